@@ -1,0 +1,39 @@
+# A thin front for the CMake build: `make run` and `make test` are the only two
+# commands a newcomer needs. Both install what is missing, configure once and build.
+
+BUILD      := build
+SANITIZE   := $(BUILD)/sanitize
+SCENE      := $(BUILD)/share/korveldwarf/scene
+
+# Everything the build, the tests and the benchmarks need, from Debian's packages.
+PACKAGES := cmake ninja-build g++ pkg-config \
+            qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri \
+            libgtest-dev libbenchmark-dev libtinyobjloader-dev \
+            clang-14 libclang-rt-14-dev \
+            xvfb xauth fonts-dejavu-core apitrace
+
+# Without a display the tests run on a private virtual X server.
+XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")
+
+.PHONY: run test deps build sanitize
+
+run: build
+	cd $(SCENE) && exec $(CURDIR)/$(BUILD)/bin/korveldwarf
+
+test: build sanitize
+	$(XRUN) ctest --test-dir $(BUILD) --output-on-failure
+	ctest --test-dir $(SANITIZE) --output-on-failure
+
+deps:
+	@tools/ensure-packages.sh $(PACKAGES)
+
+build: deps
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD)
+
+# The mesh library, its tests and its fuzzer once more, built by clang with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	@[ -f $(SANITIZE)/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE) -G Ninja \
+	    -DCMAKE_BUILD_TYPE=Debug -DKORVELDWARF_SANITIZE=ON
+	cmake --build $(SANITIZE)

@@ -1,0 +1,92 @@
+#include "GmsWriter.h"
+
+#include "Errors.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Appends a float in its shortest form that reads back to the same Single. to_chars
+// never looks at the locale, so the separator is always a full stop.
+void appendReal(std::string& out, float value) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, end);
+}
+
+void appendInt(std::string& out, std::int64_t value) {
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, end);
+}
+
+void appendVertices(std::string& out, std::span<const TVertex> items) {
+    for (const TVertex& v : items) {
+        appendReal(out, v.x);
+        out += ' ';
+        appendReal(out, v.y);
+        out += ' ';
+        appendReal(out, v.z);
+        out += '\n';
+    }
+}
+
+void checkFrame(const GmsFrame& frame) {
+    if (frame.FaceNormals.size() != frame.Faces.size() ||
+        frame.VertexNormals.size() != frame.Vertices.size())
+        throw std::invalid_argument("GMS frame with normal arrays that do not match its counts");
+}
+
+void appendFrame(std::string& out, const GmsFrame& frame, std::size_t index) {
+    out += "New object\n";
+    out += "frame ";
+    appendInt(out, static_cast<std::int64_t>(index));
+    out += "\nnumverts numfaces\n";
+    appendInt(out, static_cast<std::int64_t>(frame.Vertices.size()));
+    out += ' ';
+    appendInt(out, static_cast<std::int64_t>(frame.Faces.size()));
+    out += "\nMesh vertices:\n";
+    appendVertices(out, frame.Vertices);
+    out += "end vertices\nMesh faces:\n";
+    for (const TFace& f : frame.Faces) {
+        appendInt(out, std::int64_t{f.a} + 1);
+        out += ' ';
+        appendInt(out, std::int64_t{f.b} + 1);
+        out += ' ';
+        appendInt(out, std::int64_t{f.c} + 1);
+        out += '\n';
+    }
+    out += "end faces\nFace normals:\n";
+    appendVertices(out, frame.FaceNormals);
+    out += "end face normals\nVertex normals:\n";
+    appendVertices(out, frame.VertexNormals);
+    out += "end vertex normals\nend mesh\n";
+}
+
+[[noreturn]] void failWrite(const std::string& path) {
+    throw EInOutError("Cannot write " + path + ": " + std::strerror(errno));
+}
+
+} // namespace
+
+void WriteGmsFile(const std::string& path, std::span<const GmsFrame> frames) {
+    for (const GmsFrame& frame : frames) checkFrame(frame);
+
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) failWrite(path);
+
+    std::string chunk;
+    bool ok = true;
+    for (std::size_t i = 0; i < frames.size() && ok; ++i) {
+        chunk.clear();
+        appendFrame(chunk, frames[i], i);
+        ok = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
+    }
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) failWrite(path);
+}

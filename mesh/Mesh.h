@@ -1,0 +1,54 @@
+#pragma once
+// Unit Mesh: the two model classes. A TGLMesh is one triangle mesh (one frame of an
+// animation); a TGLMultyMesh plays a list of them, one frame per Draw. Both draw in
+// OpenGL 1.1 immediate mode into whatever state the caller has set up.
+
+#include "MeshTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TGLMesh {
+public:
+    TVertex* Vertices = nullptr;      // VertexCount positions
+    TFace* Faces = nullptr;           // FaceCount triangles, 0-based corners
+    TVertex* FaceNormals = nullptr;   // one per triangle, for facet shading
+    TVertex* VertexNormals = nullptr; // one per vertex, for smooth shading
+    std::int32_t VertexCount = 0;
+    std::int32_t FaceCount = 0;
+    float Extent = 0.0f; // 1 / largest vertex coordinate; may be infinite
+
+    TGLMesh() = default;
+    TGLMesh(const TGLMesh&) = delete;
+    TGLMesh& operator=(const TGLMesh&) = delete;
+    virtual ~TGLMesh();
+
+    // One glBegin/glEnd pair per triangle, corners in stored order.
+    void Draw(bool Smooth) const;
+};
+
+class TGLMultyMesh {
+public:
+    std::vector<TGLMesh*>* Meshes = nullptr; // owned; no list until the first load
+    std::int32_t CurrentFrame = 0;
+    bool Animate = false;
+    float Scale = 0.0f; // Extent of the last auto-scaled frame
+    bool AutoScale = false;
+    bool Smooth = false;
+
+    TGLMultyMesh() = default;
+    TGLMultyMesh(const TGLMultyMesh&) = delete;
+    TGLMultyMesh& operator=(const TGLMultyMesh&) = delete;
+    virtual ~TGLMultyMesh();
+
+    // Replaces every frame by the meshes of a GMS file. Throws EInOutError or
+    // EOutOfMemory; the frames completed before a failure stay.
+    void LoadFromFile(const std::string& FileName);
+
+    // Draws the current frame (auto-scaled onto the current matrix, no push or pop)
+    // and steps on when Animate is set. Nothing at all without frames.
+    void Draw();
+
+    std::int32_t FrameCount() const;
+};
