@@ -75,7 +75,8 @@ void appendFrame(std::string& out, const GmsFrame& frame, std::size_t index) {
 } // namespace
 
 void WriteGmsFile(const std::string& path, std::span<const GmsFrame> frames) {
-    for (const GmsFrame& frame : frames) checkFrame(frame);
+    for (const GmsFrame& frame : frames)
+        checkFrame(frame);
 
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) failWrite(path);

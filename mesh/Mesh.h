@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class GmsReader;
+
 class TGLMesh {
 public:
     TVertex* Vertices = nullptr;      // VertexCount positions
@@ -26,6 +28,12 @@ public:
 
     // One glBegin/glEnd pair per triangle, corners in stored order.
     void Draw(bool Smooth) const;
+
+private:
+    friend class TGLMultyMesh;
+    // Triangles the Faces and FaceNormals blocks were taken for. The reader drops the
+    // faces whose corners lie outside Vertices, so FaceCount may be smaller.
+    std::int32_t FaceBlockCount = 0;
 };
 
 class TGLMultyMesh {
@@ -51,4 +59,8 @@ public:
     void Draw();
 
     std::int32_t FrameCount() const;
+
+private:
+    // Reads one block, right after its "New object" line, and appends it to Meshes.
+    void ReadNextMesh(GmsReader& File);
 };

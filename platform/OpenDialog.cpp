@@ -1,0 +1,46 @@
+#include "OpenDialog.h"
+
+#include <QFileInfo>
+
+#include <utility>
+
+namespace {
+
+TOpenDialog::AnswerFunction& Answer() {
+    static TOpenDialog::AnswerFunction answer;
+    return answer;
+}
+
+// "Meshes files (*.gms)|*.gms" shows as "Meshes files (*.gms)", matching "*.gms".
+QString QtNameFilter(const QString& filter) {
+    const qsizetype bar = filter.indexOf(QLatin1Char('|'));
+    if (bar < 0) return filter;
+    const QString caption = filter.left(bar);
+    const QString patterns = filter.mid(bar + 1).replace(QLatin1Char(';'), QLatin1Char(' '));
+    return caption.contains(QLatin1Char('(')) ? caption : caption + " (" + patterns + ")";
+}
+
+} // namespace
+
+TOpenDialog::TOpenDialog(const QString& filter) : Filter(filter) {}
+
+bool TOpenDialog::Execute(QWidget* parent) {
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QtNameFilter(Filter));
+    if (!FileName.isEmpty()) {
+        dialog.setDirectory(QFileInfo(FileName).absolutePath());
+        dialog.selectFile(FileName);
+    }
+
+    const bool accepted = Answer() ? Answer()(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!accepted || dialog.selectedFiles().isEmpty()) return false;
+    FileName = dialog.selectedFiles().front();
+    return true;
+}
+
+void TOpenDialog::SetAnswer(AnswerFunction answer) {
+    Answer() = std::move(answer);
+}

@@ -1,0 +1,3 @@
+#include "frmMain.h"
+
+std::int32_t ScoreCounter = 0;

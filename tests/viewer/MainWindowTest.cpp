@@ -1,0 +1,258 @@
+// The main window as a user meets it, with real OpenGL: its menu, its hidden panel,
+// the pink picture, the projection of every resize, and the end of the program.
+
+#include "Application.h"
+#include "FloatingPoint.h"
+#include "GLArea.h"
+#include "Unit1.h"
+#include "korveldwarf.h"
+
+#include <QScreen>
+#include <QtTest>
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+using Matrix = std::array<double, 16>;
+
+Matrix ReadMatrix(TGLArea* area, GLenum which) {
+    area->makeCurrent();
+    Matrix m{};
+    glGetDoublev(which, m.data());
+    return m;
+}
+
+// gluPerspective(40, aspect, 3, 13), column by column.
+Matrix Perspective(double aspect) {
+    const double f = 1.0 / std::tan(20.0 * M_PI / 180.0);
+    return {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, -1.6, -1, 0, 0, -7.8, 0};
+}
+
+const Matrix kView = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1};
+
+bool Near(const Matrix& a, const Matrix& b) {
+    for (int i = 0; i < 16; ++i)
+        if (std::fabs(a[i] - b[i]) > 1e-6) return false;
+    return true;
+}
+
+// Counts the resizes a widget receives.
+class ResizeCounter : public QObject {
+public:
+    explicit ResizeCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) ++count;
+        return false;
+    }
+};
+
+QStringList Captions(const QList<QAction*>& items) {
+    QStringList captions;
+    for (QAction* item : items)
+        captions << item->objectName() + "=" + item->text();
+    return captions;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    TfrmGL* form = nullptr;
+    QStringList errors;
+
+    QSize ClientSize() const { return form->GLArea()->size(); }
+
+private slots:
+    void initTestCase() {
+        TApplication::SetErrorBox([this](const QString&, const QString& text) { errors << text; });
+        form = new TfrmGL;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        form->GLArea()->SetFrameLoop(false);
+    }
+    void cleanupTestCase() { delete form; }
+
+    void windowHasItsCaptionSizeAndPlace() {
+        QCOMPARE(form->windowTitle(), QStringLiteral("OpenGL"));
+        QCOMPARE(form->frameGeometry().size(), QSize(1058, 799));
+        const QRect screen = form->screen()->geometry();
+        QCOMPARE(form->frameGeometry().topLeft(),
+                 QPoint((screen.width() - 1058) / 2, (screen.height() - 799) / 2));
+        QVERIFY(errors.isEmpty());
+    }
+
+    void projectionIsSetForTheFirstFrame() {
+        const QSize client = ClientSize();
+        QCOMPARE(client, QSize(1058, 799 - form->MainMenu1->height()));
+        const double aspect = double(client.width()) / double(client.height());
+        QVERIFY(Near(ReadMatrix(form->GLArea(), GL_PROJECTION_MATRIX), Perspective(aspect)));
+        QVERIFY(Near(ReadMatrix(form->GLArea(), GL_MODELVIEW_MATRIX), kView));
+    }
+
+    void menuTreeIsAsStored() {
+        QMenuBar* bar = form->MainMenu1;
+        QVERIFY(!bar->isNativeMenuBar());
+        QVERIFY(bar->isVisible());
+        QCOMPARE(Captions(bar->actions()),
+                 QStringList({"N1=Загрузить", "N2=Анимировать", "NSmooth=Фасеты/Сгладить",
+                              "N22=Движения", "N4=вид"}));
+        QCOMPARE(Captions(form->N1->menu()->actions()), QStringList({"N21="}));
+        QCOMPARE(Captions(form->N22->menu()->actions()),
+                 QStringList({"N31=Движение1", "ballet1=Движение2", "chacha1=Движени3",
+                              "dancehop1=Движение4", "l1=l", "N3=-", "N11=1", "N23=2", "N32=3"}));
+        QCOMPARE(Captions(form->N4->menu()->actions()),
+                 QStringList({"N5=панель инструментов", "N6=вращение против часовой",
+                              "N7=вращение  по часовой "}));
+        QVERIFY(!form->N2->menu());
+        QVERIFY(!form->NSmooth->menu());
+        QVERIFY(form->N3->isSeparator());
+
+        const QList<QAction*> all = form->findChildren<QAction*>();
+        for (QAction* item : all) {
+            if (item->objectName().isEmpty()) continue;
+            QVERIFY2(item->isEnabled() && item->isVisible(), qPrintable(item->objectName()));
+            QCOMPARE(item->isChecked(), item == form->N5);
+            QVERIFY2(item->shortcut().isEmpty(), qPrintable(item->objectName()));
+        }
+    }
+
+    void choosingAnItemDoesNotToggleItsMark() {
+        form->N5->trigger();
+        QVERIFY(form->N5->isChecked());
+        form->N2->trigger();
+        QVERIFY(!form->N2->isChecked());
+    }
+
+    void panelIsHiddenWithItsBoxes() {
+        QVERIFY(!form->Panel1->isVisible());
+        const struct {
+            QLineEdit* box;
+            int left, width;
+            const char* text;
+        } boxes[] = {
+            {form->Edit1, 0, 41, "0"},    {form->Edit2, 48, 33, "0"},  {form->Edit3, 88, 41, "0"},
+            {form->Edit4, 168, 41, "1"},  {form->Edit5, 216, 41, "1"}, {form->Edit6, 264, 33, "1"},
+            {form->Edit7, 320, 121, "0"},
+        };
+        for (const auto& b : boxes) {
+            QCOMPARE(b.box->parentWidget(), form->Panel1);
+            QCOMPARE(b.box->geometry(), QRect(b.left, 8, b.width, 21));
+            QCOMPARE(b.box->text(), QLatin1String(b.text));
+            QVERIFY(!b.box->isReadOnly());
+        }
+        QCOMPARE(form->Panel1->geometry(), QRect(0, 0, ClientSize().width(), 41));
+    }
+
+    void pictureIsClearedPink() {
+        const QImage picture = form->GLArea()->grabFramebuffer();
+        QCOMPARE(picture.size(), ClientSize());
+        for (QPoint at : {QPoint(0, 0), QPoint(picture.width() - 1, picture.height() - 1),
+                          QPoint(picture.width() / 3, picture.height() / 4)}) {
+            const QColor colour = picture.pixelColor(at);
+            QCOMPARE(colour.red(), 255);
+            QVERIFY(std::abs(colour.green() - 128) <= 1);
+            QVERIFY(std::abs(colour.blue() - 128) <= 1);
+        }
+    }
+
+    void resizeSetsViewportProjectionAndView() {
+        TGLArea* area = form->GLArea();
+        for (QSize outer : {QSize(800, 600), QSize(1058, 799)}) {
+            // A rotation left in the view is discarded by the next resize.
+            area->makeCurrent();
+            glRotatef(30.0f, 1.0f, 90.0f, 0.0f);
+            form->resize(outer);
+            QTRY_COMPARE(form->size(), outer);
+            const QSize client = ClientSize();
+            QCOMPARE(form->Panel1->width(), client.width());
+
+            const double aspect = double(client.width()) / double(client.height());
+            QVERIFY(Near(ReadMatrix(area, GL_PROJECTION_MATRIX), Perspective(aspect)));
+            QVERIFY(Near(ReadMatrix(area, GL_MODELVIEW_MATRIX), kView));
+            GLint viewport[4];
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            QCOMPARE(QRect(viewport[0], viewport[1], viewport[2], viewport[3]),
+                     QRect(QPoint(0, 0), client));
+            GLint mode = 0;
+            glGetIntegerv(GL_MATRIX_MODE, &mode);
+            QCOMPARE(mode, GLint(GL_MODELVIEW));
+        }
+    }
+
+    void zeroHeightResizeAndBack() {
+        TGLArea* area = form->GLArea();
+        const QSize outer = form->size();
+        form->resize(outer.width(), form->MainMenu1->height());
+        QTRY_COMPARE(ClientSize().height(), 0);
+        // The aspect is infinite: the first column of the projection becomes 0.
+        const Matrix flat = ReadMatrix(area, GL_PROJECTION_MATRIX);
+        QCOMPARE(flat[0], 0.0);
+        QVERIFY(Near(ReadMatrix(area, GL_MODELVIEW_MATRIX), kView));
+
+        form->resize(outer);
+        QTRY_COMPARE(form->size(), outer);
+        const QSize client = ClientSize();
+        QVERIFY(Near(ReadMatrix(area, GL_PROJECTION_MATRIX),
+                     Perspective(double(client.width()) / double(client.height()))));
+        QCOMPARE(area->grabFramebuffer().pixelColor(5, 5).red(), 255);
+        QVERIFY(errors.isEmpty());
+    }
+
+    void showingThePanelNeverResizesThePicture() {
+        TGLArea* area = form->GLArea();
+        const QSize before = area->size();
+        ResizeCounter resizes(area);
+        form->Panel1->show();
+        QTest::qWait(50);
+        QVERIFY(form->Panel1->isVisible());
+        QCOMPARE(form->Panel1->geometry(), QRect(0, 0, before.width(), 41));
+        // The panel lies over the picture with a filled background of its own.
+        QVERIFY(form->Panel1->autoFillBackground());
+        QCOMPARE(form->Panel1->childAt(10, 15), form->Edit1);
+        form->Panel1->hide();
+        QTest::qWait(50);
+        QCOMPARE(resizes.count, 0);
+        QCOMPARE(area->size(), before);
+    }
+
+    void divisionByZeroGivesInfinityAfterStartUp() {
+#if defined(__i386__) || defined(__x86_64__)
+        QCOMPARE(FloatingPointControlWord() & ~0x40u, 0x133Fu);
+#endif
+        volatile double zero = 0.0;
+        QVERIFY(std::isinf(1.0 / zero));
+        QVERIFY(std::isnan(zero / zero));
+    }
+
+    void closingTheMainWindowEndsTheProgram() {
+        // With the score window visible Qt's own rule would keep the program running.
+        TfrmGL main;
+        TForm1 score;
+        main.show();
+        score.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTimer::singleShot(0, &main, &QWidget::close);
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        watchdog.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+};
+
+int main(int argc, char** argv) {
+    SetFloatingPointControl();
+    TApplication application(argc, argv);
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "MainWindowTest.moc"

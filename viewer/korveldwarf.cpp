@@ -1,0 +1,137 @@
+// The main window's life: its stored properties, the creation step, the GL set-up,
+// the projection on every resize and the teardown.
+
+#include "korveldwarf.h"
+
+#include "Application.h"
+#include "GLArea.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QScreen>
+#include <QSurfaceFormat>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+TfrmGL* frmGL = nullptr;
+
+namespace {
+
+constexpr int kOuterWidth = 1058;
+constexpr int kOuterHeight = 799;
+
+} // namespace
+
+TfrmGL::TfrmGL() : OpenDialog(QStringLiteral("Meshes files (*.gms)|*.gms")) {
+    setObjectName(QStringLiteral("frmGL"));
+    setWindowTitle(QStringLiteral("OpenGL"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    setFont(font);
+    resize(kOuterWidth, kOuterHeight);
+
+    glArea_ = new TGLArea(this);
+    glArea_->setObjectName(QStringLiteral("GLArea"));
+    BuildMenu();
+    BuildPanel();
+    LayOutClientArea();
+
+    // An error in the creation step ends the step there; the window is made all the same.
+    Guarded([this] { FormCreate(this); });
+}
+
+TfrmGL::~TfrmGL() {
+    Guarded([this] { FormDestroy(this); });
+}
+
+void TfrmGL::FormCreate(QObject*) {
+    SetDCPixelFormat();
+    Dragging = 0;
+    // The context exists only once the window is shown: InitContext does the GL part
+    // of creation then.
+}
+
+// RGBA, double-buffered, with a depth buffer for the depth test of the frame pass.
+void TfrmGL::SetDCPixelFormat() {
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    format.setRedBufferSize(8);
+    format.setGreenBufferSize(8);
+    format.setBlueBufferSize(8);
+    format.setDepthBufferSize(24);
+    glArea_->setFormat(format);
+}
+
+void TfrmGL::InitContext() {
+    hrc = glArea_->context();
+    glClearColor(1.0f, 0.5f, 0.5f, 1.0f);
+    InitGL();
+}
+
+void TfrmGL::InitGL() {
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_NORMALIZE);
+    glColor3f(0.4f, 0.6f, 0.6f);
+}
+
+// Runs with the context current, for every client size, an empty one included.
+void TfrmGL::FormResize(QObject*) {
+    const qreal ratio = glArea_->devicePixelRatioF();
+    const int width = glArea_->width();
+    const int height = glArea_->height();
+    glViewport(0, 0, static_cast<GLsizei>(width * ratio), static_cast<GLsizei>(height * ratio));
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // A zero height gives an infinite or NaN aspect, passed on as it is.
+    gluPerspective(40.0, static_cast<double>(width) / static_cast<double>(height), 3.0, 13.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -5.0f);
+    glArea_->update();
+}
+
+void TfrmGL::FormDestroy(QObject*) {
+    // The GL area's context goes with the GL area: unbound first, then deleted.
+    glArea_->doneCurrent();
+    hrc = nullptr;
+    delete glArea_;
+    glArea_ = nullptr;
+}
+
+void TfrmGL::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayOutClientArea();
+}
+
+void TfrmGL::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) PlaceOnScreen();
+}
+
+// 1058 x 799 with the frame, centred on the screen. The frame is known only once
+// the window manager has framed the window; without one it is nothing.
+void TfrmGL::PlaceOnScreen() {
+    const QMargins frame = frameGeometry().size() == size()
+                               ? QMargins()
+                               : QMargins(geometry().left() - frameGeometry().left(),
+                                          geometry().top() - frameGeometry().top(),
+                                          frameGeometry().right() - geometry().right(),
+                                          frameGeometry().bottom() - geometry().bottom());
+    resize(kOuterWidth - frame.left() - frame.right(), kOuterHeight - frame.top() - frame.bottom());
+    const QRect screen = this->screen()->geometry();
+    move(screen.left() + (screen.width() - kOuterWidth) / 2,
+         screen.top() + (screen.height() - kOuterHeight) / 2);
+}
+
+// Closing the main window ends the program, whatever other windows exist.
+void TfrmGL::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) QCoreApplication::quit();
+}
