@@ -8,11 +8,12 @@
 
 namespace {
 
-// In the file's own axes: the frame pass turns the plane y = 0 to face the viewer.
+// In the file's own axes: the frame pass turns the plane y = 0, and the normal +y,
+// towards the viewer.
 const TVertex kCorners[] = {{-1.0f, 0.0f, -1.0f}, {1.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f}};
 const TFace kTriangle[] = {{0, 1, 2}};
-const TVertex kFaceNormal[] = {{0.0f, -1.0f, 0.0f}};
-const TVertex kVertexNormals[] = {{0.0f, -1.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, {0.0f, -1.0f, 0.0f}};
+const TVertex kFaceNormal[] = {{0.0f, 1.0f, 0.0f}};
+const TVertex kVertexNormals[] = {{0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
 
 } // namespace
 
