@@ -101,11 +101,27 @@ void MoveAlongZ(bool shift) {
 
 } // namespace
 
-// The window's keys act only while no control of it has the focus: a key that a
-// focused edit box leaves unused travels on to here and stops.
+// The window's keys act only while no control of it has the focus, that is, while
+// the window holds it itself: a key that a focused edit box leaves unused travels on
+// to here and stops.
 bool TfrmGL::KeysReachForm() const {
     const QWidget* focused = focusWidget();
     return !focused || focused == this;
+}
+
+// On activation the first control in tab order that can take the focus gets it,
+// unless a control has it already; without one the window keeps the focus itself.
+// Holding it (rather than no one holding it) lets the menu bar give it back after a
+// command chosen by keyboard, where it would otherwise keep it and swallow the keys.
+void TfrmGL::FocusOnActivation() {
+    if (!KeysReachForm()) return;
+    for (QWidget* next = nextInFocusChain(); next != this; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(this) && next->isEnabled()) {
+            next->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TfrmGL::keyPressEvent(QKeyEvent* event) {
@@ -115,15 +131,17 @@ void TfrmGL::keyPressEvent(QKeyEvent* event) {
     Guarded([&] { FormKeyDown(this, Key, Shift); });
 }
 
-// Alt with a dance letter can also be a menu's access key (Alt+Ф is Alt+A in a
-// Cyrillic layout): the dance key wins.
 bool TfrmGL::event(QEvent* event) {
+    // Alt with a dance letter can also be a menu's access key (Alt+Ф is Alt+A in a
+    // Cyrillic layout): the dance key wins.
     if (event->type() == QEvent::ShortcutOverride && KeysReachForm() &&
         DanceKeyOf(VirtualKeyOf(*static_cast<QKeyEvent*>(event)))) {
         event->accept();
         return true;
     }
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate) FocusOnActivation();
+    return handled;
 }
 
 void TfrmGL::FormKeyDown(QObject*, std::uint16_t& Key, TShiftState Shift) {

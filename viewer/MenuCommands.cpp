@@ -95,8 +95,7 @@ void TfrmGL::N5Click(QObject*) {
 
 // The keys go back to the window once the panel is gone.
 void TfrmGL::HidePanel() {
-    if (QWidget* focused = focusWidget(); focused && Panel1->isAncestorOf(focused))
-        focused->clearFocus();
+    if (Panel1->isAncestorOf(focusWidget())) setFocus(Qt::OtherFocusReason);
     Panel1->hide();
 }
 

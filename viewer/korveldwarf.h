@@ -107,6 +107,7 @@ private:
     void InitGL();
     void WritePanelTexts();
     bool KeysReachForm() const;
+    void FocusOnActivation();
     void LoadNewDancer(const std::string& path, bool facetShading);
     void DanceCommand(const char* dosPath);
     void HidePanel();

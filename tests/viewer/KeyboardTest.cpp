@@ -308,7 +308,7 @@ private slots:
     void aClickOnThePictureLeavesTheFocusWhereItWas() {
         QCOMPARE(form->GLArea()->focusPolicy(), Qt::NoFocus);
         QTest::mouseClick(form->GLArea(), Qt::LeftButton, {}, QPoint(300, 300));
-        QVERIFY(!QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget(), form.get()); // the window holds it itself
 
         ShowPanel();
         QTest::mouseClick(form->Edit2, Qt::LeftButton);
@@ -322,10 +322,24 @@ private slots:
         other.show();
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
-        QVERIFY(!form->focusWidget());
+        QCOMPARE(form->focusWidget(), form.get());
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QCOMPARE(QApplication::focusWidget(), form->Edit1);
+    }
+
+    void keysReachTheWindowAgainAfterACommandChosenByKeyboard() {
+        // Alt+в opens "вид"; Return chooses its first item, the toolbar command.
+        for (int i = 0; i < 2; ++i) {
+            QTest::sendKeyEvent(QTest::Click, Window(), static_cast<Qt::Key>(0x0412),
+                                QStringLiteral("в"), Qt::AltModifier);
+            QTRY_VERIFY(form->N4->menu()->isVisible());
+            QTest::keyClick(form->N4->menu(), Qt::Key_Return);
+            QTRY_VERIFY(!form->N4->menu()->isVisible());
+        }
+        QVERIFY(form->Panel1->isVisible());
+        Type(Qt::Key_Left);
+        QCOMPARE(DancerPos.X, static_cast<float>(0.1));
     }
 
     void hidingThePanelGivesTheKeysBackToTheWindow() {
@@ -333,6 +347,7 @@ private slots:
         QTest::mouseClick(form->Edit3, Qt::LeftButton);
         form->N5->trigger();
         QVERIFY(!form->Panel1->isVisible());
+        QCOMPARE(QApplication::focusWidget(), form.get());
         Type(Qt::Key_Left);
         QCOMPARE(DancerPos.X, static_cast<float>(0.1));
     }

@@ -278,6 +278,9 @@ private slots:
             QCOMPARE(form->N5->isChecked(), state.checked);
             QCOMPARE(form->Panel1->isVisible(), state.shown);
         }
+        // Between its boxes the shown panel has the desktop's colour, not the picture's black.
+        QCOMPARE(form->Panel1->grab().toImage().pixelColor(150, 20),
+                 QApplication::palette().color(QPalette::Window));
     }
 
     void theSpinCommandsSetTheStepAlsoWhilePaused() {
