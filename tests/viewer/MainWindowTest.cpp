@@ -220,7 +220,9 @@ private slots:
         QVERIFY(form->Panel1->isVisible());
         QCOMPARE(form->Panel1->geometry(), QRect(0, 0, before.width(), 41));
         // The panel lies over the picture with a filled background of its own.
-        QVERIFY(form->Panel1->autoFillBackground());
+        const QImage shown = form->grab().toImage();
+        QCOMPARE(shown.pixelColor(150, form->MainMenu1->height() + 20),
+                 QApplication::palette().color(QPalette::Window));
         QCOMPARE(form->Panel1->childAt(10, 15), form->Edit1);
         form->Panel1->hide();
         QTest::qWait(50);
