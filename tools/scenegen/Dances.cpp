@@ -1,0 +1,281 @@
+#include "Dances.h"
+
+#include "Motion.h"
+
+using namespace motion;
+
+namespace {
+
+// Arm poses that several dances share.
+constexpr ArmPose handOnHip{.raise = 45, .forward = -15, .twist = 80, .elbow = 100};
+constexpr ArmPose armDown{};
+
+ArmPose mixArms(const ArmPose& a, const ArmPose& b, double w) {
+    return {mix(a.raise, b.raise, w), mix(a.forward, b.forward, w), mix(a.twist, b.twist, w),
+            mix(a.elbow, b.elbow, w), mix(a.wrist, b.wrist, w)};
+}
+
+// Side to side with the hips, a bounce on every beat, one hand waving overhead and then
+// the other. The start-up dance.
+Pose swayAndWave(double t) {
+    Pose p;
+    double sway = wave(t, 4);
+    p.hips = {0.05 * sway, 0, 0.9 - 0.025 * (1 - swing(t, 8))};
+    p.pelvisRoll = -6 * sway;
+    p.chestSide = 5 * sway;
+    p.headTilt = 4 * sway;
+    const ArmPose waving{.raise = 130 + 10 * wave(t, 8),
+                         .forward = 10,
+                         .twist = -90,
+                         .elbow = 30 + 20 * wave(t, 8, 0.15),
+                         .wrist = 20 * wave(t, 8, 0.3)};
+    p.arms[Right] = mixArms(armDown, waving, swing(t, 1));
+    p.arms[Left] = mixArms(armDown, waving, 1 - swing(t, 1));
+    return p;
+}
+
+// Low on bent knees, hips and shoulders twisting against each other, fast.
+Pose twist(double t) {
+    Pose p;
+    double tw = wave(t, 8);
+    p.hips = {0.03 * tw, 0, 0.76 + 0.1 * swing(t, 1)};
+    p.pelvisTwist = 40 * tw;
+    p.chestTwist = -65 * tw;
+    p.headTurn = 20 * tw;
+    p.chestBend = 10;
+    for (int side : {Right, Left}) {
+        double s = side == Right ? 1 : -1;
+        p.legs[side].foot = {0.15, 0, 0};
+        p.legs[side].yaw = 6 - s * 30 * tw;
+        p.legs[side].pitch = -8;
+        p.arms[side] = {.raise = 45 + s * 20 * tw, .forward = 15, .twist = 45, .elbow = 80};
+    }
+    return p;
+}
+
+// One full turn per loop with the arms spread like wings, stepping round.
+Pose spin(double t) {
+    Pose p;
+    p.turn = 360 * t;
+    p.hips.z = 0.9 - 0.04 * (1 - swing(t, 4));
+    p.chestSide = 6;
+    p.headTilt = 8 * wave(t, 2);
+    for (int side : {Right, Left}) {
+        p.arms[side] = {.raise = 80 + 20 * wave(t, 4, 0.25),
+                        .forward = 5,
+                        .twist = 0,
+                        .elbow = 10,
+                        .wrist = 15 * wave(t, 4)};
+    }
+    p.legs[Right].foot.z = 0.06 * pulse(t, 4, 0, 0.5);
+    p.legs[Left].foot.z = 0.06 * pulse(t, 4, 0.5, 0.5);
+    return p;
+}
+
+// Deep in a squat, kicking one leg forwards and then the other, arms folded.
+Pose squatKicks(double t) {
+    Pose p;
+    double kick[2] = {pulse(t, 2, 0.05, 0.4), pulse(t, 2, 0.55, 0.4)};
+    p.hips = {0, -0.1, 0.5 + 0.08 * (kick[Right] + kick[Left])};
+    p.chestBend = 12 - 12 * (kick[Right] + kick[Left]);
+    for (int side : {Right, Left}) {
+        double k = kick[side];
+        p.legs[side].foot = {0.12 + 0.2 * k, 0.45 * k, 0.2 * k};
+        p.legs[side].pitch = 25 * k;
+        p.legs[side].yaw = 20 * (1 - k);
+    }
+    p.arms[Right] = {.raise = 12, .forward = 82, .twist = 90, .elbow = 100};
+    p.arms[Left] = {.raise = 12, .forward = 72, .twist = 90, .elbow = 100};
+    return p;
+}
+
+// A wave that rolls up through knees, hips, chest and head, and out along the arms from
+// the right hand to the left.
+Pose bodyWave(double t) {
+    Pose p;
+    p.hips = {0.06 * wave(t, 3), 0.02 * wave(t, 3, 0.25), 0.87 + 0.02 * wave(t, 6)};
+    p.pelvisRoll = -8 * wave(t, 3, 0.05);
+    p.pelvisTilt = 8 * wave(t, 3, 0.1);
+    p.chestSide = -12 * wave(t, 3, 0.15);
+    p.chestBend = 8 * wave(t, 3, 0.2);
+    p.headTilt = 12 * wave(t, 3, 0.3);
+    p.headNod = 8 * wave(t, 3, 0.3);
+    for (int side : {Right, Left}) {
+        double lag = side == Right ? 0 : 0.3;
+        p.arms[side] = {.raise = 80 + 15 * wave(t, 3, 0.2 - lag),
+                        .forward = 10,
+                        .twist = -90,
+                        .elbow = 30 + 25 * wave(t, 3, 0.1 - lag),
+                        .wrist = 30 * wave(t, 3, -lag)};
+        p.legs[side].foot = {0.13, 0, 0};
+    }
+    return p;
+}
+
+// Slow and turned out: pliés with the arms rounded low and forward, rises onto the toes
+// with the arms overhead, the second rise with the right leg lifted to the side and the
+// arms opened.
+Pose ballet(double t) {
+    Pose p;
+    double plie = pulse(t, 2, 0, 0.5), rise = pulse(t, 2, 0.5, 0.5);
+    double lift = pulse(t, 1, 0.77, 0.21);
+    p.turn = 20 * wave(t, 1);
+    p.hips.z = 0.9 - 0.14 * plie + 0.08 * rise;
+    p.headTurn = 20 * wave(t, 1);
+    p.headNod = -5;
+    const ArmPose low{.raise = 15, .forward = 20, .twist = 60, .elbow = 40};
+    const ArmPose first{.raise = 20, .forward = 60, .twist = 90, .elbow = 55};
+    const ArmPose fifth{.raise = 132, .forward = 20, .twist = -70, .elbow = 55};
+    const ArmPose second{.raise = 85, .forward = 15, .twist = -20, .elbow = 25};
+    for (int side : {Right, Left}) {
+        p.arms[side] = mixArms(mixArms(mixArms(low, first, plie), fifth, rise), second, lift);
+        p.legs[side].foot = {0.16, 0, 0.1 * rise};
+        p.legs[side].yaw = 40;
+        p.legs[side].pitch = -45 * rise;
+    }
+    p.legs[Right].foot = p.legs[Right].foot + Vec3{0.3 * lift, 0, 0.3 * lift};
+    p.legs[Right].pitch -= 20 * lift;
+    p.chestSide = -6 * lift;
+    return p;
+}
+
+// Rock forwards and back, then cha-cha-cha, with the hips swinging over the standing
+// foot and the arms changing over.
+Pose chaCha(double t) {
+    Pose p;
+    double beat = 8 * t;
+    Vec3 right = stepping(beat, {0.1, 0, 0},
+                          {{2.5, 0.45, {0.1, 0, 0}},
+                           {3.0, 0.8, {0.1, 0, 0}},
+                           {4.0, 0.8, {0.22, -0.16, 0}},
+                           {6.0, 0.45, {0.1, 0, 0}},
+                           {7.0, 0.8, {0.1, 0, 0}}});
+    Vec3 left = stepping(beat, {0.1, 0, 0},
+                         {{0.0, 0.8, {0.22, 0.16, 0}},
+                          {2.0, 0.45, {0.1, 0, 0}},
+                          {3.0, 0.8, {0.1, 0, 0}},
+                          {6.5, 0.45, {0.1, 0, 0}}});
+    p.legs[Right].foot = right;
+    p.legs[Left].foot = left;
+    // The weight goes onto the foot that has just stepped.
+    double weight = wave(t, 4, 0.25) * 0.6 + wave(t, 8, 0.375) * 0.4;
+    p.hips = {0.045 * weight + 0.4 * (right.x - left.x), 0.4 * (left.y + right.y), 0.89};
+    p.pelvisRoll = -8 * weight;
+    p.pelvisTwist = 10 * weight;
+    p.chestSide = 4 * weight;
+    const ArmPose out{.raise = 70, .forward = 20, .twist = 0, .elbow = 20, .wrist = -20};
+    const ArmPose bent{.raise = 25, .forward = 45, .twist = 0, .elbow = 90};
+    double w = swing(t, 1);
+    p.arms[Right] = mixArms(bent, out, w);
+    p.arms[Left] = mixArms(bent, out, 1 - w);
+    return p;
+}
+
+// Jumping jacks with a quarter turn on every jump.
+Pose hopTurns(double t) {
+    Pose p;
+    double u = cyclePos(t, 4);
+    double air = u < 0.5 ? std::sin(std::numbers::pi * u / 0.5) : 0.0;
+    double jump = std::floor(4 * t);
+    p.turn = 90 * (jump + smoothstep(u / 0.5));
+    p.hop = 0.12 * air;
+    p.hips.z = 0.9 - 0.07 * pulse(t, 4, 0.5, 0.5);
+    double spread = 1 - swing(t, 2, 0.125);
+    for (int side : {Right, Left}) {
+        p.legs[side].foot = {0.08 + 0.2 * spread, 0, 0};
+        p.legs[side].pitch = -25 * air;
+        p.arms[side] = {.raise = 15 + 105 * spread, .forward = 5, .twist = 0, .elbow = 15};
+    }
+    return p;
+}
+
+// Marching on the spot: knees up high, arms swinging against the legs.
+Pose march(double t) {
+    Pose p;
+    double knee[2] = {pulse(t, 2, 0, 0.5), pulse(t, 2, 0.5, 0.5)};
+    double arm = wave(t, 2);
+    p.hips.z = 0.9 - 0.02 * swing(t, 4);
+    p.chestTwist = 6 * arm;
+    p.headNod = -4;
+    for (int side : {Right, Left}) {
+        double s = side == Right ? -1 : 1;
+        p.legs[side].foot = {0.1, 0.12 * knee[side], 0.36 * knee[side]};
+        p.legs[side].pitch = -25 * knee[side];
+        p.arms[side] = {.raise = 15, .forward = 45 * s * arm, .twist = 20, .elbow = 95};
+    }
+    return p;
+}
+
+// Hands on the hips, each leg a knee lift and a high kick in turn, with a little hop on
+// the standing foot.
+Pose canCan(double t) {
+    Pose p;
+    double beat = cyclePos(t, 2) * 4; // the four-beat pattern, twice per loop
+    double kicked[2] = {0, 0}, knee[2] = {0, 0};
+    int side = beat < 2 ? Right : Left;
+    double b = beat < 2 ? beat : beat - 2;
+    knee[side] = b < 1 ? std::sin(std::numbers::pi * b) : 0;
+    kicked[side] = b >= 1 ? std::sin(std::numbers::pi * (b - 1)) : 0;
+    p.hop = 0.03 * (kicked[Right] + kicked[Left]);
+    p.chestBend = -10 * (kicked[Right] + kicked[Left]);
+    p.hips.z = 0.9;
+    for (int i : {Right, Left}) {
+        p.legs[i].foot = {0.1 + 0.2 * kicked[i], 0.12 * knee[i] + 0.6 * kicked[i],
+                          0.3 * knee[i] + 0.7 * kicked[i]};
+        p.legs[i].pitch = -30 * (knee[i] + kicked[i]);
+        p.arms[i] = handOnHip;
+    }
+    return p;
+}
+
+// The right hand points up and out, then down across the body, hips swaying, the other
+// hand on the hip; the head follows the hand.
+Pose disco(double t) {
+    Pose p;
+    double up = swing(t, 3);
+    double sway = wave(t, 3, 0.25);
+    p.hips = {0.05 * sway, 0, 0.89};
+    p.pelvisRoll = -6 * sway;
+    p.chestSide = mix(-4, 8, up);
+    p.headTurn = mix(15, -20, up);
+    p.headNod = mix(12, -15, up);
+    const ArmPose pointUp{.raise = 140, .forward = 25, .twist = 0, .elbow = 5};
+    const ArmPose pointDown{.raise = -20, .forward = 40, .twist = 0, .elbow = 5};
+    p.arms[Right] = mixArms(pointDown, pointUp, up);
+    p.arms[Left] = handOnHip;
+    p.legs[Right].foot = {0.14, 0.03, 0.04 * pulse(t, 3, 0.5, 0.5)};
+    p.legs[Left].foot = {0.12, 0, 0};
+    return p;
+}
+
+const Dance table[] = {
+    {"3/1.gms", 64, swayAndWave},
+    {"3/2.gms", 48, twist},
+    {"3/3.gms", 96, spin},
+    {"3/4.gms", 80, squatKicks},
+    {"11/bodydance.gms", 72, bodyWave},
+    {"22/dance.gms", 120, ballet},
+    {"33/dance1.gms", 60, chaCha},
+    {"44/dance2.gms", 48, hopTurns},
+    {"1/11.gms", 56, march},
+    {"1/22.gms", 64, canCan},
+    {"1/33.gms", 72, disco},
+};
+
+} // namespace
+
+std::span<const Dance> dances() {
+    return table;
+}
+
+Pose stillPose() {
+    Pose p;
+    p.hips = {-0.03, 0, 0.9};
+    p.pelvisRoll = 4;
+    p.chestSide = -3;
+    p.headTilt = 6;
+    p.arms[Right] = {.raise = 135, .forward = 15, .twist = -90, .elbow = 35, .wrist = 10};
+    p.arms[Left] = handOnHip;
+    p.legs[Right] = {.foot = {0.13, 0.06, 0}, .yaw = 20, .pitch = 0};
+    return p;
+}

@@ -1,0 +1,121 @@
+#include "Parts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Limbs are modelled along +z; this turns them to run along their bone's -z axis.
+const Frame alongBone{rotX(180), {}};
+
+Surface head() {
+    Surface s = ellipsoid({0.08, 0.095, 0.115}, 12, 7);
+    // A nose, so that the face shows where the figure looks: the front point of the
+    // ring just under the middle is pulled forwards, its neighbours a little.
+    for (Vec3& p : s.points) {
+        double front = p.y / 0.095;
+        double height = p.z / 0.115;
+        if (front > 0.7 && std::abs(height + 0.2) < 0.25) p.y += 0.03 * (front - 0.7) / 0.3;
+    }
+    Frame centre{{}, {0, 0, 0.09}};
+    Surface placed;
+    placed.append(s, centre);
+    return placed;
+}
+
+Surface torso() {
+    return loft({0, 0, -0.04},
+                {
+                    {{0, 0, 0.00}, 0.135, 0.095},
+                    {{0, 0.005, 0.10}, 0.145, 0.105},
+                    {{0, 0.012, 0.20}, 0.16, 0.115},
+                    {{0, 0.008, 0.28}, 0.172, 0.112},
+                    {{0, 0, 0.35}, 0.178, 0.098},
+                    {{0, 0, 0.40}, 0.135, 0.08},
+                    {{0, 0, 0.43}, 0.065, 0.055},
+                },
+                {0, 0, 0.445}, 12);
+}
+
+Surface pelvis() {
+    return loft({0, -0.01, -0.14},
+                {
+                    {{0, -0.01, -0.10}, 0.12, 0.085},
+                    {{0, -0.015, -0.03}, 0.165, 0.11},
+                    {{0, -0.005, 0.06}, 0.16, 0.105},
+                    {{0, 0, 0.15}, 0.135, 0.095},
+                },
+                {0, 0, 0.19}, 10);
+}
+
+Surface neck() {
+    return capsule(body::neckLength + 0.03, 0.05, 0.045, 8);
+}
+
+// A mitten: flat across the palm, the fingers together.
+Surface hand() {
+    return loft({0, 0, -0.015},
+                {
+                    {{0, 0, 0.01}, 0.02, 0.03},
+                    {{0, 0, 0.06}, 0.017, 0.045},
+                    {{0, 0, 0.11}, 0.014, 0.043},
+                    {{0, 0, 0.16}, 0.011, 0.03},
+                },
+                {0, 0, 0.185}, 6);
+}
+
+// Modelled along +z from heel to toe with the sole on -y; placed with the toes along the
+// foot frame's +y and the sole at the ankle's height below it.
+Surface foot() {
+    Surface s = loft({0, 0.045, -0.075},
+                     {
+                         {{0, 0.04, -0.05}, 0.035, 0.03},
+                         {{0, 0.035, 0.00}, 0.04, 0.038},
+                         {{0, 0.045, 0.07}, 0.045, 0.027},
+                         {{0, 0.052, 0.14}, 0.046, 0.018},
+                     },
+                     {0, 0.058, 0.19}, 8);
+    Surface placed;
+    placed.append(s, {rotX(-90), {}});
+    return placed;
+}
+
+} // namespace
+
+Surface figure(const Pose& pose) {
+    static const Surface headPart = head(), torsoPart = torso(), pelvisPart = pelvis(),
+                         neckPart = neck(), handPart = hand(), footPart = foot(),
+                         upperArm = capsule(body::upperArm, 0.05, 0.038, 8, 0.004),
+                         foreArm = capsule(body::foreArm, 0.037, 0.027, 8, 0.004),
+                         thigh = capsule(body::thigh, 0.075, 0.05, 8, 0.004),
+                         shin = capsule(body::shin, 0.05, 0.035, 8, 0.008);
+
+    Bones b = placeBones(pose);
+    Surface s;
+    s.append(headPart, b.head);
+    s.append(neckPart, b.neck * Frame{{}, {0, 0, -0.02}});
+    s.append(torsoPart, b.chest);
+    s.append(pelvisPart, b.pelvis);
+    for (int side : {Right, Left}) {
+        s.append(upperArm, b.upperArm[side] * alongBone);
+        s.append(foreArm, b.foreArm[side] * alongBone);
+        s.append(handPart, b.hand[side] * alongBone);
+        s.append(thigh, b.thigh[side] * alongBone);
+        s.append(shin, b.shin[side] * alongBone);
+        s.append(footPart, b.foot[side]);
+    }
+
+    double lowest = std::min_element(s.points.begin(), s.points.end(), [](Vec3 a, Vec3 b) {
+                        return a.z < b.z;
+                    })->z;
+    for (Vec3& p : s.points)
+        p.z += pose.hop - lowest;
+    return s;
+}
+
+Surface danceFloor() {
+    const double depth = 0.1;
+    std::vector<Section> rim = {{{0, 0, -depth}, floorRadius, floorRadius},
+                                {{0, 0, 0}, floorRadius, floorRadius}};
+    return loft({0, 0, -depth}, rim, {0, 0, 0}, 32);
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The prop that floats over the figure: a halo, a ring in the xy plane with a
+// six-pointed star spinning inside it.
+
+#include "Surface.h"
+
+inline constexpr int propFrames = 24;
+
+// Frame k of the prop's loop. The ring stands still, so its outer edge is the largest
+// coordinate of every frame; the star turns by a sixth of a circle over the loop, which
+// brings it back to where it started.
+Surface halo(int frame);
