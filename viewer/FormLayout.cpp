@@ -106,11 +106,10 @@ void TfrmGL::BuildPanel() {
     // A child of the GL area, so that showing and hiding it never resizes the picture.
     Panel1 = new QWidget(glArea_);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    // The desktop's window colour, not the picture's black. Set as a colour of its own:
-    // the application's palette as it is would count as unset and be inherited.
-    QPalette panelColours = Panel1->palette();
-    panelColours.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
-    Panel1->setPalette(panelColours);
+    // The button face of the desktop, not the black the GL area has for its background.
+    QPalette face = Panel1->palette();
+    face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    Panel1->setPalette(face);
     Panel1->setAutoFillBackground(true);
     // Presses and moves over the panel are the panel's, not the picture's.
     Panel1->setAttribute(Qt::WA_NoMousePropagation);
