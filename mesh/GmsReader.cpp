@@ -1,7 +1,6 @@
 #include "GmsReader.h"
 
 #include "Errors.h"
-#include "GmsNumbers.h"
 
 #include <cerrno>
 #include <cstring>
@@ -110,10 +109,6 @@ bool GmsReader::refill(const char* keepFrom) {
     return size > kept;
 }
 
-bool GmsReader::atEnd() {
-    return pos_ == end_ && !refill(end_);
-}
-
 bool GmsReader::readLineIs(std::string_view text) {
     std::size_t matched = 0;
     for (;;) {
@@ -156,23 +151,16 @@ bool GmsReader::skipBlanks() {
     }
 }
 
-namespace {
-
-NumberScan scanNumber(const char* p, std::int32_t& value) {
-    return ScanGmsInteger(p, value);
-}
-NumberScan scanNumber(const char* p, float& value) {
-    return ScanGmsReal(p, value);
-}
-
-} // namespace
-
 template <class Value> Value GmsReader::readNumber() {
     Value value{};
     // After a bad number the record's other numbers are not read.
     if (badNumber_ || !skipBlanks()) return value;
     for (;;) {
-        const NumberScan scan = scanNumber(pos_, value);
+        NumberScan scan;
+        if constexpr (std::is_same_v<Value, float>)
+            scan = ScanGmsReal(pos_, end_, value);
+        else
+            scan = ScanGmsInteger(pos_, end_, value);
         // A scan that ran into the end of the chunk may have more of its number to come.
         if (scan.stop == end_ && !eof_) {
             refill(pos_);
@@ -192,13 +180,16 @@ void GmsReader::endRecord() {
     if (badNumber_) throw EInOutError("Invalid numeric input");
 }
 
+// The common case in one sweep: the numbers on one line, apart by spaces or tabs, the line
+// ending soon after, all well inside the chunk. Anything else leaves the record to the
+// general path, which reads it again from its start.
 void GmsReader::readIntegers(std::int32_t* values, int count) {
     for (int i = 0; i < count; ++i)
         values[i] = readNumber<std::int32_t>();
     endRecord();
 }
 
-TVertex GmsReader::readRealTriple() {
+TVertex GmsReader::readRealTripleSlowly() {
     TVertex v;
     v.x = readNumber<float>();
     v.y = readNumber<float>();

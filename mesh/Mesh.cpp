@@ -108,7 +108,7 @@ std::int32_t readFaces(GmsReader& file, TFace* into, std::int32_t count, std::in
             break;
         }
         std::int32_t corner[3];
-        file.readIntegers(corner, 3);
+        file.readIntegerTriple(corner);
         if (inside(corner[0]) && inside(corner[1]) && inside(corner[2]))
             into[kept++] = {corner[0] - 1, corner[1] - 1, corner[2] - 1};
         else
