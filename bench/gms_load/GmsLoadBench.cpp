@@ -114,11 +114,14 @@ double seconds(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The best of a few runs: the machine is shared, and the best run is the reader's own speed.
-double bestSeconds(const std::function<void()>& work, int runs = 3) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i)
-        best = std::min(best, seconds(work));
+// The machine may be shared, so the contenders take turns over several rounds and each keeps
+// its best time: a busy moment then slows one round of each, not one contender.
+std::vector<double> bestOfRounds(const std::vector<std::function<void()>>& contenders,
+                                 int rounds = 5) {
+    std::vector<double> best(contenders.size(), 1e300);
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t i = 0; i < contenders.size(); ++i)
+            best[i] = std::min(best[i], seconds(contenders[i]));
     return best;
 }
 
@@ -201,22 +204,23 @@ int main(int argc, char** argv) {
                 objMB, grid * grid, 2 * grid * grid);
 
     std::size_t lines = 0;
-    const double scan = bestSeconds([&] { lines = countLines(gmsPath); });
-
     int loadedFrames = 0;
-    const double ours = bestSeconds([&] {
-        TGLMultyMesh mesh;
-        mesh.LoadFromFile(gmsPath);
-        loadedFrames = mesh.FrameCount();
-    });
-
     std::size_t objVertices = 0;
-    const double tiny = bestSeconds([&] {
-        tinyobj::ObjReader reader; // with its default configuration, as it is commonly used
-        if (!reader.ParseFromFile(objPath))
-            throw std::runtime_error("tinyobjloader: " + reader.Error());
-        objVertices = reader.GetAttrib().vertices.size() / 3;
+    const std::vector<double> best = bestOfRounds({
+        [&] { lines = countLines(gmsPath); },
+        [&] {
+            TGLMultyMesh mesh;
+            mesh.LoadFromFile(gmsPath);
+            loadedFrames = mesh.FrameCount();
+        },
+        [&] {
+            tinyobj::ObjReader reader; // with its default configuration, as it is commonly used
+            if (!reader.ParseFromFile(objPath))
+                throw std::runtime_error("tinyobjloader: " + reader.Error());
+            objVertices = reader.GetAttrib().vertices.size() / 3;
+        },
     });
+    const double scan = best[0], ours = best[1], tiny = best[2];
 
     const MemoryFigures memory = measureLoadMemory(gmsPath);
     std::filesystem::remove_all(folder);
