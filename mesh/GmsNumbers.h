@@ -138,13 +138,20 @@ template <bool wide>
 [[gnu::always_inline]] inline const char* plainReal(const char* p, float& value) {
     const bool negative = *p == '-';
     p += negative;
-    // In front of the point there is mostly a single digit: one at a time is cheaper.
-    const char* first = p;
-    std::uint64_t w = 0;
-    for (; isDigit(*p) && p - first < 8; ++p)
-        w = w * 10 + static_cast<unsigned>(*p - '0');
-    const auto wholeCount = static_cast<int>(p - first);
-    if (wholeCount == 0 || isDigit(*p)) return nullptr;
+    // In front of the point there is mostly a single digit.
+    std::uint64_t w;
+    int wholeCount;
+    if (isDigit(p[0]) && p[1] == '.') {
+        w = static_cast<unsigned>(p[0] - '0');
+        wholeCount = 1;
+        ++p;
+    } else {
+        const DigitRun whole = digitRun(p);
+        if (whole.count == 0 || whole.count == 8) return nullptr;
+        w = whole.value;
+        wholeCount = whole.count;
+        p += wholeCount;
+    }
     int fraction = 0;
     if (*p == '.') {
         ++p;
