@@ -58,6 +58,7 @@ GmsReader::GmsReader(const std::string& path) : buffer_(kChunkSize + 1) {
         ::close(fd_);
         failOpen(path, error);
     }
+    if (S_ISREG(info.st_mode)) fileSize_ = info.st_size;
     pos_ = end_ = buffer_.data();
     *buffer_.data() = '\0';
 }
@@ -75,7 +76,10 @@ void GmsReader::close() {
 std::size_t GmsReader::readSome(char* to, std::size_t room) {
     for (;;) {
         const ssize_t got = ::read(fd_, to, room);
-        if (got >= 0) return static_cast<std::size_t>(got);
+        if (got >= 0) {
+            bytesRead_ += got;
+            return static_cast<std::size_t>(got);
+        }
         if (errno != EINTR) failIo(errno);
     }
 }

@@ -26,6 +26,11 @@ public:
     // Releases the file; EInOutError when the system reports a failure.
     void close();
 
+    // About how many bytes of the file are still to be read (0 when its size is unknown).
+    std::int64_t bytesLeft() const {
+        return fileSize_ - bytesRead_ + (end_ - pos_) + (hasHeld_ ? 1 : 0);
+    }
+
     // True when no byte is left.
     bool atEnd() { return pos_ == end_ && !refill(end_); }
 
@@ -56,7 +61,9 @@ private:
     void endRecord();
 
     int fd_ = -1;
-    std::vector<char> buffer_; // chunk of the file, one NUL after the data
+    std::int64_t fileSize_ = 0;  // as the file was opened
+    std::int64_t bytesRead_ = 0; // handed over by the system so far
+    std::vector<char> buffer_;   // chunk of the file, one NUL after the data
     const char* pos_ = nullptr;
     const char* end_ = nullptr;
     // The last byte read is held back until the file is known to go on past it, so a
