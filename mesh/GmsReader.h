@@ -18,7 +18,7 @@ class GmsReader {
 public:
     // Opens the file; EInOutError with the program's message when it cannot be opened.
     explicit GmsReader(const std::string& path);
-    // Releases the file if Close was not reached (a load that stopped on a failure).
+    // Releases the file if close() was not reached (a load that stopped on a failure).
     ~GmsReader();
     GmsReader(const GmsReader&) = delete;
     GmsReader& operator=(const GmsReader&) = delete;
@@ -28,7 +28,8 @@ public:
 
     // About how many bytes of the file are still to be read (0 when its size is unknown).
     std::int64_t bytesLeft() const {
-        return fileSize_ - bytesRead_ + (end_ - pos_) + (hasHeld_ ? 1 : 0);
+        const std::int64_t left = fileSize_ - bytesRead_ + (end_ - pos_) + (hasHeld_ ? 1 : 0);
+        return left > 0 ? left : 0;
     }
 
     // True when no byte is left.

@@ -19,7 +19,7 @@ const GLfloat* components(const TVertex& v) {
 
 } // namespace
 
-// The four arrays live in one block (see ReadNextMesh), released in one go.
+// The four arrays live in one block (see takeArrays), released in one go.
 TGLMesh::~TGLMesh() {
     FreeBlock(Block, BlockBytes);
 }
