@@ -60,15 +60,6 @@ void* realloc(void* block, std::size_t size) {
 
 namespace {
 
-using Matrix = std::array<GLdouble, 16>;
-
-Matrix ReadMatrix(TGLArea* area, GLenum which) {
-    area->makeCurrent();
-    Matrix m{};
-    glGetDoublev(which, m.data());
-    return m;
-}
-
 // A point inside the front face of each object, as the start-up positions place them.
 struct Sample {
     const char* object;
@@ -146,8 +137,6 @@ private slots:
     void init() {
         scene = std::make_unique<SceneFixture>();
         ClearScene();
-        SpinAngle = 0.0f;
-        SpinStep = SavedSpinStep = 1.0f;
     }
 
     void cleanup() {

@@ -108,8 +108,6 @@ private slots:
         dances->Write("3/3.gms", 4);
         dances->Write("3/4.gms", 5);
         ClearScene();
-        SpinAngle = 0.0f;
-        SpinStep = SavedSpinStep = 1.0f;
         form = std::make_unique<TfrmGL>();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));

@@ -18,15 +18,6 @@
 
 namespace {
 
-using Matrix = std::array<double, 16>;
-
-Matrix ReadMatrix(TGLArea* area, GLenum which) {
-    area->makeCurrent();
-    Matrix m{};
-    glGetDoublev(which, m.data());
-    return m;
-}
-
 // gluPerspective(40, aspect, 3, 13), column by column.
 Matrix Perspective(double aspect) {
     const double f = 1.0 / std::tan(20.0 * M_PI / 180.0);

@@ -78,8 +78,6 @@ private slots:
         scene = std::make_unique<SceneFixture>();
         dances = std::make_unique<DanceFolder>();
         ClearScene();
-        SpinAngle = 0.0f;
-        SpinStep = SavedSpinStep = 1.0f;
         form = std::make_unique<TfrmGL>();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));

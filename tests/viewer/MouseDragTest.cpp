@@ -20,8 +20,6 @@
 
 namespace {
 
-using Matrix = std::array<double, 16>; // column by column, as OpenGL keeps it
-
 Matrix Product(const Matrix& a, const Matrix& b) {
     Matrix m{};
     for (int column = 0; column < 4; ++column)
@@ -74,12 +72,7 @@ class MouseDragTest : public QObject {
     TGLArea* Area() const { return form->GLArea(); }
     QWindow* Window() const { return form->windowHandle(); }
 
-    Matrix View() const {
-        Area()->makeCurrent();
-        Matrix m{};
-        glGetDoublev(GL_MODELVIEW_MATRIX, m.data());
-        return m;
-    }
+    Matrix View() const { return ReadMatrix(Area(), GL_MODELVIEW_MATRIX); }
 
     // A point of the picture, in the native window's coordinates.
     QPoint At(int x, int y) const { return Area()->mapTo(form.get(), QPoint(x, y)); }
@@ -104,8 +97,6 @@ private slots:
     void init() {
         scene = std::make_unique<SceneFixture>();
         ClearScene();
-        SpinAngle = 0.0f;
-        SpinStep = SavedSpinStep = 1.0f;
         form = std::make_unique<TfrmGL>();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));

@@ -1,6 +1,7 @@
 #include "SceneFixture.h"
 
 #include "DosPath.h"
+#include "GLArea.h"
 #include "GmsWriter.h"
 #include "Scene.h"
 
@@ -102,4 +103,13 @@ void ClearScene() {
         delete *slot;
         *slot = nullptr;
     }
+    SpinAngle = 0.0f;
+    SpinStep = SavedSpinStep = 1.0f;
+}
+
+Matrix ReadMatrix(TGLArea* area, GLenum which) {
+    area->makeCurrent();
+    Matrix m{};
+    glGetDoublev(which, m.data());
+    return m;
 }

@@ -4,8 +4,12 @@
 // start-up scene names, inside a private folder that the DOS path mapping points at.
 
 #include <QTemporaryDir>
+#include <qopengl.h>
 
+#include <array>
 #include <string>
+
+class TGLArea;
 
 class SceneFixture {
 public:
@@ -23,5 +27,10 @@ private:
     QTemporaryDir folder_;
 };
 
-// Deletes the five scene objects and empties their slots, as before the first start.
+// Deletes the five scene objects and empties their slots, and gives the spin its
+// values of program load, as before the first start.
 void ClearScene();
+
+// A matrix of the GL area's context, column by column, read back with glGetDoublev.
+using Matrix = std::array<GLdouble, 16>;
+Matrix ReadMatrix(TGLArea* area, GLenum which);
