@@ -72,20 +72,24 @@ Pose spin(double t) {
     return p;
 }
 
-// Deep in a squat, kicking one leg forwards and then the other, arms folded.
+// Deep in a squat, kicking one leg forwards and then the other with the arms folded;
+// after four kicks a spring up to standing, arms flung open, and down again.
 Pose squatKicks(double t) {
     Pose p;
-    double kick[2] = {pulse(t, 2, 0.05, 0.4), pulse(t, 2, 0.55, 0.4)};
-    p.hips = {0, -0.1, 0.5 + 0.08 * (kick[Right] + kick[Left])};
-    p.chestBend = 12 - 12 * (kick[Right] + kick[Left]);
+    double kick[2] = {pulse(t, 1, 0.04, 0.17) + pulse(t, 1, 0.44, 0.17),
+                      pulse(t, 1, 0.24, 0.17) + pulse(t, 1, 0.62, 0.17)};
+    double stand = pulse(t, 1, 0.8, 0.2);
+    p.hips = {0, -0.1 * (1 - stand), 0.5 + 0.08 * (kick[Right] + kick[Left]) + 0.4 * stand};
+    p.chestBend = 12 - 12 * (kick[Right] + kick[Left]) - 12 * stand;
     for (int side : {Right, Left}) {
         double k = kick[side];
         p.legs[side].foot = {0.12 + 0.2 * k, 0.45 * k, 0.2 * k};
         p.legs[side].pitch = 25 * k;
         p.legs[side].yaw = 20 * (1 - k);
     }
-    p.arms[Right] = {.raise = 12, .forward = 82, .twist = 90, .elbow = 100};
-    p.arms[Left] = {.raise = 12, .forward = 72, .twist = 90, .elbow = 100};
+    const ArmPose open{.raise = 110, .forward = 10, .twist = -30, .elbow = 15};
+    p.arms[Right] = mixArms({.raise = 12, .forward = 82, .twist = 90, .elbow = 100}, open, stand);
+    p.arms[Left] = mixArms({.raise = 12, .forward = 72, .twist = 90, .elbow = 100}, open, stand);
     return p;
 }
 
