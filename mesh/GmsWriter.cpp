@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -36,10 +38,29 @@ void appendVertices(std::string& out, std::span<const TVertex> items) {
     }
 }
 
+bool finite(std::span<const TVertex> items) {
+    for (const TVertex& v : items)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
+    return true;
+}
+
+// Only what the reader reads back unchanged: it has no spelling for an infinity or a NaN,
+// and it drops faces whose corners lie outside the vertices.
 void checkFrame(const GmsFrame& frame) {
     if (frame.FaceNormals.size() != frame.Faces.size() ||
         frame.VertexNormals.size() != frame.Vertices.size())
         throw std::invalid_argument("GMS frame with normal arrays that do not match its counts");
+    if (frame.Vertices.size() > std::numeric_limits<std::int32_t>::max() ||
+        frame.Faces.size() > std::numeric_limits<std::int32_t>::max())
+        throw std::invalid_argument("GMS frame with more elements than a count can hold");
+    if (!finite(frame.Vertices) || !finite(frame.FaceNormals) || !finite(frame.VertexNormals))
+        throw std::invalid_argument("GMS frame with a value that is not a finite number");
+    const auto inside = [&](std::int32_t corner) {
+        return corner >= 0 && static_cast<std::size_t>(corner) < frame.Vertices.size();
+    };
+    for (const TFace& f : frame.Faces)
+        if (!inside(f.a) || !inside(f.b) || !inside(f.c))
+            throw std::invalid_argument("GMS frame with a face corner outside its vertices");
 }
 
 void appendFrame(std::string& out, const GmsFrame& frame, std::size_t index) {

@@ -14,6 +14,7 @@ struct GmsFrame {
     std::span<const TVertex> VertexNormals; // one per vertex
 };
 
-// Throws EInOutError when the file cannot be written, std::invalid_argument when a
-// frame's normal arrays do not match its counts.
+// Throws EInOutError when the file cannot be written, std::invalid_argument for a frame
+// the reader would not read back as it is: normal arrays that do not match the counts, a
+// value that is not finite, or a face corner outside the vertices.
 void WriteGmsFile(const std::string& path, std::span<const GmsFrame> frames);

@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "GLArea.h"
+#include "Scene.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -47,10 +48,13 @@ TfrmGL::~TfrmGL() {
 }
 
 void TfrmGL::FormCreate(QObject*) {
+    InitScene();
     SetDCPixelFormat();
     Dragging = 0;
     // The context exists only once the window is shown: InitContext does the GL part
-    // of creation then.
+    // of creation then. The objects load now, so that an error box of theirs appears
+    // before the window does, never inside a GL callback.
+    LoadSceneObjects();
 }
 
 // RGBA, double-buffered, with a depth buffer for the depth test of the frame pass.

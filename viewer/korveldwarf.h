@@ -103,6 +103,7 @@ private:
     void PlaceOnScreen();
     void SetDCPixelFormat();
     void InitGL();
+    void WritePanelTexts();
 
     TGLArea* glArea_;
     QOpenGLContext* hrc = nullptr;

@@ -92,4 +92,179 @@ TEST(GmsReader, ReadsEveryBlockInFileOrder) {
     EXPECT_EQ(frames[1], (FrameValues{{{2, 0, 0}}, {}, {}, {{5, 5, 5}}, 0.5f}));
 }
 
+// A block that gives each of its four sections inline: V vertices "x y z" and so on.
+std::string Block(std::string_view counts, std::string_view vertices, std::string_view faces,
+                  std::string_view faceNormals, std::string_view vertexNormals) {
+    return "New object\nnumverts numfaces\n" + std::string(counts) + "\nvertices\n" +
+           std::string(vertices) + "end\nfaces\n" + std::string(faces) + "end\nnormals\n" +
+           std::string(faceNormals) + "end\nvertex normals\n" + std::string(vertexNormals);
+}
+
+struct RuleCase {
+    const char* name;
+    std::string text;
+    std::vector<FrameValues> frames;
+};
+
+class GmsReaderRules : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(GmsReaderRules, LoadsTheExpectedFrames) {
+    EXPECT_EQ(LoadValues(GetParam().text), GetParam().frames);
+}
+
+const FrameValues kOneVertex{{{2, 0, 0}}, {}, {}, {{0, 0, 1}}, 0.5f};
+const std::string kOneVertexBlock = Block("1 0", "2 0 0\n", "", "", "0 0 1\n");
+
+std::string WithCrLf(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , GmsReaderRules,
+    ::testing::Values(
+        RuleCase{"NoBlockNoFrames", "just\ntext\nnumverts numfaces\n3 1\n", {}},
+        RuleCase{"EmptyFile", "", {}},
+        RuleCase{"MarkerWithTrailingSpaceOpensNoBlock",
+                 "New object \n" + kOneVertexBlock.substr(11),
+                 {}},
+        RuleCase{"MarkerInOtherCaseOpensNoBlock", "new object\n" + kOneVertexBlock.substr(11), {}},
+        RuleCase{"MarkerWithLeadingBlankOpensNoBlock",
+                 "\tNew object\n" + kOneVertexBlock.substr(11),
+                 {}},
+        RuleCase{"LinesBeforeAndBetweenBlocksAreIgnored",
+                 "header\nnumverts numfaces\n9 9\n" + kOneVertexBlock + "trailer\n1 2 3\n" +
+                     kOneVertexBlock,
+                 {kOneVertex, kOneVertex}},
+        RuleCase{"BlockWithoutCountsMarkerIsEmpty", "New object\nname\n1 2 3\n", {kEmptyFrame}},
+        RuleCase{"MarkerAsLastLineWithoutLineEnd", "New object", {kEmptyFrame}},
+        RuleCase{
+            "CountsMarkerAsLastLineWithoutLineEnd", "New object\nnumverts numfaces", {kEmptyFrame}},
+        RuleCase{"SecondMarkerBeforeCountsOpensNoBlock",
+                 "New object\nfirst\nNew object\nsecond\n" + kOneVertexBlock.substr(11),
+                 {kOneVertex}},
+        RuleCase{"TrailingWordAfterRecordIsSkipped",
+                 Block("1 0 rest of line", "1.5 -2 0.25 word\n", "", "", "0 0 1 more\n"),
+                 {{{{1.5f, -2, 0.25f}}, {}, {}, {{0, 0, 1}}, 1 / 1.5f}}},
+        RuleCase{"RecordSpreadOverLines",
+                 Block("1\n\n0", "1.5 -2\n0.25 rest\n", "", "", "0\n0\n1\n"),
+                 {{{{1.5f, -2, 0.25f}}, {}, {}, {{0, 0, 1}}, 1 / 1.5f}}},
+        RuleCase{"EmptyLinesBeforeAndBetweenRecordsAreSkipped",
+                 Block("2 0", "\n\n1 1 1\n\n \t\n2 2 2\n", "", "", "\n0 0 1\n\n0 0 2\n"),
+                 {{{{1, 1, 1}, {2, 2, 2}}, {}, {}, {{0, 0, 1}, {0, 0, 2}}, 0.5f}}},
+        RuleCase{"FacesAreStoredZeroBased",
+                 Block("3 2", "0 0 1\n0 1 0\n1 0 0\n", "1 2 3\n3 1 2\n", "0 0 1\n0 0 -1\n",
+                       "1 0 0\n0 1 0\n0 0 1\n"),
+                 {{{{0, 0, 1}, {0, 1, 0}, {1, 0, 0}},
+                   {{0, 1, 2}, {2, 0, 1}},
+                   {{0, 0, 1}, {0, 0, -1}},
+                   {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                   1.0f}}},
+        RuleCase{"ExtentTakesCoordinatesWithTheirSign",
+                 Block("2 0", "-100 4 -7\n2 -1e9 3\n", "", "", ""),
+                 {{{{-100, 4, -7}, {2, -1e9f, 3}}, {}, {}, {{0, 0, 0}, {0, 0, 0}}, 0.25f}}},
+        RuleCase{"ExtentIsInfiniteWithoutPositiveCoordinate",
+                 Block("2 0", "-1 -2 -3\n0 -0 0\n", "", "", ""),
+                 {{{{-1, -2, -3}, {0, 0, 0}}, {}, {}, {{0, 0, 0}, {0, 0, 0}}, kInf}}},
+        RuleCase{
+            "IntegersInHexadecimal", Block("$1 0X0", "2 0 0\n", "", "", "0 0 1\n"), {kOneVertex}},
+        RuleCase{"CrLfLineEnds", WithCrLf(kTriangleBlock), {kTriangle}},
+        RuleCase{"LoneCrIsDroppedFromLineText",
+                 "New\r object\r\r\nnumverts\r numfaces\n1 0\n\n2 0 0\n\n\n\n\n\n\n0 0 1\n",
+                 {kOneVertex}},
+        RuleCase{"LastCtrlZIsNotPartOfTheFile", std::string(kTriangleBlock) + "\x1a", {kTriangle}},
+        RuleCase{"LastCtrlZAfterAMarker", "New object\x1a", {kEmptyFrame}},
+        RuleCase{"CtrlZBeforeTheEndStaysInItsLine",
+                 "New object\x1a\n" + kOneVertexBlock + "\x1a",
+                 {kOneVertex}},
+        RuleCase{"ExtraRecordsAreReadAsTheFollowingLines",
+                 // The 2 lines after the single vertex are the pair to ignore, so the
+                 // record "3 3 3" stands where the vertex normals begin.
+                 Block("1 0", "2 0 0\n", "", "", "9 9 9\n3 3 3\n"),
+                 {{{{2, 0, 0}}, {}, {}, {{9, 9, 9}}, 0.5f}}},
+        RuleCase{"TruncatedInsideTheVertices",
+                 "New object\nnumverts numfaces\n3 1\n\n1 2 3\n4",
+                 {{{{1, 2, 3}, {4, 0, 0}, {0, 0, 0}},
+                   {},
+                   {},
+                   {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+                   0.25f}}},
+        RuleCase{"TruncatedInsideAFaceDropsIt",
+                 "New object\nnumverts numfaces\n3 2\n\n1 0 0\n0 1 0\n0 0 1\n\n\n3 2 1\n1 2",
+                 {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                   {{2, 1, 0}},
+                   {{0, 0, 0}},
+                   {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+                   1.0f}}},
+        RuleCase{"FacesOutsideTheVerticesAreDroppedWithTheirNormals",
+                 Block("3 5", "1 0 0\n0 1 0\n0 0 1\n", "1 2 4\n1 2 3\n0 1 2\n3 2 1\n-1 1 1\n",
+                       "9 9 9\n1 1 1\n8 8 8\n2 2 2\n7 7 7\n", "0 0 1\n0 0 2\n0 0 3\n"),
+                 {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                   {{0, 1, 2}, {2, 1, 0}},
+                   {{1, 1, 1}, {2, 2, 2}},
+                   {{0, 0, 1}, {0, 0, 2}, {0, 0, 3}},
+                   1.0f}}},
+        RuleCase{"ExtremeFaceNumbersAreDropped",
+                 Block("1 3", "1 1 1\n", "1 1 1\n2147483647 1 1\n-2147483648 1 1\n",
+                       "1 0 0\n0 1 0\n0 0 1\n", "0 0 1\n"),
+                 {{{{1, 1, 1}}, {{0, 0, 0}}, {{1, 0, 0}}, {{0, 0, 1}}, 1.0f}}},
+        RuleCase{"NegativeCountsGiveEmptyArrays",
+                 Block("-3 -1", "", "", "", ""),
+                 {{{}, {}, {}, {}, kInf}}}),
+    [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+
+TEST(GmsReader, NegativeCountsAreKept) {
+    TGLMultyMesh mesh;
+    LoadText(mesh, Block("-3 -1", "", "", "", ""));
+    EXPECT_EQ(Frame(mesh, 0).VertexCount, -3);
+    EXPECT_EQ(Frame(mesh, 0).FaceCount, -1);
+    EXPECT_EQ(Frame(mesh, 0).Vertices, nullptr);
+    EXPECT_EQ(Frame(mesh, 0).Faces, nullptr);
+}
+
+TEST(GmsReader, DroppedFacesLowerTheFaceCountOnly) {
+    TGLMultyMesh mesh;
+    LoadText(mesh, "New object\nnumverts numfaces\n2 3\n\n1 0 0\n0 1 0\n\n\n1 2 2\n1 2 3\n2 1 1\n");
+    EXPECT_EQ(Frame(mesh, 0).VertexCount, 2);
+    EXPECT_EQ(Frame(mesh, 0).FaceCount, 2);
+}
+
+TEST(GmsReader, ReloadingAFileThatNowHoldsFewerFrames) {
+    TempFolder folder;
+    std::string five;
+    for (int i = 0; i < 5; ++i)
+        five += kOneVertexBlock;
+    const std::string path = folder.write("dance.gms", five);
+    TGLMultyMesh mesh;
+    mesh.LoadFromFile(path);
+    mesh.Animate = true;
+    for (int i = 0; i < 4; ++i)
+        mesh.Draw();
+    ASSERT_EQ(mesh.CurrentFrame, 4);
+
+    folder.write("dance.gms", kOneVertexBlock + std::string(kTriangleBlock));
+    mesh.LoadFromFile(path);
+    ASSERT_EQ(mesh.FrameCount(), 2);
+    EXPECT_EQ(ValuesOf(Frame(mesh, 0)), kOneVertex);
+    EXPECT_EQ(ValuesOf(Frame(mesh, 1)), kTriangle);
+    mesh.Draw();
+    EXPECT_EQ(mesh.CurrentFrame, 1); // drew frame 0, stepped to 1
+}
+
+// Lines and numbers that straddle the reader's chunks read as if they did not.
+TEST(GmsReader, LongLinesAndNumbersAcrossChunks) {
+    const std::string longLine(700 * 1000, 'x');
+    const std::string zeros(600 * 1000, '0');
+    const std::string text = longLine + "\nNew object\n" + longLine + "\nnumverts numfaces\n" +
+                             zeros + "1 0 " + longLine + "\n\n" + zeros + "2.5" + zeros + " " +
+                             "0 1e" + zeros + "1\n\n\n\n\n\n\n-" + zeros + "0.5 0 0\n";
+    const auto frames = LoadValues(text);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], (FrameValues{{{2.5f, 0, 10}}, {}, {}, {{-0.5f, 0, 0}}, 0.1f}));
+}
+
 } // namespace

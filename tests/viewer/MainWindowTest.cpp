@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "FloatingPoint.h"
 #include "GLArea.h"
+#include "SceneFixture.h"
 #include "Unit1.h"
 #include "korveldwarf.h"
 
@@ -65,6 +66,7 @@ QStringList Captions(const QList<QAction*>& items) {
 class MainWindowTest : public QObject {
     Q_OBJECT
 
+    SceneFixture scene;
     TfrmGL* form = nullptr;
     QStringList errors;
 
@@ -78,7 +80,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form));
         form->GLArea()->SetFrameLoop(false);
     }
-    void cleanupTestCase() { delete form; }
+    void cleanupTestCase() {
+        delete form;
+        ClearScene();
+    }
 
     void windowHasItsCaptionSizeAndPlace() {
         QCOMPARE(form->windowTitle(), QStringLiteral("OpenGL"));
@@ -86,7 +91,7 @@ private slots:
         const QRect screen = form->screen()->geometry();
         QCOMPARE(form->frameGeometry().topLeft(),
                  QPoint((screen.width() - 1058) / 2, (screen.height() - 799) / 2));
-        QVERIFY(errors.isEmpty());
+        QCOMPARE(errors, QStringList());
     }
 
     void projectionIsSetForTheFirstFrame() {
@@ -203,7 +208,7 @@ private slots:
         QVERIFY(Near(ReadMatrix(area, GL_PROJECTION_MATRIX),
                      Perspective(double(client.width()) / double(client.height()))));
         QCOMPARE(area->grabFramebuffer().pixelColor(5, 5).red(), 255);
-        QVERIFY(errors.isEmpty());
+        QCOMPARE(errors, QStringList());
     }
 
     void showingThePanelNeverResizesThePicture() {

@@ -1,0 +1,150 @@
+// The two number forms: which tokens are numbers, and that reals round to the nearest
+// Single exactly as a correct conversion does.
+
+#include "GmsNumbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+
+namespace {
+
+// A token as the reader sees it: valid only when the scan takes all of it.
+std::optional<std::int32_t> Integer(const std::string& token) {
+    std::int32_t value = 0;
+    const NumberScan scan = ScanGmsInteger(token.c_str(), value);
+    if (!scan.valid || scan.stop != token.c_str() + token.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<float> Real(const std::string& token) {
+    float value = 0;
+    const NumberScan scan = ScanGmsReal(token.c_str(), value);
+    if (!scan.valid || scan.stop != token.c_str() + token.size()) return std::nullopt;
+    return value;
+}
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kMax = std::numeric_limits<float>::max();
+constexpr float kTiny = std::numeric_limits<float>::denorm_min();
+
+TEST(GmsNumbers, Integers) {
+    const std::pair<const char*, std::int32_t> valid[] = {
+        {"0", 0},
+        {"7", 7},
+        {"+7", 7},
+        {"-7", -7},
+        {"-0", 0},
+        {"0007", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"$1f", 31},
+        {"$7FFFFFFF", 2147483647},
+        {"-$80000000", -2147483647 - 1},
+        {"0x1F", 31},
+        {"0X10", 16},
+        {"-0x10", -16},
+        {"00000000000000000000000000001", 1},
+    };
+    for (const auto& [token, value] : valid)
+        EXPECT_EQ(Integer(token), value) << token;
+
+    for (const char* token :
+         {"", "+", "-", "2147483648", "-2147483649", "99999999999999999999", "$80000000", "$", "0x",
+          "0xg", "$-1", "1.0", "1e2", "12a", "1-", "--1", "x10", "٣"})
+        EXPECT_EQ(Integer(token), std::nullopt) << token;
+}
+
+TEST(GmsNumbers, Reals) {
+    const std::pair<const char*, float> valid[] = {
+        {"1.5", 1.5f},
+        {"-2", -2.0f},
+        {"+0.25", 0.25f},
+        {"1e2", 100.0f},
+        {"1E2", 100.0f},
+        {"1e+2", 100.0f},
+        {"25e-2", 0.25f},
+        {".5", 0.5f},
+        {"1.", 1.0f},
+        {"0.1", 0.1f},
+        {"3.4028235e38", kMax},
+        // Around the midpoint between the largest Single and the next power of two; at the
+        // midpoint itself the even neighbour, the power of two, wins and overflows.
+        {"340282356779733661637539395458142568447", kMax},
+        {"340282356779733661637539395458142568448", kInf},
+        {"1e39", kInf},
+        {"-1e39", -kInf},
+        {"1e999999999999999999999", kInf},
+        {"1e-45", kTiny},
+        {"1e-46", 0.0f},
+        {"1e-99999999999999999999", 0.0f},
+        {"1.17549435e-38", std::numeric_limits<float>::min()},
+        {"16777217", 16777216.0f}, // halfway between two Singles: even wins
+        {"16777219", 16777220.0f},
+        {"0.000000000000000000000000000000000000000000000000000000000000000000001e70", 10.0f},
+        {"100000000000000000000000000000000000000000000000000e-50", 1.0f},
+    };
+    for (const auto& [token, value] : valid)
+        EXPECT_EQ(Real(token), value) << token;
+
+    const std::optional<float> negativeZero = Real("-0.0");
+    ASSERT_TRUE(negativeZero);
+    EXPECT_TRUE(*negativeZero == 0.0f && std::signbit(*negativeZero));
+
+    for (const char* token : {"", "1,5", ".", "-", "+", "e5", "1e", "1e+", "1.5.2", "1..2", "nan",
+                              "inf", "-infinity", "0x1p3", "1.5f", "1e5x", "--1", "1 "})
+        EXPECT_EQ(Real(token), std::nullopt) << token;
+}
+
+// The reference: the standard library's correctly rounded conversion.
+float Reference(const std::string& token) {
+    float value = 0;
+    const char* digits = token.c_str() + (token[0] == '-' ? 1 : 0);
+    const auto [end, error] = std::from_chars(digits, token.c_str() + token.size(), value);
+    EXPECT_EQ(end, token.c_str() + token.size()) << token;
+    EXPECT_EQ(error, std::errc()) << token;
+    return token[0] == '-' ? -value : value;
+}
+
+void ExpectRoundsLikeTheReference(const std::string& token) {
+    const std::optional<float> value = Real(token);
+    ASSERT_TRUE(value) << token;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(*value), std::bit_cast<std::uint32_t>(Reference(token)))
+        << token;
+}
+
+std::string Printed(const char* format, int precision, double value) {
+    char text[512];
+    std::snprintf(text, sizeof text, format, precision, value);
+    return text;
+}
+
+// Random Singles written with every precision a writer may use, random doubles written in
+// full, and the exact decimal midpoints between neighbouring Singles, where rounding twice
+// through a double goes wrong if anything does.
+TEST(GmsNumbers, RealsRoundToTheNearestSingle) {
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<std::uint32_t> bits;
+    for (int i = 0; i < 20000 && !HasFailure(); ++i) {
+        const float f = std::bit_cast<float>(bits(random));
+        if (!std::isfinite(f)) continue;
+        for (int precision = 1; precision <= 9; ++precision)
+            ExpectRoundsLikeTheReference(Printed("%.*g", precision, f));
+        ExpectRoundsLikeTheReference(Printed("%.*e", 16, f * 1.000000123));
+
+        const float next = std::nextafter(f, kInf);
+        if (!std::isfinite(next) || std::fabs(f) > 1e30f || std::fabs(f) < 1e-30f) continue;
+        const double midpoint = (static_cast<double>(f) + next) / 2;
+        ExpectRoundsLikeTheReference(Printed("%.*e", 120, midpoint));
+        ExpectRoundsLikeTheReference(Printed("%.*e", 15, midpoint));
+        ExpectRoundsLikeTheReference(Printed("%.*e", 16, midpoint));
+    }
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+// The writer's files read back to the same arrays, and it refuses what would not.
+
+#include "GmsWriter.h"
+#include "Errors.h"
+#include "MeshTestSupport.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+template <class T> bool SameBytes(const T* stored, const std::vector<T>& expected) {
+    return expected.empty() || std::memcmp(stored, expected.data(), expected.size() * 12) == 0;
+}
+
+struct OwnedFrame {
+    std::vector<TVertex> vertices, faceNormals, vertexNormals;
+    std::vector<TFace> faces;
+    GmsFrame view() const { return {vertices, faces, faceNormals, vertexNormals}; }
+};
+
+OwnedFrame RandomFrame(std::mt19937& random, int vertexCount, int faceCount) {
+    std::uniform_int_distribution<std::uint32_t> bits;
+    const auto value = [&] {
+        for (;;) {
+            const float f = std::bit_cast<float>(bits(random));
+            if (std::isfinite(f)) return f;
+        }
+    };
+    OwnedFrame frame;
+    for (int i = 0; i < vertexCount; ++i) {
+        frame.vertices.push_back({value(), value(), value()});
+        frame.vertexNormals.push_back({value(), value(), value()});
+    }
+    std::uniform_int_distribution<std::int32_t> corner(0, vertexCount - 1);
+    for (int i = 0; i < faceCount; ++i) {
+        frame.faces.push_back({corner(random), corner(random), corner(random)});
+        frame.faceNormals.push_back({value(), value(), value()});
+    }
+    return frame;
+}
+
+TEST(GmsWriter, FramesReadBackToTheSameArrays) {
+    std::mt19937 random(7);
+    std::vector<OwnedFrame> frames{RandomFrame(random, 50, 80), RandomFrame(random, 0, 0),
+                                   RandomFrame(random, 1, 1), RandomFrame(random, 300, 10)};
+    const float special[] = {-0.0f,
+                             0.1f,
+                             std::numeric_limits<float>::max(),
+                             std::numeric_limits<float>::denorm_min(),
+                             -1e-40f,
+                             16777216.0f};
+    for (const float f : special)
+        frames[2].vertices.push_back({f, -f, f});
+    frames[2].vertexNormals.resize(frames[2].vertices.size(), {0, 0, 1});
+
+    std::vector<GmsFrame> views;
+    for (const OwnedFrame& f : frames)
+        views.push_back(f.view());
+    TempFolder folder;
+    const std::string path = (folder.path() / "written.gms").string();
+    WriteGmsFile(path, views);
+
+    TGLMultyMesh mesh;
+    mesh.LoadFromFile(path);
+    ASSERT_EQ(mesh.FrameCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const TGLMesh& frame = Frame(mesh, i);
+        ASSERT_EQ(frame.VertexCount, static_cast<std::int32_t>(frames[i].vertices.size()));
+        ASSERT_EQ(frame.FaceCount, static_cast<std::int32_t>(frames[i].faces.size()));
+        EXPECT_TRUE(SameBytes(frame.Vertices, frames[i].vertices));
+        EXPECT_TRUE(SameBytes(frame.Faces, frames[i].faces));
+        EXPECT_TRUE(SameBytes(frame.FaceNormals, frames[i].faceNormals));
+        EXPECT_TRUE(SameBytes(frame.VertexNormals, frames[i].vertexNormals));
+    }
+}
+
+TEST(GmsWriter, RefusesFramesThatWouldNotReadBack) {
+    const std::vector<TVertex> three{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const std::vector<TVertex> one{{0, 0, 1}};
+    const std::vector<TFace> inside{{0, 1, 2}};
+    const std::vector<TFace> outside{{0, 1, 3}};
+    const std::vector<TVertex> infinite{{0, std::numeric_limits<float>::infinity(), 0}, {}, {}};
+    const GmsFrame cases[] = {
+        {three, inside, {}, three},     // a face without its normal
+        {three, inside, one, one},      // vertex normals short
+        {three, outside, one, three},   // corner 3 of 3 vertices
+        {infinite, inside, one, three}, // no spelling for infinity
+    };
+    TempFolder folder;
+    for (const GmsFrame& frame : cases)
+        EXPECT_THROW(WriteGmsFile((folder.path() / "refused.gms").string(), {&frame, 1}),
+                     std::invalid_argument);
+}
+
+TEST(GmsWriter, AnUnwritablePathFails) {
+    TempFolder folder;
+    EXPECT_THROW(WriteGmsFile((folder.path() / "no" / "such.gms").string(), {}), EInOutError);
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#include "SceneFixture.h"
+
+#include "DosPath.h"
+#include "GmsWriter.h"
+#include "Scene.h"
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+TVertex Minus(TVertex a, TVertex b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+TVertex Cross(TVertex a, TVertex b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float Dot(TVertex a, TVertex b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+TVertex Unit(TVertex v) {
+    const float length = std::sqrt(Dot(v, v));
+    return {v.x / length, v.y / length, v.z / length};
+}
+
+// A box from (-0.4, -0.4, 0) to (0.4, 0.4, 1): its largest coordinate is 1, so the
+// auto-scale keeps its size. Triangles wind outwards, each with its own normal.
+struct Pillar {
+    std::vector<TVertex> vertices, vertexNormals, faceNormals;
+    std::vector<TFace> faces;
+
+    Pillar() {
+        for (int i = 0; i < 8; ++i)
+            vertices.push_back({i & 1 ? 0.4f : -0.4f, i & 2 ? 0.4f : -0.4f, i & 4 ? 1.0f : 0.0f});
+        const TVertex centre = {0.0f, 0.0f, 0.5f};
+        for (const TVertex& v : vertices)
+            vertexNormals.push_back(Unit(Minus(v, centre)));
+        // Each side: the four corners with one coordinate bit fixed, in a cycle.
+        for (int axis = 0; axis < 3; ++axis) {
+            for (int side = 0; side < 2; ++side) {
+                const int u = 1 << ((axis + 1) % 3), v = 1 << ((axis + 2) % 3);
+                const int base = side << axis;
+                const std::array<int, 4> quad = {base, base | u, base | u | v, base | v};
+                AddTriangle(centre, quad[0], quad[1], quad[2]);
+                AddTriangle(centre, quad[0], quad[2], quad[3]);
+            }
+        }
+    }
+
+    void AddTriangle(TVertex centre, int a, int b, int c) {
+        TVertex normal =
+            Unit(Cross(Minus(vertices[b], vertices[a]), Minus(vertices[c], vertices[a])));
+        if (Dot(normal, Minus(vertices[a], centre)) < 0) {
+            std::swap(b, c);
+            normal = {-normal.x, -normal.y, -normal.z};
+        }
+        faces.push_back({a, b, c});
+        faceNormals.push_back(normal);
+    }
+
+    GmsFrame Frame() const { return {vertices, faces, faceNormals, vertexNormals}; }
+};
+
+void Write(const std::filesystem::path& path, int frames) {
+    std::filesystem::create_directories(path.parent_path());
+    const Pillar pillar;
+    const std::vector<GmsFrame> list(static_cast<std::size_t>(frames), pillar.Frame());
+    WriteGmsFile(path.string(), list);
+}
+
+} // namespace
+
+SceneFixture::SceneFixture(int propFrames) {
+    const std::filesystem::path root = folder_.path().toStdString();
+    for (const char* file : {"3/1.gms", "tree/bereza.gms", "tree/dub.gms", "tree/elka.gms"})
+        Write(root / file, 1);
+    Write(root / "12.gms", propFrames);
+    SetSceneFolder(root.string());
+}
+
+SceneFixture::~SceneFixture() {
+    SetSceneFolder("");
+}
+
+std::string SceneFixture::Path(const std::string& file) const {
+    return (std::filesystem::path(folder_.path().toStdString()) / file).string();
+}
+
+void SceneFixture::Remove(const std::string& file) const {
+    std::filesystem::remove(Path(file));
+}
+
+void SceneFixture::WriteText(const std::string& file, const std::string& text) const {
+    std::ofstream(Path(file), std::ios::binary) << text;
+}
+
+void ClearScene() {
+    for (TGLMultyMesh** slot : {&DancerMesh, &BirchMesh, &OakMesh, &FirMesh, &PropMesh}) {
+        delete *slot;
+        *slot = nullptr;
+    }
+}

@@ -1,0 +1,67 @@
+#include "Scene.h"
+
+#include "DosPath.h"
+
+TGLMultyMesh* DancerMesh = nullptr;
+TGLMultyMesh* BirchMesh = nullptr;
+TGLMultyMesh* OakMesh = nullptr;
+TGLMultyMesh* FirMesh = nullptr;
+TGLMultyMesh* PropMesh = nullptr;
+
+TPosition DancerPos;
+TPosition BirchPos;
+TPosition OakPos;
+TPosition FirPos;
+TPosition PropPos;
+
+std::int32_t ColourMode;
+std::int32_t DancePoints;
+std::int32_t ToolbarToggle;
+
+float SpinAngle = 0.0f;
+float SpinStep = 1.0f;
+float SavedSpinStep = 1.0f;
+
+namespace {
+
+struct SceneFile {
+    TGLMultyMesh** slot;
+    const char* path;
+};
+
+// The files stand where the program was first written; DOS paths map to the scene folder.
+const SceneFile kSceneFiles[] = {
+    {&DancerMesh, "D:\\prog\\opengl\\Ch04\\3\\1.gms"},
+    {&BirchMesh, "D:\\prog\\opengl\\Ch04\\tree\\bereza.gms"},
+    {&OakMesh, "D:\\prog\\opengl\\Ch04\\tree\\dub.gms"},
+    {&FirMesh, "D:\\prog\\opengl\\Ch04\\tree\\elka.gms"},
+    {&PropMesh, "D:\\prog\\opengl\\Ch04\\12.gms"},
+};
+
+} // namespace
+
+void InitScene() {
+    ToolbarToggle = 0;
+    DancePoints = 0;
+    ColourMode = 0;
+    DancerPos = {0.0f, 0.0f, 0.0f};
+    BirchPos = {2.0f, 0.0f, 0.0f};
+    OakPos = {2.0f, 0.0f, -7.0f};
+    FirPos = {-2.0f, 0.0f, -7.0f};
+    PropPos = {0.0f, 1.3f, 0.0f};
+}
+
+void LoadSceneObjects() {
+    for (const SceneFile& file : kSceneFiles) {
+        TGLMultyMesh* object = new TGLMultyMesh;
+        *file.slot = object;
+        object->LoadFromFile(MapDosPath(file.path));
+        object->AutoScale = true;
+        object->Smooth = false;
+    }
+}
+
+void AdvanceSpin() {
+    SpinAngle = SpinAngle + SpinStep;
+    if (SpinAngle >= 360.0f) SpinAngle = 0.0f;
+}

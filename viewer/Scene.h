@@ -1,0 +1,46 @@
+#pragma once
+// The scene of the main window: five objects, where they stand, and the state the
+// keys and menu commands change between frames. One scene for the program.
+
+#include "Mesh.h"
+
+#include <cstdint>
+
+// A position in scene units.
+struct TPosition {
+    float X, Y, Z;
+};
+
+// The objects, empty until the creation step loads them; nothing frees them.
+extern TGLMultyMesh* DancerMesh;
+extern TGLMultyMesh* BirchMesh;
+extern TGLMultyMesh* OakMesh;
+extern TGLMultyMesh* FirMesh;
+extern TGLMultyMesh* PropMesh;
+
+extern TPosition DancerPos;
+extern TPosition BirchPos;
+extern TPosition OakPos;
+extern TPosition FirPos;
+extern TPosition PropPos;
+
+extern std::int32_t ColourMode;    // 1: every object but the prop gets a colour of its own
+extern std::int32_t DancePoints;   // the dance keys' points
+extern std::int32_t ToolbarToggle; // state of the toolbar command
+
+// Advanced after every frame, wrapped to 0 at 360 (only upwards). These three have
+// their start values from program load on: the creation step leaves them alone.
+extern float SpinAngle;
+extern float SpinStep;
+extern float SavedSpinStep;
+
+// First step of the main window's creation: the start values of the state above.
+void InitScene();
+
+// Last step of the creation: the five objects from their files, in order. A file that
+// fails stops the loading there; its object keeps the frames read before the failure
+// and the slots after it stay empty.
+void LoadSceneObjects();
+
+// SpinAngle + SpinStep, rounded to a Single; 360 or more becomes 0.
+void AdvanceSpin();
