@@ -48,7 +48,7 @@ Pose twist(double t) {
         p.legs[side].foot = {0.15, 0, 0};
         p.legs[side].yaw = 6 - s * 30 * tw;
         p.legs[side].pitch = -8;
-        p.arms[side] = {.raise = 45 + s * 20 * tw, .forward = 15, .twist = 45, .elbow = 80};
+        p.arms[side] = {.raise = 30 + s * 15 * tw, .forward = 30, .twist = -35, .elbow = 85};
     }
     return p;
 }
@@ -205,7 +205,7 @@ Pose march(double t) {
         double s = side == Right ? -1 : 1;
         p.legs[side].foot = {0.1, 0.12 * knee[side], 0.36 * knee[side]};
         p.legs[side].pitch = -25 * knee[side];
-        p.arms[side] = {.raise = 15, .forward = 45 * s * arm, .twist = 20, .elbow = 95};
+        p.arms[side] = {.raise = 15, .forward = 45 * s * arm, .twist = -10, .elbow = 95};
     }
     return p;
 }
