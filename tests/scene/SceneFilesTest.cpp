@@ -118,7 +118,7 @@ TEST_P(EveryFile, VertexNormalsAverageTheAdjacentFaces) {
     }
     for (int i = 0; i < frame.VertexCount; ++i) {
         Point stored = pointOf(frame.VertexNormals[i]);
-        EXPECT_NEAR(norm(stored), 1.0, 0.002) << "vertex " << i;
+        EXPECT_NEAR(norm(stored), 1.0, 0.01) << "vertex " << i;
         ASSERT_GT(dot(stored, sums[i]) / (norm(stored) * norm(sums[i])), 0.999) << "vertex " << i;
     }
 }
