@@ -19,9 +19,11 @@ std::string contents(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-int runGenerator(const std::string& arguments) {
-    int status =
-        std::system((std::string(SCENE_GENERATOR) + " " + arguments + " 2>/dev/null").c_str());
+// Runs the generator with its output folder, or with no argument for an empty one.
+int runGenerator(const std::string& folder) {
+    std::string command = "'" + std::string(SCENE_GENERATOR) + "'";
+    if (!folder.empty()) command += " '" + folder + "'";
+    int status = std::system((command + " 2>/dev/null").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
