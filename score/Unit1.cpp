@@ -3,6 +3,8 @@
 #include "Application.h"
 #include "frmMain.h"
 
+#include <QProxyStyle>
+
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -13,6 +15,22 @@ QFont SansSerif(int pixelHeight) {
     font.setPixelSize(pixelHeight);
     return font;
 }
+
+// A track bar's thumb length is its extent across the bar; in Qt's styles that is the
+// slider control's thickness.
+class ThumbLengthStyle : public QProxyStyle {
+public:
+    explicit ThumbLengthStyle(int length) : length_(length) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_SliderControlThickness) return length_;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    int length_;
+};
 
 } // namespace
 
@@ -29,8 +47,8 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     Label1 = new QLabel(QStringLiteral("Очки"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(80, 24, 25, 13);
+    Label1->adjustSize(); // labels size themselves to their text
 
-    // Sizes itself to its text.
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(SansSerif(27));
@@ -40,7 +58,6 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(56, 136, 217, 25);
 
-    // Qt's slider has no thumb length: its handle keeps the style's size.
     TrackBar1 = new QSlider(Qt::Horizontal, this);
     TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
     TrackBar1->setGeometry(72, 88, 150, 45);
@@ -50,6 +67,9 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     TrackBar1->setPageStep(2);
     TrackBar1->setTickPosition(QSlider::TicksBelow);
     TrackBar1->setTickInterval(1);
+    auto* thumb = new ThumbLengthStyle(10);
+    thumb->setParent(this);
+    TrackBar1->setStyle(thumb);
 
     setTabOrder(Button1, TrackBar1);
     connect(Button1, &QPushButton::clicked, this,

@@ -104,7 +104,10 @@ void TfrmGL::BuildPanel() {
     // A child of the GL area, so that showing and hiding it never resizes the picture.
     Panel1 = new QWidget(glArea_);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setPalette(QApplication::palette()); // not the picture's black
+    // The button face of the desktop, not the black the GL area has for its background.
+    QPalette face = Panel1->palette();
+    face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    Panel1->setPalette(face);
     Panel1->setAutoFillBackground(true);
     Panel1->setGeometry(0, 0, glArea_->width(), 41);
     Panel1->hide();

@@ -30,4 +30,5 @@ protected:
 private:
     TfrmGL* form_;
     bool frameLoop_ = true;
+    bool frameShown_ = false;
 };

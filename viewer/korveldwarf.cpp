@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QScreen>
 #include <QSurfaceFormat>
+#include <QTimer>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -116,19 +117,24 @@ void TfrmGL::resizeEvent(QResizeEvent* event) {
 
 void TfrmGL::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) PlaceOnScreen();
+    if (!shownBefore_) PlaceOnScreen();
+    shownBefore_ = true;
 }
 
-// 1058 x 799 with the frame, centred on the screen. The frame is known only once
-// the window manager has framed the window; without one it is nothing.
+// A window manager frames the window some time after it is shown, and no event tells
+// when; so from the first frame on the frame is looked for, a few times, and once it
+// is known the window is placed again with it. Without a window manager there is none.
+void TfrmGL::PlaceWithFrame(int triesLeft) {
+    if (frameGeometry().size() != size())
+        PlaceOnScreen();
+    else if (triesLeft > 0)
+        QTimer::singleShot(100, this, [this, triesLeft] { PlaceWithFrame(triesLeft - 1); });
+}
+
+// 1058 x 799 with the frame, centred on the screen.
 void TfrmGL::PlaceOnScreen() {
-    const QMargins frame = frameGeometry().size() == size()
-                               ? QMargins()
-                               : QMargins(geometry().left() - frameGeometry().left(),
-                                          geometry().top() - frameGeometry().top(),
-                                          frameGeometry().right() - geometry().right(),
-                                          frameGeometry().bottom() - geometry().bottom());
-    resize(kOuterWidth - frame.left() - frame.right(), kOuterHeight - frame.top() - frame.bottom());
+    const QSize frame = frameGeometry().size() - size();
+    resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
     const QRect screen = this->screen()->geometry();
     move(screen.left() + (screen.width() - kOuterWidth) / 2,
          screen.top() + (screen.height() - kOuterHeight) / 2);

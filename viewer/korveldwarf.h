@@ -101,6 +101,7 @@ private:
     void DockPanel(); // the panel spans the client area's width at every resize
     void ConnectClick(QAction* item, void (TfrmGL::*handler)(QObject*));
     void PlaceOnScreen();
+    void PlaceWithFrame(int triesLeft);
     void SetDCPixelFormat();
     void InitGL();
     void WritePanelTexts();
@@ -109,6 +110,7 @@ private:
     QOpenGLContext* hrc = nullptr;
     std::int32_t LastMouseX = 0;
     std::int32_t Dragging = 0;
+    bool shownBefore_ = false;
 };
 
 extern TfrmGL* frmGL;

@@ -6,6 +6,7 @@
 #include "Unit1.h"
 #include "frmMain.h"
 
+#include <QStyle>
 #include <QtTest>
 
 class ScoreWindowTest : public QObject {
@@ -19,7 +20,8 @@ private slots:
         QCOMPARE(form.pos(), QPoint(1361, 149));
         QCOMPARE(form.size(), QSize(602, 636));
         QCOMPARE(form.Label1->text(), QStringLiteral("Очки"));
-        QCOMPARE(form.Label1->geometry(), QRect(80, 24, 25, 13));
+        QCOMPARE(form.Label1->pos(), QPoint(80, 24));
+        QCOMPARE(form.Label1->size(), form.Label1->sizeHint()); // sized to its text
         QCOMPARE(form.Label2->font().pixelSize(), 27);
         QCOMPARE(form.Button1->text(), QStringLiteral("Показать количество набраных очков"));
         QCOMPARE(form.Button1->geometry(), QRect(56, 136, 217, 25));
@@ -32,6 +34,9 @@ private slots:
         QCOMPARE(form.TrackBar1->pageStep(), 2);
         QCOMPARE(form.TrackBar1->tickPosition(), QSlider::TicksBelow);
         QCOMPARE(form.TrackBar1->tickInterval(), 1);
+        QCOMPARE(form.TrackBar1->style()->pixelMetric(QStyle::PM_SliderControlThickness, nullptr,
+                                                      form.TrackBar1),
+                 10);
         QVERIFY(form.Timer1->isActive());
         QCOMPARE(form.Timer1->interval(), 1000);
     }
@@ -43,6 +48,7 @@ private slots:
         for (int position : expected) {
             form.Timer1Timer(form.Timer1);
             QCOMPARE(form.Label2->text(), QStringLiteral("0"));
+            QCOMPARE(form.Label2->size(), form.Label2->sizeHint());
             QCOMPARE(form.TrackBar1->value(), position);
         }
     }

@@ -102,6 +102,21 @@ private slots:
         QVERIFY(Near(ReadMatrix(form->GLArea(), GL_MODELVIEW_MATRIX), kView));
     }
 
+    void contextIsSetUpForLightingAndDepth() {
+        form->GLArea()->makeCurrent();
+        for (GLenum capability :
+             {GL_DEPTH_TEST, GL_LIGHTING, GL_LIGHT0, GL_COLOR_MATERIAL, GL_NORMALIZE})
+            QVERIFY(glIsEnabled(capability));
+        for (GLenum capability : {GL_CULL_FACE, GL_BLEND, GL_LIGHT1})
+            QVERIFY(!glIsEnabled(capability));
+        GLfloat colour[4], clear[4];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        QCOMPARE(QList<GLfloat>(colour, colour + 4), QList<GLfloat>({0.4f, 0.6f, 0.6f, 1.0f}));
+        QCOMPARE(QList<GLfloat>(clear, clear + 4), QList<GLfloat>({1.0f, 0.5f, 0.5f, 1.0f}));
+        QVERIFY(form->GLArea()->format().depthBufferSize() >= 16);
+    }
+
     void menuTreeIsAsStored() {
         QMenuBar* bar = form->MainMenu1;
         QVERIFY(!bar->isNativeMenuBar());
@@ -220,7 +235,9 @@ private slots:
         QVERIFY(form->Panel1->isVisible());
         QCOMPARE(form->Panel1->geometry(), QRect(0, 0, before.width(), 41));
         // The panel lies over the picture with a filled background of its own.
-        QVERIFY(form->Panel1->autoFillBackground());
+        const QImage shown = form->grab().toImage();
+        QCOMPARE(shown.pixelColor(150, form->MainMenu1->height() + 20),
+                 QApplication::palette().color(QPalette::Window));
         QCOMPARE(form->Panel1->childAt(10, 15), form->Edit1);
         form->Panel1->hide();
         QTest::qWait(50);

@@ -1,0 +1,51 @@
+// Preloaded into the viewer by the frame-rate benchmark: counts the frames the program
+// shows (its buffer swaps) from the first one on, and after
+// KORVELDWARF_FRAME_RATE_SECONDS writes "frames seconds" to the file named by
+// KORVELDWARF_FRAME_RATE_OUT and ends the program.
+
+#include <GL/glx.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using SwapFunction = void (*)(Display*, GLXDrawable);
+
+struct Counter {
+    SwapFunction swap = reinterpret_cast<SwapFunction>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
+    double seconds = std::getenv("KORVELDWARF_FRAME_RATE_SECONDS")
+                         ? std::atof(std::getenv("KORVELDWARF_FRAME_RATE_SECONDS"))
+                         : 5.0;
+    Clock::time_point first{};
+    long frames = 0;
+
+    void Swapped() {
+        const Clock::time_point now = Clock::now();
+        if (frames++ == 0) first = now;
+        const double elapsed = std::chrono::duration<double>(now - first).count();
+        if (elapsed >= seconds) Report(elapsed);
+    }
+
+    [[noreturn]] void Report(double elapsed) {
+        if (const char* out = std::getenv("KORVELDWARF_FRAME_RATE_OUT")) {
+            if (std::FILE* file = std::fopen(out, "w")) {
+                std::fprintf(file, "%ld %.6f\n", frames - 1, elapsed); // frames after the first
+                std::fclose(file);
+            }
+        }
+        // A normal exit, so that a tracer preloaded beside this one writes out its trace.
+        std::exit(0);
+    }
+};
+
+} // namespace
+
+extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
+    static Counter counter;
+    counter.swap(display, drawable);
+    counter.Swapped();
+}
