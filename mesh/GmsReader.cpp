@@ -1,7 +1,6 @@
 #include "GmsReader.h"
 
 #include "Errors.h"
-#include "GmsNumbers.h"
 
 #include <cerrno>
 #include <cstring>
@@ -59,6 +58,7 @@ GmsReader::GmsReader(const std::string& path) : buffer_(kChunkSize + 1) {
         ::close(fd_);
         failOpen(path, error);
     }
+    if (S_ISREG(info.st_mode)) fileSize_ = info.st_size;
     pos_ = end_ = buffer_.data();
     *buffer_.data() = '\0';
 }
@@ -76,7 +76,10 @@ void GmsReader::close() {
 std::size_t GmsReader::readSome(char* to, std::size_t room) {
     for (;;) {
         const ssize_t got = ::read(fd_, to, room);
-        if (got >= 0) return static_cast<std::size_t>(got);
+        if (got >= 0) {
+            bytesRead_ += got;
+            return static_cast<std::size_t>(got);
+        }
         if (errno != EINTR) failIo(errno);
     }
 }
@@ -108,10 +111,6 @@ bool GmsReader::refill(const char* keepFrom) {
     end_ = pos_ + size;
     buffer_[size] = '\0';
     return size > kept;
-}
-
-bool GmsReader::atEnd() {
-    return pos_ == end_ && !refill(end_);
 }
 
 bool GmsReader::readLineIs(std::string_view text) {
@@ -156,23 +155,16 @@ bool GmsReader::skipBlanks() {
     }
 }
 
-namespace {
-
-NumberScan scanNumber(const char* p, std::int32_t& value) {
-    return ScanGmsInteger(p, value);
-}
-NumberScan scanNumber(const char* p, float& value) {
-    return ScanGmsReal(p, value);
-}
-
-} // namespace
-
 template <class Value> Value GmsReader::readNumber() {
     Value value{};
     // After a bad number the record's other numbers are not read.
     if (badNumber_ || !skipBlanks()) return value;
     for (;;) {
-        const NumberScan scan = scanNumber(pos_, value);
+        NumberScan scan;
+        if constexpr (std::is_same_v<Value, float>)
+            scan = ScanGmsReal(pos_, end_, value);
+        else
+            scan = ScanGmsInteger(pos_, end_, value);
         // A scan that ran into the end of the chunk may have more of its number to come.
         if (scan.stop == end_ && !eof_) {
             refill(pos_);
@@ -192,13 +184,16 @@ void GmsReader::endRecord() {
     if (badNumber_) throw EInOutError("Invalid numeric input");
 }
 
+// The common case in one sweep: the numbers on one line, apart by spaces or tabs, the line
+// ending soon after, all well inside the chunk. Anything else leaves the record to the
+// general path, which reads it again from its start.
 void GmsReader::readIntegers(std::int32_t* values, int count) {
     for (int i = 0; i < count; ++i)
         values[i] = readNumber<std::int32_t>();
     endRecord();
 }
 
-TVertex GmsReader::readRealTriple() {
+TVertex GmsReader::readRealTripleSlowly() {
     TVertex v;
     v.x = readNumber<float>();
     v.y = readNumber<float>();

@@ -19,11 +19,9 @@ const GLfloat* components(const TVertex& v) {
 
 } // namespace
 
+// The four arrays live in one block (see takeArrays), released in one go.
 TGLMesh::~TGLMesh() {
-    FreeElements(Vertices, VertexCount);
-    FreeElements(VertexNormals, VertexCount);
-    FreeElements(Faces, FaceBlockCount);
-    FreeElements(FaceNormals, FaceBlockCount);
+    FreeBlock(Block, BlockBytes);
 }
 
 void TGLMesh::Draw(bool Smooth) const {
@@ -108,7 +106,7 @@ std::int32_t readFaces(GmsReader& file, TFace* into, std::int32_t count, std::in
             break;
         }
         std::int32_t corner[3];
-        file.readIntegers(corner, 3);
+        file.readIntegerTriple(corner);
         if (inside(corner[0]) && inside(corner[1]) && inside(corner[2]))
             into[kept++] = {corner[0] - 1, corner[1] - 1, corner[2] - 1};
         else
@@ -162,6 +160,31 @@ void TGLMultyMesh::LoadFromFile(const std::string& FileName) {
     }
 }
 
+// Vertices, VertexNormals, Faces and FaceNormals, in that order, in one zero-filled block;
+// a count of 0 or less gives no array. A file of at least half the block's size can fill
+// it (a record takes 6 bytes or more), and the block may then use huge pages.
+void TGLMultyMesh::takeArrays(TGLMesh& mesh, std::int64_t fileBytesLeft) {
+    constexpr std::size_t kElement = 12;
+    const auto bytesFor = [](std::int32_t count) {
+        return count > 0 ? static_cast<std::size_t>(count) * kElement : 0;
+    };
+    const std::size_t vertexBytes = bytesFor(mesh.VertexCount);
+    const std::size_t faceBytes = bytesFor(mesh.FaceCount);
+    mesh.BlockBytes = 2 * (vertexBytes + faceBytes);
+    mesh.Block = AllocateBlock(mesh.BlockBytes,
+                               static_cast<std::uint64_t>(fileBytesLeft) >= mesh.BlockBytes / 2);
+    char* at = static_cast<char*>(mesh.Block);
+    const auto carve = [&at](std::size_t bytes) {
+        void* array = bytes > 0 ? at : nullptr;
+        at += bytes;
+        return array;
+    };
+    mesh.Vertices = static_cast<TVertex*>(carve(vertexBytes));
+    mesh.VertexNormals = static_cast<TVertex*>(carve(vertexBytes));
+    mesh.Faces = static_cast<TFace*>(carve(faceBytes));
+    mesh.FaceNormals = static_cast<TVertex*>(carve(faceBytes));
+}
+
 void TGLMultyMesh::ReadNextMesh(GmsReader& File) {
     auto mesh = std::make_unique<TGLMesh>();
 
@@ -177,11 +200,7 @@ void TGLMultyMesh::ReadNextMesh(GmsReader& File) {
     const std::int32_t faceCount = counts[1];
     mesh->VertexCount = vertexCount;
     mesh->FaceCount = faceCount;
-    mesh->FaceBlockCount = faceCount;
-    mesh->Vertices = AllocateArray<TVertex>(vertexCount);
-    mesh->VertexNormals = AllocateArray<TVertex>(vertexCount);
-    mesh->Faces = AllocateArray<TFace>(faceCount);
-    mesh->FaceNormals = AllocateArray<TVertex>(faceCount);
+    takeArrays(*mesh, File.bytesLeft());
 
     File.skipLines(1);
     const std::int64_t suppliedVertices = readVectors(File, mesh->Vertices, vertexCount);

@@ -5,6 +5,7 @@
 
 #include "MeshTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,9 +32,9 @@ public:
 
 private:
     friend class TGLMultyMesh;
-    // Triangles the Faces and FaceNormals blocks were taken for. The reader drops the
-    // faces whose corners lie outside Vertices, so FaceCount may be smaller.
-    std::int32_t FaceBlockCount = 0;
+    // The one block that holds the four arrays, taken and released as a whole.
+    void* Block = nullptr;
+    std::size_t BlockBytes = 0;
 };
 
 class TGLMultyMesh {
@@ -63,4 +64,5 @@ public:
 private:
     // Reads one block, right after its "New object" line, and appends it to Meshes.
     void ReadNextMesh(GmsReader& File);
+    static void takeArrays(TGLMesh& mesh, std::int64_t fileBytesLeft);
 };

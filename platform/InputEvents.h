@@ -31,8 +31,12 @@ enum : std::uint16_t {
     VK_DOWN = 0x28,
 };
 
-// The virtual-key code of a key event; 0 for a key that has none.
+// The virtual-key code of a key event; 0 for a key that has none. Letter keys count
+// by where they sit on the keyboard, as on a US keyboard, whatever layout is active
+// and whatever Caps Lock, Ctrl or Alt make them type; an event without a native scan
+// code (a synthetic one) counts by its key code instead.
 std::uint16_t VirtualKeyOf(const QKeyEvent& event);
+std::uint16_t VirtualKeyOf(int key, quint32 nativeScanCode);
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 

@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "GLArea.h"
+#include "MenuDefaults.h"
 
 #include <QApplication>
 
@@ -73,6 +74,7 @@ void TfrmGL::BuildMenu() {
     N6 = MakeItem(this, "N6", QStringLiteral("вращение против часовой"));
     N7 = MakeItem(this, "N7", QStringLiteral("вращение  по часовой "));
     view->addActions({N5, N6, N7});
+    ApplyMenuDefaults(MainMenu1);
 
     // A drop-down's click is its opening.
     connect(load, &QMenu::aboutToShow, this, [this] { Guarded([this] { N1Click(N1); }); });
@@ -109,6 +111,8 @@ void TfrmGL::BuildPanel() {
     face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
     Panel1->setPalette(face);
     Panel1->setAutoFillBackground(true);
+    // Presses and moves over the panel are the panel's, not the picture's.
+    Panel1->setAttribute(Qt::WA_NoMousePropagation);
     Panel1->setGeometry(0, 0, glArea_->width(), 41);
     Panel1->hide();
 

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <string>
 
 class QOpenGLContext;
 class TGLArea;
@@ -89,6 +90,7 @@ public:
     void N7Click(QObject* Sender);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -105,6 +107,11 @@ private:
     void SetDCPixelFormat();
     void InitGL();
     void WritePanelTexts();
+    bool KeysReachForm() const;
+    void FocusOnActivation();
+    void LoadNewDancer(const std::string& path, bool facetShading);
+    void DanceCommand(const char* dosPath);
+    void HidePanel();
 
     TGLArea* glArea_;
     QOpenGLContext* hrc = nullptr;

@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "MeshTestSupport.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -126,9 +127,14 @@ TEST(GmsFailure, FilesThatCannotBeOpened) {
 }
 
 [[noreturn]] void LoadWithAllDescriptorsTaken(const std::string& path) {
+    // A failing load first, while descriptors are left: the sanitizer build's type checks
+    // need one the first time they meet a class.
+    TGLMultyMesh warmUp;
+    if (LoadMessage(warmUp, path + ".missing") != "File not found") _exit(3);
     const rlimit few{32, 32};
-    if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(2);
-    while (dup(0) >= 0) {
+    const int any = open("/dev/null", O_RDONLY);
+    if (any < 0 || setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(2);
+    while (dup(any) >= 0) {
     }
     ExitWithLoadResult(path, "Too many open files");
 }

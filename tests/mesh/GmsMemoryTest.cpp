@@ -27,10 +27,24 @@ Footprint CurrentFootprint() {
 
 constexpr long long kMiB = 1024 * 1024;
 
+// Under the kernel's strict overcommit policy even untouched address space is charged, and
+// the claim fails instead of loading.
+bool StrictOvercommit() {
+    std::ifstream policy("/proc/sys/vm/overcommit_memory");
+    int mode = 0;
+    policy >> mode;
+    return mode == 2;
+}
+
 TEST(GmsMemory, BillionsOfClaimedVerticesCostOnlyWhatTheFileHolds) {
+    const std::string text = "New object\nnumverts numfaces\n2147483647 2147483647\n\n1 2 3\n";
     const Footprint before = CurrentFootprint();
     TGLMultyMesh mesh;
-    LoadText(mesh, "New object\nnumverts numfaces\n2147483647 2147483647\n\n1 2 3\n");
+    if (StrictOvercommit()) {
+        EXPECT_THROW(LoadText(mesh, text), EOutOfMemory);
+        return;
+    }
+    LoadText(mesh, text);
     ASSERT_EQ(mesh.FrameCount(), 1);
     const TGLMesh& frame = Frame(mesh, 0);
     EXPECT_EQ(frame.VertexCount, 2147483647);

@@ -15,19 +15,32 @@
 
 namespace {
 
-// A token as the reader sees it: valid only when the scan takes all of it.
+// A token as the reader sees it: valid only when the scan takes all of it. Each token is
+// scanned twice: alone, and with a long line after it, where the word-wide paths apply.
+template <class Value>
+std::optional<Value> Scan(const std::string& token,
+                          NumberScan (*scan)(const char*, const char*, Value&)) {
+    std::optional<Value> results[2];
+    const std::string texts[2] = {token, token + ' ' + std::string(40, 'x')};
+    for (int i = 0; i < 2; ++i) {
+        Value value{};
+        const char* text = texts[i].c_str();
+        const NumberScan result = scan(text, text + texts[i].size(), value);
+        if (result.valid && result.stop == text + token.size()) results[i] = value;
+    }
+    EXPECT_EQ(results[0].has_value(), results[1].has_value()) << token;
+    if (results[0] && results[1]) {
+        EXPECT_EQ(std::memcmp(&*results[0], &*results[1], sizeof(Value)), 0) << token;
+    }
+    return results[0];
+}
+
 std::optional<std::int32_t> Integer(const std::string& token) {
-    std::int32_t value = 0;
-    const NumberScan scan = ScanGmsInteger(token.c_str(), value);
-    if (!scan.valid || scan.stop != token.c_str() + token.size()) return std::nullopt;
-    return value;
+    return Scan<std::int32_t>(token, ScanGmsInteger);
 }
 
 std::optional<float> Real(const std::string& token) {
-    float value = 0;
-    const NumberScan scan = ScanGmsReal(token.c_str(), value);
-    if (!scan.valid || scan.stop != token.c_str() + token.size()) return std::nullopt;
-    return value;
+    return Scan<float>(token, ScanGmsReal);
 }
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -131,12 +144,19 @@ std::string Printed(const char* format, int precision, double value) {
 TEST(GmsNumbers, RealsRoundToTheNearestSingle) {
     std::mt19937 random(20261222);
     std::uniform_int_distribution<std::uint32_t> bits;
-    for (int i = 0; i < 20000 && !HasFailure(); ++i) {
-        const float f = std::bit_cast<float>(bits(random));
+    // Bit patterns of every magnitude, and values of the sizes coordinates have.
+    std::uniform_real_distribution<float> moderate(-2000.0f, 2000.0f);
+    for (int i = 0; i < 40000 && !HasFailure(); ++i) {
+        const float f = i % 2 ? moderate(random) : std::bit_cast<float>(bits(random));
         if (!std::isfinite(f)) continue;
         for (int precision = 1; precision <= 9; ++precision)
             ExpectRoundsLikeTheReference(Printed("%.*g", precision, f));
         ExpectRoundsLikeTheReference(Printed("%.*e", 16, f * 1.000000123));
+
+        // Fixed notation, as most writers give coordinates.
+        if (std::fabs(f) >= 1e-3f && std::fabs(f) <= 1e5f)
+            for (int precision = 1; precision <= 12; ++precision)
+                ExpectRoundsLikeTheReference(Printed("%.*f", precision, f));
 
         const float next = std::nextafter(f, kInf);
         if (!std::isfinite(next) || std::fabs(f) > 1e30f || std::fabs(f) < 1e-30f) continue;
@@ -144,6 +164,9 @@ TEST(GmsNumbers, RealsRoundToTheNearestSingle) {
         ExpectRoundsLikeTheReference(Printed("%.*e", 120, midpoint));
         ExpectRoundsLikeTheReference(Printed("%.*e", 15, midpoint));
         ExpectRoundsLikeTheReference(Printed("%.*e", 16, midpoint));
+        if (std::fabs(f) >= 1e-3f && std::fabs(f) <= 1e5f)
+            for (int precision = 8; precision <= 14; ++precision)
+                ExpectRoundsLikeTheReference(Printed("%.*f", precision, midpoint));
     }
 }
 

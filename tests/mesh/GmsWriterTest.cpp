@@ -80,6 +80,27 @@ TEST(GmsWriter, FramesReadBackToTheSameArrays) {
     }
 }
 
+// Big enough for its arrays to take the huge-page path of the allocator.
+TEST(GmsWriter, ALargeFrameReadsBack) {
+    std::mt19937 random(11);
+    const OwnedFrame frame = RandomFrame(random, 120000, 100000);
+    const GmsFrame view = frame.view();
+    TempFolder folder;
+    const std::string path = (folder.path() / "large.gms").string();
+    WriteGmsFile(path, {&view, 1});
+
+    TGLMultyMesh mesh;
+    mesh.LoadFromFile(path);
+    ASSERT_EQ(mesh.FrameCount(), 1);
+    const TGLMesh& loaded = Frame(mesh, 0);
+    ASSERT_EQ(loaded.VertexCount, 120000);
+    ASSERT_EQ(loaded.FaceCount, 100000);
+    EXPECT_TRUE(SameBytes(loaded.Vertices, frame.vertices));
+    EXPECT_TRUE(SameBytes(loaded.Faces, frame.faces));
+    EXPECT_TRUE(SameBytes(loaded.FaceNormals, frame.faceNormals));
+    EXPECT_TRUE(SameBytes(loaded.VertexNormals, frame.vertexNormals));
+}
+
 TEST(GmsWriter, RefusesFramesThatWouldNotReadBack) {
     const std::vector<TVertex> three{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     const std::vector<TVertex> one{{0, 0, 1}};

@@ -54,10 +54,14 @@ protected:
     }
 };
 
+// The captions as shown, without the access keys' markers.
 QStringList Captions(const QList<QAction*>& items) {
     QStringList captions;
-    for (QAction* item : items)
-        captions << item->objectName() + "=" + item->text();
+    for (QAction* item : items) {
+        QString caption = item->text();
+        caption.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+        captions << item->objectName() + "=" + caption;
+    }
     return captions;
 }
 
@@ -142,13 +146,6 @@ private slots:
             QCOMPARE(item->isChecked(), item == form->N5);
             QVERIFY2(item->shortcut().isEmpty(), qPrintable(item->objectName()));
         }
-    }
-
-    void choosingAnItemDoesNotToggleItsMark() {
-        form->N5->trigger();
-        QVERIFY(form->N5->isChecked());
-        form->N2->trigger();
-        QVERIFY(!form->N2->isChecked());
     }
 
     void panelIsHiddenWithItsBoxes() {

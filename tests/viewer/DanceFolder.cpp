@@ -1,0 +1,45 @@
+#include "DanceFolder.h"
+
+#include "GmsWriter.h"
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+// In the file's own axes: the frame pass turns the plane y = 0, and the normal +y,
+// towards the viewer.
+const TVertex kCorners[] = {{-1.0f, 0.0f, -1.0f}, {1.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f}};
+const TFace kTriangle[] = {{0, 1, 2}};
+const TVertex kFaceNormal[] = {{0.0f, 1.0f, 0.0f}};
+const TVertex kVertexNormals[] = {{0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+
+} // namespace
+
+DanceFolder::DanceFolder() : previous_(std::filesystem::current_path().string()) {
+    std::filesystem::current_path(folder_.path().toStdString());
+}
+
+DanceFolder::~DanceFolder() {
+    std::filesystem::current_path(previous_);
+}
+
+std::string DanceFolder::Path(const std::string& file) const {
+    return (std::filesystem::path(folder_.path().toStdString()) / file).string();
+}
+
+void DanceFolder::Write(const std::string& file, int frames) const {
+    std::filesystem::create_directories(std::filesystem::path(Path(file)).parent_path());
+    const GmsFrame frame = {kCorners, kTriangle, kFaceNormal, kVertexNormals};
+    WriteGmsFile(Path(file), std::vector<GmsFrame>(static_cast<std::size_t>(frames), frame));
+}
+
+void DanceFolder::WriteText(const std::string& file, const std::string& text) const {
+    std::filesystem::create_directories(std::filesystem::path(Path(file)).parent_path());
+    std::ofstream(Path(file), std::ios::binary) << text;
+}
+
+void DanceFolder::Remove(const std::string& file) const {
+    std::filesystem::remove(Path(file));
+}

@@ -1,0 +1,363 @@
+// The keys of the main window, sent through its native window as a user's keys come:
+// the dance keys by their place on the keyboard, Escape, Space and the arrows with
+// their arithmetic and repaints, and the focus rules of the panel's edit boxes.
+
+#include "Application.h"
+#include "DanceFolder.h"
+#include "FloatingPoint.h"
+#include "GLArea.h"
+#include "Scene.h"
+#include "SceneFixture.h"
+#include "korveldwarf.h"
+
+#include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <memory>
+
+namespace {
+
+// XKB keycodes, as X11 reports them for a key's place on the keyboard.
+constexpr quint32 kPlaceOfQ = 24, kPlaceOfW = 25, kPlaceOfE = 26, kPlaceOfA = 38;
+
+// Qt names a letter key by its upper-case character.
+constexpr int kKeyTse = 0x0426, kKeyShortI = 0x0419, kKeyEf = 0x0424; // Ц, Й, Ф
+
+struct Snapshot {
+    TPosition dancer, birch, oak, fir, prop;
+    std::int32_t colourMode, points;
+    float spinStep, savedSpinStep;
+    int frames;
+    bool animate, checked;
+
+    static Snapshot Take(const TfrmGL& form) {
+        return {DancerPos,
+                BirchPos,
+                OakPos,
+                FirPos,
+                PropPos,
+                ColourMode,
+                DancePoints,
+                SpinStep,
+                SavedSpinStep,
+                DancerMesh->FrameCount(),
+                DancerMesh->Animate,
+                form.N2->isChecked()};
+    }
+    bool operator==(const Snapshot& other) const {
+        auto same = [](TPosition a, TPosition b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; };
+        return same(dancer, other.dancer) && same(birch, other.birch) && same(oak, other.oak) &&
+               same(fir, other.fir) && same(prop, other.prop) && colourMode == other.colourMode &&
+               points == other.points && spinStep == other.spinStep &&
+               savedSpinStep == other.savedSpinStep && frames == other.frames &&
+               animate == other.animate && checked == other.checked;
+    }
+};
+
+} // namespace
+
+class KeyboardTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SceneFixture> scene;
+    std::unique_ptr<DanceFolder> dances;
+    std::unique_ptr<TfrmGL> form;
+    QStringList errors;
+
+    QWindow* Window() const { return form->windowHandle(); }
+
+    // A key pressed and let go through the native window, with Qt's focus routing.
+    void Type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(Window(), static_cast<Qt::Key>(key), modifiers);
+    }
+
+    // A key as the X server reports it: with the scan code of its place.
+    void TypeAt(quint32 place, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                bool autoRepeat = false) {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QWindowSystemInterface::handleExtendedKeyEvent(Window(), type, key, modifiers, place, 0,
+                                                           0, QString(), autoRepeat);
+        QWindowSystemInterface::flushWindowSystemEvents();
+    }
+
+    // Frame passes since the last call: each one advances the spin by its step of 1.
+    int PassesSince(float& angle) {
+        QTest::qWait(30);
+        const int passes = static_cast<int>(SpinAngle - angle);
+        angle = SpinAngle;
+        return passes;
+    }
+
+    void ShowPanel() {
+        form->N5->trigger();
+        form->N5->trigger();
+        QVERIFY(form->Panel1->isVisible());
+    }
+
+private slots:
+    void initTestCase() {
+        TApplication::SetErrorBox([this](const QString&, const QString& text) { errors << text; });
+    }
+
+    void init() {
+        errors.clear();
+        scene = std::make_unique<SceneFixture>();
+        dances = std::make_unique<DanceFolder>();
+        dances->Write("3/1.gms", 2);
+        dances->Write("3/2.gms", 3);
+        dances->Write("3/3.gms", 4);
+        dances->Write("3/4.gms", 5);
+        ClearScene();
+        SpinAngle = 0.0f;
+        SpinStep = SavedSpinStep = 1.0f;
+        form = std::make_unique<TfrmGL>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->GLArea()->SetFrameLoop(false);
+        QTest::qWait(20);
+    }
+
+    void cleanup() {
+        form.reset();
+        ClearScene();
+        dances.reset();
+        scene.reset();
+    }
+
+    void twoDanceKeysInARowStartThenStopTheFigure() {
+        TGLMultyMesh* figure = DancerMesh;
+        Type(Qt::Key_W);
+        QCOMPARE(DancerMesh, figure); // loaded into the same object
+        QCOMPARE(figure->FrameCount(), 2);
+        QVERIFY(figure->Animate);
+        QVERIFY(figure->AutoScale);
+        QVERIFY(form->N2->isChecked());
+        QCOMPARE(DancePoints, 100);
+
+        figure->CurrentFrame = 1;
+        Type(Qt::Key_Q);
+        QCOMPARE(figure->FrameCount(), 3);
+        QVERIFY(!figure->Animate);
+        QVERIFY(!form->N2->isChecked());
+        QCOMPARE(figure->CurrentFrame, 1); // stands on the frame it had
+        QCOMPARE(DancePoints, 300);
+
+        Type(Qt::Key_E);
+        Type(Qt::Key_A);
+        QCOMPARE(figure->FrameCount(), 5);
+        QCOMPARE(DancePoints, 1000);
+        QVERIFY(form->N2->isEnabled()); // the keys never touch the enabled state
+        QCOMPARE(errors, QStringList());
+    }
+
+    void danceKeyAfterTheSmoothCommandGivesFacets() {
+        form->NSmooth->trigger();
+        QVERIFY(DancerMesh->Smooth);
+        Type(Qt::Key_W);
+        QVERIFY(!DancerMesh->Smooth);
+    }
+
+    void missingDanceFileLeavesAnEmptyFigureWithItsFlags() {
+        Type(Qt::Key_W);
+        form->NSmooth->trigger();
+        dances->Remove("3/3.gms");
+        Type(Qt::Key_E);
+        QCOMPARE(errors, QStringList({"File not found."}));
+        QCOMPARE(DancerMesh->FrameCount(), 0); // the reader released the old frames
+        QVERIFY(DancerMesh->Animate);
+        QVERIFY(DancerMesh->Smooth);
+        QVERIFY(form->N2->isChecked());
+        QCOMPARE(DancePoints, 100);
+        QVERIFY(!QGuiApplication::overrideCursor()); // the busy cursor is gone again
+    }
+
+    void dancesActByThePlaceOfTheirKeys() {
+        // A Cyrillic layout: the keys of W, Q, E and A type Ц, Й, У and Ф.
+        TypeAt(kPlaceOfW, kKeyTse);
+        QCOMPARE(DancePoints, 100);
+        TypeAt(kPlaceOfQ, kKeyShortI, Qt::ControlModifier);
+        QCOMPARE(DancePoints, 300);
+        // Caps Lock types capitals; Shift counts for nothing either.
+        TypeAt(kPlaceOfE, Qt::Key_E, Qt::ShiftModifier);
+        QCOMPARE(DancePoints, 600);
+        // A French layout types A on the place of Q: it is Q.
+        TypeAt(kPlaceOfQ, Qt::Key_A);
+        QCOMPARE(DancePoints, 800);
+        // Alt+Ф is also the access key of "Фасеты/Сгладить": the dance wins. The window
+        // claims the key before any shortcut sees it (Xvfb's layout knows no Ф, so the
+        // claim itself is asked for as well).
+        QKeyEvent claim(QEvent::ShortcutOverride, kKeyEf, Qt::AltModifier, kPlaceOfA, 0, 0);
+        QApplication::sendEvent(form.get(), &claim);
+        QVERIFY(claim.isAccepted());
+        TypeAt(kPlaceOfA, kKeyEf, Qt::AltModifier);
+        QCOMPARE(DancePoints, 1200);
+        QVERIFY(!DancerMesh->Smooth);
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    void otherKeysLeaveTheMenusAccessKeysAlone() {
+        QKeyEvent other(QEvent::ShortcutOverride, 0x0417, Qt::AltModifier, 31, 0, 0); // Alt+З
+        QApplication::sendEvent(form.get(), &other);
+        QVERIFY(!other.isAccepted());
+    }
+
+    void everyAutoRepeatRunsTheWholeDanceAgain() {
+        TypeAt(kPlaceOfW, Qt::Key_W);
+        for (int i = 0; i < 3; ++i)
+            TypeAt(kPlaceOfW, Qt::Key_W, Qt::NoModifier, true);
+        QCOMPARE(DancePoints, 400);
+        QVERIFY(!DancerMesh->Animate);
+        QVERIFY(!form->N2->isChecked());
+    }
+
+    void upAtStartSetsTheColourModeAndMovesTheScenery() {
+        Type(Qt::Key_Up);
+        QCOMPARE(ColourMode, 1);
+        QCOMPARE(BirchPos.Z, 0.1f);
+        QCOMPARE(OakPos.Z, static_cast<float>(-7.0 + 0.1));
+        QCOMPARE(FirPos.Z, static_cast<float>(-7.0 + 0.1));
+        QCOMPARE(PropPos.Z, static_cast<float>(-0.01));
+        QCOMPARE(DancerPos.Z, 0.0f);
+    }
+
+    void shiftUpFirstKeepsTheColourModeOffForGood() {
+        Type(Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(DancerPos.Z, static_cast<float>(-0.1));
+        QCOMPARE(BirchPos.Z, static_cast<float>(-0.1));
+        QCOMPARE(PropPos.Z, static_cast<float>(0.1));
+        Type(Qt::Key_Up);
+        Type(Qt::Key_Up);
+        QCOMPARE(ColourMode, 0);
+        QCOMPARE(DancerPos.Z, static_cast<float>(-0.1));
+    }
+
+    void leftAndRightStepInDoublePrecisionAndStoreSingles() {
+        Type(Qt::Key_Left);
+        Type(Qt::Key_Left);
+        Type(Qt::Key_Left, Qt::ShiftModifier);
+        Type(Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(DancerPos.X, static_cast<float>(1.4901161e-9));
+        Type(Qt::Key_Right);
+        QCOMPARE(DancerPos.Y, static_cast<float>(0.1));
+        Type(Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(DancerPos.Y, 0.0f);
+        QCOMPARE(DancerPos.X, static_cast<float>(1.4901161e-9)); // Right changes Y only
+    }
+
+    void downAndOtherKeysDoNothing() {
+        const Snapshot before = Snapshot::Take(*form);
+        for (int key : {Qt::Key_Down, Qt::Key_S, Qt::Key_Return, Qt::Key_F1, Qt::Key_1})
+            Type(key);
+        QVERIFY(Snapshot::Take(*form) == before);
+        QVERIFY(form->isVisible());
+    }
+
+    void spacePausesAndResumesTheStepItHad() {
+        Type(Qt::Key_Space);
+        QCOMPARE(SpinStep, 0.0f);
+        QCOMPARE(SavedSpinStep, 1.0f);
+        Type(Qt::Key_Space);
+        QCOMPARE(SpinStep, 1.0f);
+
+        form->N7->trigger();
+        Type(Qt::Key_Space);
+        Type(Qt::Key_Space);
+        QCOMPARE(SpinStep, -1.0f);
+    }
+
+    void eachArrowPressAsksForOneRepaintAndOtherKeysForNone() {
+        float angle = SpinAngle;
+        PassesSince(angle);
+        Type(Qt::Key_Left);
+        QCOMPARE(PassesSince(angle), 1);
+        Type(Qt::Key_Right);
+        QCOMPARE(PassesSince(angle), 1);
+        Type(Qt::Key_Up);
+        QCOMPARE(PassesSince(angle), 1);
+        Type(Qt::Key_W);
+        Type(Qt::Key_Down);
+        QCOMPARE(PassesSince(angle), 0);
+    }
+
+    void escapeClosesTheMainWindowAndEndsTheProgram() {
+        QTimer::singleShot(0, this, [this] { Type(Qt::Key_Escape); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        watchdog.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!form->isVisible());
+    }
+
+    void aFocusedEditBoxTakesEveryKey() {
+        ShowPanel();
+        QTest::mouseClick(form->Edit4, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), form->Edit4);
+        const Snapshot before = Snapshot::Take(*form);
+        for (int key :
+             {Qt::Key_Escape, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Space, Qt::Key_W})
+            Type(key);
+        QTest::qWait(20);
+        QVERIFY(form->isVisible());
+        QVERIFY(Snapshot::Take(*form) == before);
+        QCOMPARE(form->Edit4->text(), QStringLiteral("1 w")); // the cursor went left and back
+    }
+
+    void aClickOnThePictureLeavesTheFocusWhereItWas() {
+        QCOMPARE(form->GLArea()->focusPolicy(), Qt::NoFocus);
+        QTest::mouseClick(form->GLArea(), Qt::LeftButton, {}, QPoint(300, 300));
+        QCOMPARE(QApplication::focusWidget(), form.get()); // the window holds it itself
+
+        ShowPanel();
+        QTest::mouseClick(form->Edit2, Qt::LeftButton);
+        QTest::mouseClick(form->GLArea(), Qt::LeftButton, {}, QPoint(300, 300));
+        QCOMPARE(QApplication::focusWidget(), form->Edit2);
+    }
+
+    void activatingTheWindowFocusesTheFirstEditBoxOfTheShownPanel() {
+        ShowPanel();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(form->focusWidget(), form.get());
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
+    }
+
+    void keysReachTheWindowAgainAfterACommandChosenByKeyboard() {
+        // Alt+в opens "вид"; Return chooses its first item, the toolbar command.
+        for (int i = 0; i < 2; ++i) {
+            QTest::sendKeyEvent(QTest::Click, Window(), static_cast<Qt::Key>(0x0412),
+                                QStringLiteral("в"), Qt::AltModifier);
+            QTRY_VERIFY(form->N4->menu()->isVisible());
+            QTest::keyClick(form->N4->menu(), Qt::Key_Return);
+            QTRY_VERIFY(!form->N4->menu()->isVisible());
+        }
+        QVERIFY(form->Panel1->isVisible());
+        Type(Qt::Key_Left);
+        QCOMPARE(DancerPos.X, static_cast<float>(0.1));
+    }
+
+    void hidingThePanelGivesTheKeysBackToTheWindow() {
+        ShowPanel();
+        QTest::mouseClick(form->Edit3, Qt::LeftButton);
+        form->N5->trigger();
+        QVERIFY(!form->Panel1->isVisible());
+        QCOMPARE(QApplication::focusWidget(), form.get());
+        Type(Qt::Key_Left);
+        QCOMPARE(DancerPos.X, static_cast<float>(0.1));
+    }
+};
+
+int main(int argc, char** argv) {
+    SetFloatingPointControl();
+    TApplication application(argc, argv);
+    KeyboardTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "KeyboardTest.moc"
