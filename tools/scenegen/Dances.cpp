@@ -19,16 +19,16 @@ ArmPose mixArms(const ArmPose& a, const ArmPose& b, double w) {
 // the other. The start-up dance.
 Pose swayAndWave(double t) {
     Pose p;
-    double sway = wave(t, 4);
-    p.hips = {0.05 * sway, 0, 0.9 - 0.025 * (1 - swing(t, 8))};
+    double sway = wave(t, 1);
+    p.hips = {0.05 * sway, 0, 0.9 - 0.025 * (1 - swing(t, 4))};
     p.pelvisRoll = -6 * sway;
     p.chestSide = 5 * sway;
     p.headTilt = 4 * sway;
-    const ArmPose waving{.raise = 130 + 10 * wave(t, 8),
+    const ArmPose waving{.raise = 130 + 10 * wave(t, 4),
                          .forward = 10,
                          .twist = -90,
-                         .elbow = 30 + 20 * wave(t, 8, 0.15),
-                         .wrist = 20 * wave(t, 8, 0.3)};
+                         .elbow = 30 + 20 * wave(t, 4, 0.15),
+                         .wrist = 20 * wave(t, 4, 0.3)};
     p.arms[Right] = mixArms(armDown, waving, swing(t, 1));
     p.arms[Left] = mixArms(armDown, waving, 1 - swing(t, 1));
     return p;
@@ -37,7 +37,7 @@ Pose swayAndWave(double t) {
 // Low on bent knees, hips and shoulders twisting against each other, fast.
 Pose twist(double t) {
     Pose p;
-    double tw = wave(t, 8);
+    double tw = wave(t, 3);
     p.hips = {0.03 * tw, 0, 0.76 + 0.1 * swing(t, 1)};
     p.pelvisTwist = 40 * tw;
     p.chestTwist = -65 * tw;
@@ -48,7 +48,7 @@ Pose twist(double t) {
         p.legs[side].foot = {0.15, 0, 0};
         p.legs[side].yaw = 6 - s * 30 * tw;
         p.legs[side].pitch = -8;
-        p.arms[side] = {.raise = 45 + s * 20 * tw, .forward = 15, .twist = 45, .elbow = 80};
+        p.arms[side] = {.raise = 30 + s * 15 * tw, .forward = 30, .twist = -35, .elbow = 85};
     }
     return p;
 }
@@ -61,31 +61,34 @@ Pose spin(double t) {
     p.chestSide = 6;
     p.headTilt = 8 * wave(t, 2);
     for (int side : {Right, Left}) {
-        p.arms[side] = {.raise = 80 + 20 * wave(t, 4, 0.25),
+        p.arms[side] = {.raise = 80 + 20 * wave(t, 2, 0.25),
                         .forward = 5,
                         .twist = 0,
                         .elbow = 10,
-                        .wrist = 15 * wave(t, 4)};
+                        .wrist = 15 * wave(t, 2)};
     }
     p.legs[Right].foot.z = 0.06 * pulse(t, 4, 0, 0.5);
     p.legs[Left].foot.z = 0.06 * pulse(t, 4, 0.5, 0.5);
     return p;
 }
 
-// Deep in a squat, kicking one leg forwards and then the other, arms folded.
+// Deep in a squat, kicking one leg forwards and then the other with the arms folded,
+// then a spring up to standing, arms flung open, and down again.
 Pose squatKicks(double t) {
     Pose p;
-    double kick[2] = {pulse(t, 2, 0.05, 0.4), pulse(t, 2, 0.55, 0.4)};
-    p.hips = {0, -0.1, 0.5 + 0.08 * (kick[Right] + kick[Left])};
-    p.chestBend = 12 - 12 * (kick[Right] + kick[Left]);
+    double kick[2] = {pulse(t, 1, 0.04, 0.26), pulse(t, 1, 0.34, 0.26)};
+    double stand = pulse(t, 1, 0.64, 0.36);
+    p.hips = {0, -0.1 * (1 - stand), 0.5 + 0.08 * (kick[Right] + kick[Left]) + 0.4 * stand};
+    p.chestBend = 12 - 12 * (kick[Right] + kick[Left]) - 12 * stand;
     for (int side : {Right, Left}) {
         double k = kick[side];
         p.legs[side].foot = {0.12 + 0.2 * k, 0.45 * k, 0.2 * k};
         p.legs[side].pitch = 25 * k;
         p.legs[side].yaw = 20 * (1 - k);
     }
-    p.arms[Right] = {.raise = 12, .forward = 82, .twist = 90, .elbow = 100};
-    p.arms[Left] = {.raise = 12, .forward = 72, .twist = 90, .elbow = 100};
+    const ArmPose open{.raise = 110, .forward = 10, .twist = -30, .elbow = 15};
+    p.arms[Right] = mixArms({.raise = 12, .forward = 82, .twist = 90, .elbow = 100}, open, stand);
+    p.arms[Left] = mixArms({.raise = 12, .forward = 72, .twist = 90, .elbow = 100}, open, stand);
     return p;
 }
 
@@ -93,32 +96,31 @@ Pose squatKicks(double t) {
 // the right hand to the left.
 Pose bodyWave(double t) {
     Pose p;
-    p.hips = {0.06 * wave(t, 3), 0.02 * wave(t, 3, 0.25), 0.87 + 0.02 * wave(t, 6)};
-    p.pelvisRoll = -8 * wave(t, 3, 0.05);
-    p.pelvisTilt = 8 * wave(t, 3, 0.1);
-    p.chestSide = -12 * wave(t, 3, 0.15);
-    p.chestBend = 8 * wave(t, 3, 0.2);
-    p.headTilt = 12 * wave(t, 3, 0.3);
-    p.headNod = 8 * wave(t, 3, 0.3);
+    p.hips = {0.06 * wave(t, 2), 0.02 * wave(t, 2, 0.25), 0.87 + 0.02 * wave(t, 4)};
+    p.pelvisRoll = -8 * wave(t, 2, 0.05);
+    p.pelvisTilt = 8 * wave(t, 2, 0.1);
+    p.chestSide = -12 * wave(t, 2, 0.15);
+    p.chestBend = 8 * wave(t, 2, 0.2);
+    p.headTilt = 12 * wave(t, 2, 0.3);
+    p.headNod = 8 * wave(t, 2, 0.3);
     for (int side : {Right, Left}) {
         double lag = side == Right ? 0 : 0.3;
-        p.arms[side] = {.raise = 80 + 15 * wave(t, 3, 0.2 - lag),
+        p.arms[side] = {.raise = 80 + 15 * wave(t, 2, 0.2 - lag),
                         .forward = 10,
                         .twist = -90,
-                        .elbow = 30 + 25 * wave(t, 3, 0.1 - lag),
-                        .wrist = 30 * wave(t, 3, -lag)};
+                        .elbow = 30 + 25 * wave(t, 2, 0.1 - lag),
+                        .wrist = 30 * wave(t, 2, -lag)};
         p.legs[side].foot = {0.13, 0, 0};
     }
     return p;
 }
 
-// Slow and turned out: pliés with the arms rounded low and forward, rises onto the toes
-// with the arms overhead, the second rise with the right leg lifted to the side and the
-// arms opened.
+// Turned out: a plié with the arms rounded low and forward, then a rise onto the toes
+// with the arms overhead, which open as the right leg lifts to the side.
 Pose ballet(double t) {
     Pose p;
-    double plie = pulse(t, 2, 0, 0.5), rise = pulse(t, 2, 0.5, 0.5);
-    double lift = pulse(t, 1, 0.77, 0.21);
+    double plie = pulse(t, 1, 0, 0.45), rise = pulse(t, 1, 0.48, 0.52);
+    double lift = pulse(t, 1, 0.6, 0.28);
     p.turn = 20 * wave(t, 1);
     p.hips.z = 0.9 - 0.14 * plie + 0.08 * rise;
     p.headTurn = 20 * wave(t, 1);
@@ -139,27 +141,22 @@ Pose ballet(double t) {
     return p;
 }
 
-// Rock forwards and back, then cha-cha-cha, with the hips swinging over the standing
-// foot and the arms changing over.
+// Rock forwards onto the left foot, back onto the right, then cha-cha-cha on the spot,
+// the hips swinging out over the standing foot and the arms changing over.
 Pose chaCha(double t) {
     Pose p;
-    double beat = 8 * t;
-    Vec3 right = stepping(beat, {0.1, 0, 0},
-                          {{2.5, 0.45, {0.1, 0, 0}},
-                           {3.0, 0.8, {0.1, 0, 0}},
-                           {4.0, 0.8, {0.22, -0.16, 0}},
-                           {6.0, 0.45, {0.1, 0, 0}},
-                           {7.0, 0.8, {0.1, 0, 0}}});
+    double beat = 4 * t;
     Vec3 left = stepping(beat, {0.1, 0, 0},
                          {{0.0, 0.8, {0.22, 0.16, 0}},
-                          {2.0, 0.45, {0.1, 0, 0}},
-                          {3.0, 0.8, {0.1, 0, 0}},
-                          {6.5, 0.45, {0.1, 0, 0}}});
+                          {1.0, 0.8, {0.1, 0, 0}, 0.02},
+                          {2.0, 0.4, {0.1, 0, 0}},
+                          {3.0, 0.8, {0.1, 0, 0}}});
+    Vec3 right = stepping(beat, {0.1, 0, 0}, {{2.5, 0.4, {0.1, 0, 0}}});
     p.legs[Right].foot = right;
     p.legs[Left].foot = left;
-    // The weight goes onto the foot that has just stepped.
-    double weight = wave(t, 4, 0.25) * 0.6 + wave(t, 8, 0.375) * 0.4;
-    p.hips = {0.045 * weight + 0.4 * (right.x - left.x), 0.4 * (left.y + right.y), 0.89};
+    // The weight, +1 on the right foot and -1 on the left, goes onto each foot as it lands.
+    double weight = keyed(t, {{0.2, -1}, {0.45, 1}, {0.6, -1}, {0.725, 1}, {0.9, -1}});
+    p.hips = {0.045 * weight - 0.4 * (left.x - 0.1), 0.4 * left.y, 0.89};
     p.pelvisRoll = -8 * weight;
     p.pelvisTwist = 10 * weight;
     p.chestSide = 4 * weight;
@@ -192,16 +189,16 @@ Pose hopTurns(double t) {
 // Marching on the spot: knees up high, arms swinging against the legs.
 Pose march(double t) {
     Pose p;
-    double knee[2] = {pulse(t, 2, 0, 0.5), pulse(t, 2, 0.5, 0.5)};
-    double arm = wave(t, 2);
-    p.hips.z = 0.9 - 0.02 * swing(t, 4);
+    double knee[2] = {pulse(t, 1, 0, 0.5), pulse(t, 1, 0.5, 0.5)};
+    double arm = wave(t, 1);
+    p.hips.z = 0.9 - 0.02 * swing(t, 2);
     p.chestTwist = 6 * arm;
     p.headNod = -4;
     for (int side : {Right, Left}) {
         double s = side == Right ? -1 : 1;
         p.legs[side].foot = {0.1, 0.12 * knee[side], 0.36 * knee[side]};
         p.legs[side].pitch = -25 * knee[side];
-        p.arms[side] = {.raise = 15, .forward = 45 * s * arm, .twist = 20, .elbow = 95};
+        p.arms[side] = {.raise = 15, .forward = 45 * s * arm, .twist = -10, .elbow = 95};
     }
     return p;
 }
@@ -210,7 +207,7 @@ Pose march(double t) {
 // the standing foot.
 Pose canCan(double t) {
     Pose p;
-    double beat = cyclePos(t, 2) * 4; // the four-beat pattern, twice per loop
+    double beat = 4 * t;
     double kicked[2] = {0, 0}, knee[2] = {0, 0};
     int side = beat < 2 ? Right : Left;
     double b = beat < 2 ? beat : beat - 2;
@@ -232,8 +229,8 @@ Pose canCan(double t) {
 // hand on the hip; the head follows the hand.
 Pose disco(double t) {
     Pose p;
-    double up = swing(t, 3);
-    double sway = wave(t, 3, 0.25);
+    double up = swing(t, 1);
+    double sway = wave(t, 1, 0.25);
     p.hips = {0.05 * sway, 0, 0.89};
     p.pelvisRoll = -6 * sway;
     p.chestSide = mix(-4, 8, up);
@@ -243,22 +240,24 @@ Pose disco(double t) {
     const ArmPose pointDown{.raise = -20, .forward = 40, .twist = 0, .elbow = 5};
     p.arms[Right] = mixArms(pointDown, pointUp, up);
     p.arms[Left] = handOnHip;
-    p.legs[Right].foot = {0.14, 0.03, 0.04 * pulse(t, 3, 0.5, 0.5)};
+    p.legs[Right].foot = {0.14, 0.03, 0.04 * pulse(t, 1, 0.5, 0.5)};
     p.legs[Left].foot = {0.12, 0, 0};
     return p;
 }
 
+// Frame counts set the tempo: the viewer shows one frame per redraw, at the screen's
+// usual 60 per second, so 96 frames are a loop of 1.6 seconds.
 const Dance table[] = {
-    {"3/1.gms", 64, swayAndWave},
-    {"3/2.gms", 48, twist},
+    {"3/1.gms", 96, swayAndWave},
+    {"3/2.gms", 72, twist},
     {"3/3.gms", 96, spin},
-    {"3/4.gms", 80, squatKicks},
-    {"11/bodydance.gms", 72, bodyWave},
+    {"3/4.gms", 96, squatKicks},
+    {"11/bodydance.gms", 96, bodyWave},
     {"22/dance.gms", 120, ballet},
-    {"33/dance1.gms", 60, chaCha},
-    {"44/dance2.gms", 48, hopTurns},
-    {"1/11.gms", 56, march},
-    {"1/22.gms", 64, canCan},
+    {"33/dance1.gms", 96, chaCha},
+    {"44/dance2.gms", 120, hopTurns},
+    {"1/11.gms", 64, march},
+    {"1/22.gms", 80, canCan},
     {"1/33.gms", 72, disco},
 };
 

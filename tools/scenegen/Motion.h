@@ -44,6 +44,24 @@ inline double mix(double a, double b, double w) {
     return a + (b - a) * w;
 }
 
+// A value held at points of the loop: `at` is the phase, ascending from 0 to 1.
+struct Key {
+    double at, value;
+};
+
+// Eases from each key's value to the next one's, and from the last one round to the first.
+inline double keyed(double t, std::initializer_list<Key> keys) {
+    const Key* last = keys.end() - 1;
+    double u = t - std::floor(t);
+    const Key* from = last;
+    for (const Key* k = keys.begin(); k != keys.end(); ++k)
+        if (k->at <= u) from = k;
+    const Key* to = from == last ? keys.begin() : from + 1;
+    double start = from->at, end = to->at > start ? to->at : to->at + 1;
+    if (u < start) u += 1;
+    return mix(from->value, to->value, smoothstep((u - start) / (end - start)));
+}
+
 // A foot's move: during the beats [beat, beat + length] it travels to `to`, lifted on
 // the way by up to `lift`.
 struct Step {

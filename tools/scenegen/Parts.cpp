@@ -48,6 +48,8 @@ Surface pelvis() {
                 {0, 0, 0.19}, 10);
 }
 
+// Longer than the neck bone, reaching into the chest below and the head above, so that
+// no gap opens when the head turns.
 Surface neck() {
     return capsule(body::neckLength + 0.03, 0.05, 0.045, 8);
 }
@@ -64,8 +66,8 @@ Surface hand() {
                 {0, 0, 0.185}, 6);
 }
 
-// Modelled along +z from heel to toe with the sole on -y; placed with the toes along the
-// foot frame's +y and the sole at the ankle's height below it.
+// Modelled along +z from heel to toe with the sole towards +y, then turned a quarter
+// about x: the toes point along the foot frame's +y, the sole an ankle's height below it.
 Surface foot() {
     Surface s = loft({0, 0.045, -0.075},
                      {

@@ -7,7 +7,7 @@ Surface halo(int frame) {
     Surface s = torus(1.0, 0.06, 0.22, 36, 8);
 
     const int points = 6;
-    const double spin = 60.0 * frame / propFrames, thickness = 0.05;
+    const double spin = 360.0 * frame / propFrames, thickness = 0.05;
     std::vector<Vec3> below, above;
     for (int j = 0; j < 2 * points; ++j) {
         double a = radians(spin + 180.0 * j / points);

@@ -4,9 +4,8 @@
 
 #include "Surface.h"
 
-inline constexpr int propFrames = 24;
+inline constexpr int propFrames = 72;
 
 // Frame k of the prop's loop. The ring stands still, so its outer edge is the largest
-// coordinate of every frame; the star turns by a sixth of a circle over the loop, which
-// brings it back to where it started.
+// coordinate of every frame; the star makes one full turn over the loop.
 Surface halo(int frame);

@@ -28,10 +28,11 @@ struct Pose {
     Vec3 stance;          // point of the floor that the figure dances on
     double turn = 0;      // heading about Z; 0 faces +Y
     Vec3 hips{0, 0, 0.9}; // pelvis from the stance (in the heading's frame); z: height
-    double pelvisRoll = 0, pelvisTilt = 0,
-           pelvisTwist = 0;                              // right side down, forwards, to the left
-    double chestSide = 0, chestBend = 0, chestTwist = 0; // right, forwards, to the left
-    double headTilt = 0, headNod = 0, headTurn = 0;      // right, down, to the left
+    // Trunk and head, each about three axes: sideways (the right side down, leaning or
+    // tilting to the right), forwards (nodding down), and turning to the left.
+    double pelvisRoll = 0, pelvisTilt = 0, pelvisTwist = 0;
+    double chestSide = 0, chestBend = 0, chestTwist = 0;
+    double headTilt = 0, headNod = 0, headTurn = 0;
     ArmPose arms[2];
     LegPose legs[2];
     double hop = 0; // height of the lowest point above the floor
@@ -51,7 +52,7 @@ inline constexpr double hipWidth = 0.09; // hip joint from the pelvis centre
 inline constexpr double waist = 0.16;    // chest frame above the pelvis
 inline constexpr double shoulderWidth = 0.185, shoulderHeight = 0.36; // in the chest frame
 inline constexpr double neckBase = 0.41, neckLength = 0.09;
-inline constexpr double upperArm = 0.30, foreArm = 0.26, hand = 0.18;
+inline constexpr double upperArm = 0.30, foreArm = 0.26;
 inline constexpr double thigh = 0.43, shin = 0.41, ankle = 0.07;
 } // namespace body
 

@@ -101,13 +101,19 @@ Surface torus(double major, double minor, double height, int around, int tube) {
 
 namespace {
 
-// Rounds to a thousandth; adding 0 turns a rounded -0 into 0, so no "-0" reaches a file.
-float rounded(double v) {
-    return static_cast<float>(std::round(v * 1000.0) / 1000.0) + 0.0f;
+// Rounds to `steps` per unit; adding 0 turns a rounded -0 into 0, so no "-0" reaches a
+// file.
+float rounded(double v, double steps) {
+    return static_cast<float>(std::round(v * steps) / steps) + 0.0f;
 }
 
-TVertex roundedVertex(Vec3 v) {
-    return {rounded(v.x), rounded(v.y), rounded(v.z)};
+// Positions to a thousandth of a unit (a tenth of a pixel at the size the scene is seen
+// at); normals, which the viewer normalises again, to a hundredth.
+TVertex roundedPosition(Vec3 v) {
+    return {rounded(v.x, 1000), rounded(v.y, 1000), rounded(v.z, 1000)};
+}
+TVertex roundedNormal(Vec3 v) {
+    return {rounded(v.x, 100), rounded(v.y, 100), rounded(v.z, 100)};
 }
 
 Vec3 widened(TVertex v) {
@@ -119,7 +125,7 @@ Vec3 widened(TVertex v) {
 BakedFrame bake(const Surface& model) {
     BakedFrame frame;
     for (Vec3 p : model.points)
-        frame.vertices.push_back(roundedVertex(p));
+        frame.vertices.push_back(roundedPosition(p));
 
     std::vector<Vec3> sums(model.points.size());
     for (TFace f : model.faces) {
@@ -128,11 +134,11 @@ BakedFrame bake(const Surface& model) {
         if (length(n) < 1e-12) throw std::logic_error("a model has a triangle without area");
         n = normalized(n);
         frame.faces.push_back(f);
-        frame.faceNormals.push_back(roundedVertex(n));
+        frame.faceNormals.push_back(roundedNormal(n));
         for (std::int32_t corner : {f.a, f.b, f.c})
             sums[corner] = sums[corner] + n;
     }
     for (Vec3 sum : sums)
-        frame.vertexNormals.push_back(roundedVertex(normalized(sum)));
+        frame.vertexNormals.push_back(roundedNormal(normalized(sum)));
     return frame;
 }

@@ -46,8 +46,8 @@ Surface ellipsoid(Vec3 semiAxes, int segments, int rings);
 // `height` high (half-axes); one of its points lies at x = major + minor.
 Surface torus(double major, double minor, double height, int around, int tube);
 
-// One frame as stored: positions rounded to a thousandth (the files stay small and the
-// same on every build), normals from the rounded positions.
+// One frame as stored: positions and normals rounded (the files stay small and the
+// same on every build), normals taken from the rounded positions.
 struct BakedFrame {
     std::vector<TVertex> vertices;
     std::vector<TFace> faces;

@@ -59,19 +59,19 @@ Surface birch() {
                        {{0.008, 0, 0.7}, 0.009, 0.009},
                        {{0, 0, 0.88}, 0.005, 0.005}},
                       {0, 0, 0.93});
-    const int clumps = 9;
+    const int clumps = 15;
     for (int k = 0; k < clumps; ++k) {
         double u = double(k) / (clumps - 1);
-        double height = 0.78 - 0.36 * u + 0.05 * std::sin(k * 2.0);
-        double reach = 0.05 + 0.06 * u;
-        Vec3 top = around(goldenAngle * k, reach, height + 0.06);
-        Vec3 bottom = around(goldenAngle * k, reach + 0.03, height - 0.22);
+        double height = 0.8 - 0.42 * u + 0.03 * std::sin(k * 2.0);
+        double reach = 0.04 + 0.07 * u;
+        Vec3 top = around(goldenAngle * k, reach, height + 0.05);
+        Vec3 bottom = around(goldenAngle * k, reach + 0.025, height - 0.2 - 0.06 * u);
         Vec3 middle = lerp(top, bottom, 0.5);
-        Surface clump = ellipsoid({0.04, 0.04, length(top - bottom) / 2}, 8, 5);
+        Surface clump = ellipsoid({0.024, 0.024, length(top - bottom) / 2}, 6, 5);
         s.append(clump, towards(middle, top));
-        addBranch(s, {0.01, 0, height + 0.12}, top, 0.006, 0.004);
+        addBranch(s, {0.01, 0, height + 0.1}, top, 0.005, 0.003);
     }
-    s.append(ellipsoid({0.045, 0.045, 0.13}, 8, 5), Frame{{}, {0.005, 0, 0.87}});
+    s.append(ellipsoid({0.03, 0.03, 0.12}, 6, 5), Frame{{}, {0.005, 0, 0.88}});
     return s;
 }
 
