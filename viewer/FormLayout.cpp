@@ -13,9 +13,13 @@
 
 namespace {
 
+// A caption that is exactly "-" makes the item a separator line. Qt would draw a
+// separator's text as a section title, so the line keeps no text of its own.
 QAction* MakeItem(QWidget* owner, const char* name, const QString& caption) {
-    auto* item = new QAction(caption, owner);
+    const bool separator = caption == QLatin1String("-");
+    auto* item = new QAction(separator ? QString() : caption, owner);
     item->setObjectName(QLatin1String(name));
+    item->setSeparator(separator);
     return item;
 }
 
@@ -60,7 +64,6 @@ void TfrmGL::BuildMenu() {
     dancehop1 = MakeItem(this, "dancehop1", QStringLiteral("Движение4"));
     l1 = MakeItem(this, "l1", QStringLiteral("l"));
     N3 = MakeItem(this, "N3", QStringLiteral("-"));
-    N3->setSeparator(true);
     N11 = MakeItem(this, "N11", QStringLiteral("1"));
     N23 = MakeItem(this, "N23", QStringLiteral("2"));
     N32 = MakeItem(this, "N32", QStringLiteral("3"));

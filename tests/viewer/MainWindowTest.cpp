@@ -49,7 +49,7 @@ protected:
 QStringList Captions(const QList<QAction*>& items) {
     QStringList captions;
     for (QAction* item : items) {
-        QString caption = item->text();
+        QString caption = item->isSeparator() ? QStringLiteral("-") : item->text();
         caption.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
         captions << item->objectName() + "=" + caption;
     }
@@ -129,6 +129,7 @@ private slots:
         QVERIFY(!form->N2->menu());
         QVERIFY(!form->NSmooth->menu());
         QVERIFY(form->N3->isSeparator());
+        QVERIFY(form->N3->text().isEmpty()); // a separator's text would be drawn as a title
 
         const QList<QAction*> all = form->findChildren<QAction*>();
         for (QAction* item : all) {
