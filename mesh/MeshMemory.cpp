@@ -53,3 +53,11 @@ void FreeBlock(void* block, std::size_t bytes) {
     else
         ::munmap(block, bytes);
 }
+
+std::jthread PrefaultBlock(void* block, std::size_t bytes) {
+    // Below this a thread costs more than the page faults it saves.
+    constexpr std::size_t kWorthAThread = 2 * kHugePage;
+    if (!block || bytes < kWorthAThread) return {};
+    // Populating is a hint as well: where the kernel cannot, the reader's writes fault as usual.
+    return std::jthread([block, bytes] { ::madvise(block, bytes, MADV_POPULATE_WRITE); });
+}
