@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -60,7 +61,11 @@ GmsReader::GmsReader(const std::string& path) : buffer_(kChunkSize + 1) {
     }
     if (S_ISREG(info.st_mode)) {
         fileSize_ = info.st_size;
-        readAhead_ = std::make_unique<ReadAhead>(fd_);
+        // Without a thread to spare the file is read as it is parsed, as any other file.
+        try {
+            readAhead_ = std::make_unique<ReadAhead>(fd_);
+        } catch (const std::system_error&) {
+        }
     }
     pos_ = end_ = buffer_.data();
     *buffer_.data() = '\0';

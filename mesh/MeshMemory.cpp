@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
+#include <system_error>
 
 namespace {
 
@@ -59,5 +60,9 @@ std::jthread PrefaultBlock(void* block, std::size_t bytes) {
     constexpr std::size_t kWorthAThread = 2 * kHugePage;
     if (!block || bytes < kWorthAThread) return {};
     // Populating is a hint as well: where the kernel cannot, the reader's writes fault as usual.
-    return std::jthread([block, bytes] { ::madvise(block, bytes, MADV_POPULATE_WRITE); });
+    try {
+        return std::jthread([block, bytes] { ::madvise(block, bytes, MADV_POPULATE_WRITE); });
+    } catch (const std::system_error&) {
+        return {}; // no thread to spare
+    }
 }
