@@ -161,7 +161,8 @@ template <bool wide>
             w = w * kPowersOf10[run.count] + run.value;
             fraction += run.count;
             p += run.count;
-            if (run.count < 8 || runs == 1) break;
+            // Most fractions end within the first run, or right after a full one.
+            if (run.count < 8 || runs == 1 || !isDigit(*p)) break;
             run = digitRun(p);
         }
         if (wholeCount + fraction > 15 || isDigit(*p)) return nullptr;

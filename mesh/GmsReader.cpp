@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -58,16 +59,26 @@ GmsReader::GmsReader(const std::string& path) : buffer_(kChunkSize + 1) {
         ::close(fd_);
         failOpen(path, error);
     }
-    if (S_ISREG(info.st_mode)) fileSize_ = info.st_size;
+    if (S_ISREG(info.st_mode)) {
+        fileSize_ = info.st_size;
+        // Without a thread to spare the file is read as it is parsed, as any other file.
+        try {
+            readAhead_ = std::make_unique<ReadAhead>(fd_);
+        } catch (const std::system_error&) {
+        }
+    }
     pos_ = end_ = buffer_.data();
     *buffer_.data() = '\0';
 }
 
+// The read-ahead thread stops before the descriptor it reads from is released.
 GmsReader::~GmsReader() {
+    readAhead_.reset();
     if (fd_ >= 0) ::close(fd_);
 }
 
 void GmsReader::close() {
+    readAhead_.reset();
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) failIo(errno);
@@ -87,6 +98,7 @@ std::size_t GmsReader::readSome(char* to, std::size_t room) {
 // Brings in the next chunk behind the bytes from keepFrom on (a number cut by the end of
 // the chunk). False when the file holds nothing more.
 bool GmsReader::refill(const char* keepFrom) {
+    if (readAhead_) return refillAhead(keepFrom);
     const std::size_t kept = static_cast<std::size_t>(end_ - keepFrom);
     std::memmove(buffer_.data(), keepFrom, kept);
     std::size_t size = kept;
@@ -111,6 +123,47 @@ bool GmsReader::refill(const char* keepFrom) {
     end_ = pos_ + size;
     buffer_[size] = '\0';
     return size > kept;
+}
+
+// As refill, with the chunks of the read-ahead thread: the bytes kept and the held byte
+// go into the front room of the next chunk, which is then parsed in place.
+bool GmsReader::refillAhead(const char* keepFrom) {
+    if (eof_) {
+        pos_ = keepFrom;
+        return false;
+    }
+    std::size_t kept = static_cast<std::size_t>(end_ - keepFrom);
+    for (;;) {
+        const ReadAhead::Chunk chunk = readAhead_->next();
+        if (chunk.error != 0) failIo(chunk.error);
+        bytesRead_ += static_cast<std::int64_t>(chunk.size);
+        if (hasHeld_ && chunk.size == 0 && held_ == kEndOfFileMark) hasHeld_ = false;
+        const std::size_t front = kept + (hasHeld_ ? 1 : 0);
+        char* start;
+        if (chunk.size > 0 && front <= ReadAhead::kFrontRoom) {
+            start = chunk.data - front;
+            std::memcpy(start, keepFrom, kept);
+        } else {
+            // The bytes before the chunk may lie in buffer_ itself: join into a new one.
+            std::vector<char> joined(front + chunk.size + 1);
+            std::memcpy(joined.data(), keepFrom, kept);
+            std::memcpy(joined.data() + front, chunk.data, chunk.size);
+            buffer_.swap(joined);
+            start = buffer_.data();
+        }
+        if (hasHeld_) start[kept] = held_;
+        std::size_t size = front + chunk.size;
+        hasHeld_ = chunk.size > 0;
+        if (hasHeld_) held_ = start[--size];
+        eof_ = chunk.size == 0;
+        start[size] = '\0';
+        pos_ = start;
+        end_ = start + size;
+        // Only a chunk of one byte brings nothing new: that byte is held in turn.
+        if (size > kept || eof_) return size > kept;
+        keepFrom = pos_;
+        kept = size;
+    }
 }
 
 bool GmsReader::readLineIs(std::string_view text) {

@@ -6,9 +6,11 @@
 
 #include "GmsNumbers.h"
 #include "MeshTypes.h"
+#include "ReadAhead.h"
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -53,6 +55,7 @@ public:
 
 private:
     bool refill(const char* keepFrom);
+    bool refillAhead(const char* keepFrom);
     std::size_t readSome(char* to, std::size_t room);
     bool skipBlanks();
     void skipLine();
@@ -62,6 +65,10 @@ private:
     void endRecord();
 
     int fd_ = -1;
+    // For a regular file, whose reads cannot block: the chunks are then parsed where the
+    // read-ahead thread put them, and buffer_ only joins a number too long for their
+    // front room, or holds the last bytes at the end of the file.
+    std::unique_ptr<ReadAhead> readAhead_;
     std::int64_t fileSize_ = 0;  // as the file was opened
     std::int64_t bytesRead_ = 0; // handed over by the system so far
     std::vector<char> buffer_;   // chunk of the file, one NUL after the data

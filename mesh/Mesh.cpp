@@ -162,8 +162,8 @@ void TGLMultyMesh::LoadFromFile(const std::string& FileName) {
 
 // Vertices, VertexNormals, Faces and FaceNormals, in that order, in one zero-filled block;
 // a count of 0 or less gives no array. A file of at least half the block's size can fill
-// it (a record takes 6 bytes or more), and the block may then use huge pages.
-void TGLMultyMesh::takeArrays(TGLMesh& mesh, std::int64_t fileBytesLeft) {
+// it (a record takes 6 bytes or more), and the block may then use huge pages; true then.
+bool TGLMultyMesh::takeArrays(TGLMesh& mesh, std::int64_t fileBytesLeft) {
     constexpr std::size_t kElement = 12;
     const auto bytesFor = [](std::int32_t count) {
         return count > 0 ? static_cast<std::size_t>(count) * kElement : 0;
@@ -171,8 +171,8 @@ void TGLMultyMesh::takeArrays(TGLMesh& mesh, std::int64_t fileBytesLeft) {
     const std::size_t vertexBytes = bytesFor(mesh.VertexCount);
     const std::size_t faceBytes = bytesFor(mesh.FaceCount);
     mesh.BlockBytes = 2 * (vertexBytes + faceBytes);
-    mesh.Block = AllocateBlock(mesh.BlockBytes,
-                               static_cast<std::uint64_t>(fileBytesLeft) >= mesh.BlockBytes / 2);
+    const bool fillable = static_cast<std::uint64_t>(fileBytesLeft) >= mesh.BlockBytes / 2;
+    mesh.Block = AllocateBlock(mesh.BlockBytes, fillable);
     char* at = static_cast<char*>(mesh.Block);
     const auto carve = [&at](std::size_t bytes) {
         void* array = bytes > 0 ? at : nullptr;
@@ -183,6 +183,7 @@ void TGLMultyMesh::takeArrays(TGLMesh& mesh, std::int64_t fileBytesLeft) {
     mesh.VertexNormals = static_cast<TVertex*>(carve(vertexBytes));
     mesh.Faces = static_cast<TFace*>(carve(faceBytes));
     mesh.FaceNormals = static_cast<TVertex*>(carve(faceBytes));
+    return fillable;
 }
 
 void TGLMultyMesh::ReadNextMesh(GmsReader& File) {
@@ -200,7 +201,10 @@ void TGLMultyMesh::ReadNextMesh(GmsReader& File) {
     const std::int32_t faceCount = counts[1];
     mesh->VertexCount = vertexCount;
     mesh->FaceCount = faceCount;
-    takeArrays(*mesh, File.bytesLeft());
+    // Declared after the mesh, so it ends before a failure releases the block.
+    const std::jthread prefault = takeArrays(*mesh, File.bytesLeft())
+                                      ? PrefaultBlock(mesh->Block, mesh->BlockBytes)
+                                      : std::jthread();
 
     File.skipLines(1);
     const std::int64_t suppliedVertices = readVectors(File, mesh->Vertices, vertexCount);

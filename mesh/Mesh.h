@@ -64,5 +64,5 @@ public:
 private:
     // Reads one block, right after its "New object" line, and appends it to Meshes.
     void ReadNextMesh(GmsReader& File);
-    static void takeArrays(TGLMesh& mesh, std::int64_t fileBytesLeft);
+    static bool takeArrays(TGLMesh& mesh, std::int64_t fileBytesLeft);
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
+#include <system_error>
 
 namespace {
 
@@ -52,4 +53,16 @@ void FreeBlock(void* block, std::size_t bytes) {
         std::free(block);
     else
         ::munmap(block, bytes);
+}
+
+std::jthread PrefaultBlock(void* block, std::size_t bytes) {
+    // Below this a thread costs more than the page faults it saves.
+    constexpr std::size_t kWorthAThread = 2 * kHugePage;
+    if (!block || bytes < kWorthAThread) return {};
+    // Populating is a hint as well: where the kernel cannot, the reader's writes fault as usual.
+    try {
+        return std::jthread([block, bytes] { ::madvise(block, bytes, MADV_POPULATE_WRITE); });
+    } catch (const std::system_error&) {
+        return {}; // no thread to spare
+    }
 }

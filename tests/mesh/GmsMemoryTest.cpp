@@ -81,4 +81,25 @@ TEST(GmsMemory, BlocksThatCannotBeHadFailWithOutOfMemory) {
     EXPECT_EXIT(LoadWithCappedAddressSpace(path), ::testing::ExitedWithCode(0), "");
 }
 
+// With no address space left for a helper thread's stack, the load reads the file without
+// helpers. Exits with 0 when it loaded the frame.
+[[noreturn]] void LoadWithoutRoomForAThread(const std::string& path) {
+    const rlim_t cap = static_cast<rlim_t>(CurrentFootprint().address + 4 * kMiB);
+    const rlimit limit{cap, cap};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    TGLMultyMesh mesh;
+    try {
+        mesh.LoadFromFile(path);
+    } catch (...) {
+        _exit(4);
+    }
+    _exit(mesh.FrameCount() == 1 && Frame(mesh, 0).VertexCount == 3 ? 0 : 1);
+}
+
+TEST(GmsMemory, LoadsWithoutRoomForHelperThreads) {
+    TempFolder folder;
+    const std::string path = folder.write("triangle.gms", kTriangleBlock);
+    EXPECT_EXIT(LoadWithoutRoomForAThread(path), ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace

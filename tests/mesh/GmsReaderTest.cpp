@@ -2,8 +2,15 @@
 
 #include "MeshTestSupport.h"
 
+#include "ReadAhead.h"
+
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 // Element comparisons and printing, where argument lookup finds them.
@@ -265,6 +272,47 @@ TEST(GmsReader, LongLinesAndNumbersAcrossChunks) {
     const auto frames = LoadValues(text);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0], (FrameValues{{{2.5f, 0, 10}}, {}, {}, {{-0.5f, 0, 0}}, 0.1f}));
+}
+
+// Wherever one chunk of a large file ends and the next begins (inside a number, between
+// the CR and LF of a line end, just before a last Ctrl-Z), the file reads as one piece.
+TEST(GmsReader, AChunkMayEndAnywhere) {
+    const std::string block =
+        WithCrLf(Block("1 1", "1.5 -2\n0.25 rest\n", "1 1 1\n", "0 0 1\n", "-0.125e+2 7 1e-3\n")) +
+        "New object\x1a";
+    const FrameValues expected{
+        {{1.5f, -2, 0.25f}}, {{0, 0, 0}}, {{0, 0, 1}}, {{-12.5f, 7, 1e-3f}}, 1 / 1.5f};
+    const std::vector<FrameValues> frames{expected, kEmptyFrame};
+    ASSERT_EQ(LoadValues(block), frames);
+    // A first line long enough to put the end of the first chunk at each byte of the block.
+    for (std::size_t before = ReadAhead::kChunkSize - block.size(); before <= ReadAhead::kChunkSize;
+         ++before) {
+        SCOPED_TRACE(before);
+        const std::string text = std::string(before - 1, 'x') + "\n" + block;
+        EXPECT_EQ(LoadValues(text), frames);
+    }
+}
+
+// A file that is not a regular one is read as it comes: here a named pipe that gets the
+// text a byte at a time.
+TEST(GmsReader, ReadsANamedPipeFedAByteAtATime) {
+    TempFolder folder;
+    const std::string path = (folder.path() / "pipe.gms").string();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    // A failed load closes the pipe early; the writer then just stops.
+    const auto oldHandler = std::signal(SIGPIPE, SIG_IGN);
+    const std::jthread writer([&path] {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        const std::string text = std::string(kTriangleBlock) + "\x1a";
+        for (std::size_t i = 0; i < text.size() && ::write(fd, &text[i], 1) == 1; ++i)
+            ;
+        ::close(fd);
+    });
+    TGLMultyMesh mesh;
+    mesh.LoadFromFile(path);
+    std::signal(SIGPIPE, oldHandler);
+    ASSERT_EQ(mesh.FrameCount(), 1);
+    EXPECT_EQ(ValuesOf(Frame(mesh, 0)), kTriangle);
 }
 
 } // namespace
