@@ -3,7 +3,6 @@
 #include "GmsWriter.h"
 
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -18,28 +17,15 @@ const TVertex kVertexNormals[] = {{0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f,
 } // namespace
 
 DanceFolder::DanceFolder() : previous_(std::filesystem::current_path().string()) {
-    std::filesystem::current_path(folder_.path().toStdString());
+    std::filesystem::current_path(Folder());
 }
 
 DanceFolder::~DanceFolder() {
     std::filesystem::current_path(previous_);
 }
 
-std::string DanceFolder::Path(const std::string& file) const {
-    return (std::filesystem::path(folder_.path().toStdString()) / file).string();
-}
-
 void DanceFolder::Write(const std::string& file, int frames) const {
     std::filesystem::create_directories(std::filesystem::path(Path(file)).parent_path());
     const GmsFrame frame = {kCorners, kTriangle, kFaceNormal, kVertexNormals};
     WriteGmsFile(Path(file), std::vector<GmsFrame>(static_cast<std::size_t>(frames), frame));
-}
-
-void DanceFolder::WriteText(const std::string& file, const std::string& text) const {
-    std::filesystem::create_directories(std::filesystem::path(Path(file)).parent_path());
-    std::ofstream(Path(file), std::ios::binary) << text;
-}
-
-void DanceFolder::Remove(const std::string& file) const {
-    std::filesystem::remove(Path(file));
 }

@@ -8,7 +8,6 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -75,7 +74,7 @@ void Write(const std::filesystem::path& path, int frames) {
 } // namespace
 
 SceneFixture::SceneFixture(int propFrames) {
-    const std::filesystem::path root = folder_.path().toStdString();
+    const std::filesystem::path root = Folder();
     for (const char* file : {"3/1.gms", "tree/bereza.gms", "tree/dub.gms", "tree/elka.gms"})
         Write(root / file, 1);
     Write(root / "12.gms", propFrames);
@@ -84,18 +83,6 @@ SceneFixture::SceneFixture(int propFrames) {
 
 SceneFixture::~SceneFixture() {
     SetSceneFolder("");
-}
-
-std::string SceneFixture::Path(const std::string& file) const {
-    return (std::filesystem::path(folder_.path().toStdString()) / file).string();
-}
-
-void SceneFixture::Remove(const std::string& file) const {
-    std::filesystem::remove(Path(file));
-}
-
-void SceneFixture::WriteText(const std::string& file, const std::string& text) const {
-    std::ofstream(Path(file), std::ios::binary) << text;
 }
 
 void ClearScene() {

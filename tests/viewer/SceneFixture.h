@@ -3,7 +3,8 @@
 // (0.2 for the prop, which the frame pass flattens), in the files and folders the
 // start-up scene names, inside a private folder that the DOS path mapping points at.
 
-#include <QTemporaryDir>
+#include "FixtureFolder.h"
+
 #include <qopengl.h>
 
 #include <array>
@@ -11,20 +12,10 @@
 
 class TGLArea;
 
-class SceneFixture {
+class SceneFixture : public FixtureFolder {
 public:
     explicit SceneFixture(int propFrames = 3);
     ~SceneFixture();
-    SceneFixture(const SceneFixture&) = delete;
-    SceneFixture& operator=(const SceneFixture&) = delete;
-
-    // Paths relative to the scene folder, such as "tree/dub.gms".
-    void Remove(const std::string& file) const;
-    void WriteText(const std::string& file, const std::string& text) const;
-    std::string Path(const std::string& file) const;
-
-private:
-    QTemporaryDir folder_;
 };
 
 // Deletes the five scene objects and empties their slots, and gives the spin its
