@@ -1,0 +1,31 @@
+#pragma once
+// What a load saw on its way through a GMS file, for tools that point at places in it
+// (`gms check`, `gms info`). The viewer asks for none and pays nothing for it. Offsets
+// are bytes from the start of the file; a tool turns them into lines and columns.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TGmsBlockReport {
+    std::int64_t Start = -1;      // the block's "New object" line
+    std::int64_t CountsLine = -1; // its "numverts numfaces" line; -1 when the file ended first
+    std::int64_t End = -1;        // just past the last byte the block consumed
+    std::int32_t VertexCount = 0; // as the counts line gave them
+    std::int32_t FaceCount = 0;
+    bool Truncated = false;        // the file ended before the block's last record
+    bool RanIntoNextBlock = false; // its records went on past a later "New object" line
+};
+
+struct TGmsDroppedFace {
+    std::int32_t Frame = 0;    // the block's index in the file
+    std::int32_t Face = 0;     // the face record's index within its block
+    std::int64_t Offset = -1;  // the record's first number; -1 past the end of the file
+};
+
+struct TGmsLoadReport {
+    std::vector<TGmsBlockReport> Blocks; // every block begun, in file order; a failing one last
+    std::vector<TGmsDroppedFace> DroppedFaces;
+    std::int64_t FailureOffset = -1; // first byte of the number (or record) that failed
+    std::string FailureText;         // that number's text as the file holds it, e.g. "1,5"
+};
