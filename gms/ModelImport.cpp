@@ -1,0 +1,151 @@
+#include "ModelImport.h"
+
+#include "NaturalOrder.h"
+#include "ScenePose.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/config.h>
+#include <assimp/postprocess.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+// Normals, texture coordinates and colours are dropped before vertices are joined, so a
+// vertex is shared by every face that touches it, as GMS vertex normals want; GMS holds
+// none of them.
+constexpr int kDroppedComponents = aiComponent_NORMALS | aiComponent_TANGENTS_AND_BITANGENTS |
+                                   aiComponent_COLORS | aiComponent_TEXCOORDS |
+                                   aiComponent_TEXTURES | aiComponent_LIGHTS |
+                                   aiComponent_CAMERAS;
+
+constexpr unsigned kSteps = aiProcess_Triangulate | aiProcess_RemoveComponent |
+                            aiProcess_JoinIdenticalVertices | aiProcess_SortByPType;
+
+std::string listAnimations(const aiScene& scene) {
+    std::string list;
+    for (unsigned i = 0; i < scene.mNumAnimations; ++i) {
+        const aiAnimation& a = *scene.mAnimations[i];
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.3g", DurationSeconds(a));
+        list += (i ? ", " : "") + std::to_string(i) + " \"" + a.mName.C_Str() + "\" (" +
+                seconds + " s)";
+    }
+    return list;
+}
+
+bool allDigits(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::vector<MeshFrame> importAnimation(const ModelScene& model, const aiAnimation* animation,
+                                       double fps, ImportProgress progress) {
+    const ScenePose pose(model.scene(), animation);
+    std::size_t count = 1;
+    if (animation) {
+        const double frames = std::round(DurationSeconds(*animation) * fps);
+        count = frames >= 1.0 ? static_cast<std::size_t>(frames) : 1;
+    }
+    std::vector<MeshFrame> frames;
+    frames.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        frames.push_back(pose.At(static_cast<double>(k) / fps));
+        progress(k + 1, count);
+    }
+    return frames;
+}
+
+void requireMeshes(const MeshFrame& frame, const std::string& path) {
+    if (frame.Faces.empty()) throw EImportError(path + ": no triangle meshes in the file");
+}
+
+} // namespace
+
+ModelScene::ModelScene(const std::string& path, int keyframe)
+    : importer_(std::make_unique<Assimp::Importer>()) {
+    importer_->SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS, kDroppedComponents);
+    importer_->SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
+                                  aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+    importer_->SetPropertyInteger(AI_CONFIG_IMPORT_GLOBAL_KEYFRAME, keyframe);
+    scene_ = importer_->ReadFile(path, kSteps);
+    if (!scene_) throw EImportError(path + ": " + importer_->GetErrorString());
+    if (scene_->mNumMeshes == 0) throw EImportError(path + ": no triangle meshes in the file");
+}
+
+ModelScene::~ModelScene() = default;
+
+// Each of these formats keeps its frame count at a fixed place of its header, and assimp
+// reads one keyframe per import (the one AI_CONFIG_IMPORT_GLOBAL_KEYFRAME names).
+int StoredKeyframes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    unsigned char header[80] = {};
+    file.read(reinterpret_cast<char*>(header), sizeof header);
+    const auto got = file.gcount();
+    const auto int32At = [&](int offset) {
+        if (got < offset + 4) return 0;
+        std::int32_t v;
+        std::memcpy(&v, header + offset, 4); // little-endian in all three formats
+        return v > 0 ? static_cast<int>(v) : 0;
+    };
+    if (got < 4) return 0;
+    if (std::memcmp(header, "IDP2", 4) == 0) return int32At(40);
+    if (std::memcmp(header, "IDP3", 4) == 0) return int32At(76);
+    if (std::memcmp(header, "IDPO", 4) == 0) return int32At(68);
+    return 0;
+}
+
+double DurationSeconds(const aiAnimation& animation) {
+    const double perSecond = animation.mTicksPerSecond > 0.0 ? animation.mTicksPerSecond : 25.0;
+    return animation.mDuration / perSecond;
+}
+
+const aiAnimation* PickAnimation(const aiScene& scene, const std::string& wanted,
+                                 const std::string& path) {
+    if (wanted.empty()) return scene.mNumAnimations > 0 ? scene.mAnimations[0] : nullptr;
+    if (scene.mNumAnimations == 0) throw EImportError(path + ": the file holds no animation");
+    if (allDigits(wanted)) {
+        const unsigned long index = std::stoul(wanted.size() > 9 ? "4294967295" : wanted);
+        if (index < scene.mNumAnimations) return scene.mAnimations[index];
+    }
+    for (unsigned i = 0; i < scene.mNumAnimations; ++i)
+        if (wanted == scene.mAnimations[i]->mName.C_Str()) return scene.mAnimations[i];
+    throw EImportError(path + ": no animation \"" + wanted + "\"; the file holds " +
+                       listAnimations(scene));
+}
+
+std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress progress) {
+    if (options.Models.size() == 1) {
+        const std::string& path = options.Models.front();
+        const int keyframes = StoredKeyframes(path);
+        if (keyframes > 1 && options.Animation.empty()) {
+            std::vector<MeshFrame> frames;
+            for (int k = 0; k < keyframes; ++k) {
+                const ModelScene model(path, k);
+                frames.push_back(ScenePose(model.scene(), nullptr).At(0.0));
+                requireMeshes(frames.back(), path);
+                progress(static_cast<std::size_t>(k) + 1, static_cast<std::size_t>(keyframes));
+            }
+            return frames;
+        }
+        const ModelScene model(path);
+        const aiAnimation* animation = PickAnimation(model.scene(), options.Animation, path);
+        std::vector<MeshFrame> frames = importAnimation(model, animation, options.Fps, progress);
+        requireMeshes(frames.front(), path);
+        return frames;
+    }
+
+    std::vector<std::string> paths = options.Models;
+    std::sort(paths.begin(), paths.end(), NaturalLess);
+    std::vector<MeshFrame> frames;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const ModelScene model(paths[i]);
+        frames.push_back(ScenePose(model.scene(), nullptr).At(0.0));
+        requireMeshes(frames.back(), paths[i]);
+        progress(i + 1, paths.size());
+    }
+    return frames;
+}
