@@ -1,5 +1,6 @@
 #include "Frame.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,19 +21,34 @@ TVertex unit(const TVertex& v) {
             static_cast<float>(v.z / length)};
 }
 
+// The angle of the triangle at corner `at` between the edges to `p` and `q`.
+double cornerAngle(const TVertex& at, const TVertex& p, const TVertex& q) {
+    const TVertex u = unit(minus(p, at)), w = unit(minus(q, at));
+    const double cosine = double{u.x} * w.x + double{u.y} * w.y + double{u.z} * w.z;
+    return std::acos(std::clamp(cosine, -1.0, 1.0));
+}
+
 } // namespace
 
+// Each triangle adds its normal to a corner weighted by its angle there, so a vertex normal
+// does not depend on how a polygon was split into triangles.
 void ComputeNormals(MeshFrame& frame) {
     const std::vector<TVertex>& v = frame.Vertices;
     frame.FaceNormals.assign(frame.Faces.size(), {0.0f, 0.0f, 0.0f});
     frame.VertexNormals.assign(v.size(), {0.0f, 0.0f, 0.0f});
     for (std::size_t i = 0; i < frame.Faces.size(); ++i) {
         const TFace& f = frame.Faces[i];
-        const TVertex n = unit(cross(minus(v[f.b], v[f.a]), minus(v[f.c], v[f.a])));
+        const TVertex& a = v[static_cast<std::size_t>(f.a)];
+        const TVertex& b = v[static_cast<std::size_t>(f.b)];
+        const TVertex& c = v[static_cast<std::size_t>(f.c)];
+        const TVertex n = unit(cross(minus(b, a), minus(c, a)));
         frame.FaceNormals[i] = n;
-        for (const auto corner : {f.a, f.b, f.c}) {
-            TVertex& sum = frame.VertexNormals[static_cast<std::size_t>(corner)];
-            sum = {sum.x + n.x, sum.y + n.y, sum.z + n.z};
+        const double angles[3] = {cornerAngle(a, b, c), cornerAngle(b, c, a), cornerAngle(c, a, b)};
+        const std::int32_t corners[3] = {f.a, f.b, f.c};
+        for (int k = 0; k < 3; ++k) {
+            TVertex& sum = frame.VertexNormals[static_cast<std::size_t>(corners[k])];
+            const auto w = static_cast<float>(angles[k]);
+            sum = {sum.x + w * n.x, sum.y + w * n.y, sum.z + w * n.z};
         }
     }
     for (TVertex& n : frame.VertexNormals)

@@ -15,9 +15,10 @@ struct MeshFrame {
     std::vector<TVertex> VertexNormals;
 };
 
-// Face normals from the winding (unit length, counter-clockwise front), vertex normals the
-// normalised sum of the unit normals of the faces that share the vertex. A degenerate face
-// has a zero normal and adds nothing; a vertex no face uses gets a zero normal.
+// Face normals from the winding (unit length, counter-clockwise front); vertex normals the
+// average of the normals of the faces that share the vertex, each weighted by the face's
+// angle at it, normalised. A degenerate face has a zero normal and adds nothing; a vertex
+// no face uses gets a zero normal.
 void ComputeNormals(MeshFrame& frame);
 
 GmsFrame ViewOf(const MeshFrame& frame);

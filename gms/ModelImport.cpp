@@ -8,6 +8,7 @@
 #include <assimp/postprocess.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -38,8 +39,13 @@ std::string listAnimations(const aiScene& scene) {
     return list;
 }
 
-bool allDigits(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+// The animation an index names, or null when `wanted` is no index of the file's.
+const aiAnimation* byIndex(const aiScene& scene, const std::string& wanted) {
+    unsigned index = 0;
+    const char* end = wanted.data() + wanted.size();
+    const auto [stop, error] = std::from_chars(wanted.data(), end, index);
+    if (error != std::errc() || stop != end || index >= scene.mNumAnimations) return nullptr;
+    return scene.mAnimations[index];
 }
 
 std::vector<MeshFrame> importAnimation(const ModelScene& model, const aiAnimation* animation,
@@ -107,10 +113,7 @@ const aiAnimation* PickAnimation(const aiScene& scene, const std::string& wanted
                                  const std::string& path) {
     if (wanted.empty()) return scene.mNumAnimations > 0 ? scene.mAnimations[0] : nullptr;
     if (scene.mNumAnimations == 0) throw EImportError(path + ": the file holds no animation");
-    if (allDigits(wanted)) {
-        const unsigned long index = std::stoul(wanted.size() > 9 ? "4294967295" : wanted);
-        if (index < scene.mNumAnimations) return scene.mAnimations[index];
-    }
+    if (const aiAnimation* animation = byIndex(scene, wanted)) return animation;
     for (unsigned i = 0; i < scene.mNumAnimations; ++i)
         if (wanted == scene.mAnimations[i]->mName.C_Str()) return scene.mAnimations[i];
     throw EImportError(path + ": no animation \"" + wanted + "\"; the file holds " +

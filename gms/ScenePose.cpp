@@ -92,8 +92,9 @@ std::vector<aiVector3D> blendedPositions(const aiMesh& mesh, const std::vector<f
     return out;
 }
 
+// 0 - z rather than -z, so a coordinate of 0 stays 0 and is not written as "-0".
 TVertex ourAxes(const aiVector3D& v) {
-    return {v.x, -v.z, v.y};
+    return {v.x, 0.0f - v.z, v.y};
 }
 
 } // namespace
