@@ -1,5 +1,6 @@
 #include "ModelExport.h"
 
+#include "GmsLoad.h"
 #include "Mesh.h"
 
 #include <assimp/Exporter.hpp>
@@ -100,7 +101,7 @@ std::vector<std::string> ExportFrames(const ExportOptions& options) {
     const std::string format = formatFor(exporter, options.Output);
 
     TGLMultyMesh animation;
-    animation.LoadFromFile(options.Input);
+    LoadGms(animation, options.Input);
     const int count = animation.FrameCount();
     if (count == 0) throw std::runtime_error(options.Input + ": no frames to export");
     if (!options.All && (options.Frame < 0 || options.Frame >= count))

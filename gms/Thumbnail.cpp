@@ -1,5 +1,6 @@
 #include "Thumbnail.h"
 
+#include "GmsLoad.h"
 #include "Mesh.h"
 #include "PngFile.h"
 #include "Render.h"
@@ -51,7 +52,7 @@ void MakeThumbnail(const ThumbnailOptions& options) {
     if (!S_ISREG(info.st_mode)) throw std::runtime_error(options.Input + ": not a regular file");
 
     TGLMultyMesh animation;
-    animation.LoadFromFile(options.Input);
+    LoadGms(animation, options.Input);
     if (animation.FrameCount() == 0) throw std::runtime_error(options.Input + ": no frames");
     RenderOptions render;
     render.Width = render.Height = options.Size;

@@ -1,7 +1,7 @@
 // gms: the command-line companion of korveldwarf. It only wires the command line to the
 // tool's parts; each command's work is in the file named for it.
 
-#include "Errors.h"
+#include "GmsLoad.h"
 #include "Mesh.h"
 #include "ModelExport.h"
 #include "ModelImport.h"
@@ -69,7 +69,7 @@ int runExport(const ExportOptions& options) {
 
 int runRender(const std::string& input, const std::string& output, RenderOptions options) {
     TGLMultyMesh animation;
-    animation.LoadFromFile(input);
+    LoadGms(animation, input);
     WritePng(output, RenderAnimation(animation, options));
     return 0;
 }
