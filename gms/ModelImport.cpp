@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -56,11 +58,29 @@ std::vector<MeshFrame> importAnimation(const ModelScene& model, const aiAnimatio
         const double frames = std::round(DurationSeconds(*animation) * fps);
         count = frames >= 1.0 ? static_cast<std::size_t>(frames) : 1;
     }
-    std::vector<MeshFrame> frames;
-    frames.reserve(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        frames.push_back(pose.At(static_cast<double>(k) / fps));
-        progress(k + 1, count);
+    // The frames are independent: they are posed in batches, one thread per frame of a
+    // batch, so the progress bar still moves as batches end.
+    const std::size_t workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<MeshFrame> frames(count);
+    std::vector<std::exception_ptr> failures(count);
+    const auto poseFrame = [&](std::size_t k) {
+        try {
+            frames[k] = pose.At(static_cast<double>(k) / fps);
+        } catch (...) {
+            failures[k] = std::current_exception();
+        }
+    };
+    for (std::size_t first = 0; first < count; first += workers) {
+        const std::size_t end = std::min(count, first + workers);
+        {
+            std::vector<std::jthread> batch;
+            for (std::size_t k = first + 1; k < end; ++k)
+                batch.emplace_back(poseFrame, k);
+            poseFrame(first);
+        }
+        for (std::size_t k = first; k < end; ++k)
+            if (failures[k]) std::rethrow_exception(failures[k]);
+        progress(end, count);
     }
     return frames;
 }

@@ -1,6 +1,8 @@
 #include "ModelFiles.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -168,6 +170,74 @@ void WriteTwoBoneGltf(const std::string& path) {
         ",\"output\":" + n(turns) + ",\"interpolation\":\"LINEAR\"}],"
         "\"channels\":[{\"sampler\":0,\"target\":{\"node\":2,\"path\":\"rotation\"}}]}]," +
         buffer.json() + "}";
+    writeBytes(path, json);
+}
+
+void WriteSkinnedTube(const std::string& path, int rings, int segments, int bones, float seconds) {
+    std::vector<float> positions, weights;
+    std::vector<std::uint16_t> joints;
+    std::vector<std::uint32_t> indices;
+    for (int r = 0; r < rings; ++r) {
+        const float y = static_cast<float>(bones) * static_cast<float>(r) / static_cast<float>(rings - 1);
+        const int below = std::min(static_cast<int>(y), bones - 1);
+        const float share = std::clamp(y - static_cast<float>(below), 0.0f, 1.0f);
+        const int above = std::min(below + 1, bones - 1);
+        for (int s = 0; s < segments; ++s) {
+            const float a = 6.2831853f * static_cast<float>(s) / static_cast<float>(segments);
+            positions.insert(positions.end(), {0.3f * std::cos(a), y, 0.3f * std::sin(a)});
+            joints.insert(joints.end(), {static_cast<std::uint16_t>(below),
+                                         static_cast<std::uint16_t>(above), 0, 0});
+            weights.insert(weights.end(), {1.0f - share, share, 0.0f, 0.0f});
+        }
+    }
+    for (int r = 0; r + 1 < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            const auto at = [segments](int ring, int seg) {
+                return static_cast<std::uint32_t>(ring * segments + seg % segments);
+            };
+            indices.insert(indices.end(), {at(r, s), at(r + 1, s), at(r + 1, s + 1), at(r, s),
+                                           at(r + 1, s + 1), at(r, s + 1)});
+        }
+    std::vector<float> inverseBinds, times{0, seconds / 2, seconds}, turns;
+    const float s15 = 0.25881905f, c15 = 0.96592583f; // half of 30 degrees
+    for (int b = 0; b < bones; ++b) {
+        inverseBinds.insert(inverseBinds.end(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0,
+                                                 -static_cast<float>(b), 0, 1});
+    }
+    turns = {0, 0, 0, 1, 0, 0, s15, c15, 0, 0, 0, 1};
+
+    GltfBuffer buffer;
+    const int vertexCount = rings * segments;
+    const std::string top = std::to_string(bones);
+    const int p = buffer.add(positions, kFloat, vertexCount, "VEC3",
+                             ",\"min\":[-0.3,0,-0.3],\"max\":[0.3," + top + ",0.3]");
+    const int j = buffer.add(joints, kUnsignedShort, vertexCount, "VEC4");
+    const int w = buffer.add(weights, kFloat, vertexCount, "VEC4");
+    const int i = buffer.add(indices, 5125, static_cast<int>(indices.size()), "SCALAR");
+    const int ib = buffer.add(inverseBinds, kFloat, bones, "MAT4");
+    const int t = buffer.add(times, kFloat, 3, "SCALAR",
+                             ",\"min\":[0],\"max\":[" + std::to_string(seconds) + "]");
+    const int q = buffer.add(turns, kFloat, 3, "VEC4");
+    const auto n = [](int k) { return std::to_string(k); };
+    // Node 0 is the tube; nodes 1 .. bones the chain, each the child of the one before.
+    std::string nodes = "{\"name\":\"tube\",\"mesh\":0,\"skin\":0}", jointList, samplers, channels;
+    for (int b = 0; b < bones; ++b) {
+        nodes += ",{\"name\":\"bone" + n(b) + "\"" +
+                 (b > 0 ? ",\"translation\":[0,1,0]" : "") +
+                 (b + 1 < bones ? ",\"children\":[" + n(b + 2) + "]" : "") + "}";
+        jointList += (b ? "," : "") + n(b + 1);
+        samplers += std::string(b ? "," : "") + "{\"input\":" + n(t) + ",\"output\":" + n(q) + "}";
+        channels += std::string(b ? "," : "") + "{\"sampler\":" + n(b) +
+                    ",\"target\":{\"node\":" + n(b + 1) + ",\"path\":\"rotation\"}}";
+    }
+    const std::string json =
+        "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0,1]}],"
+        "\"nodes\":[" + nodes + "],"
+        "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" + n(p) +
+        ",\"JOINTS_0\":" + n(j) + ",\"WEIGHTS_0\":" + n(w) + "},\"indices\":" + n(i) + "}]}],"
+        "\"skins\":[{\"joints\":[" + jointList + "],\"inverseBindMatrices\":" + n(ib) + "}],"
+        "\"animations\":[{\"name\":\"sway\",\"samplers\":[" + samplers + "],\"channels\":[" +
+        channels + "]}]," + buffer.json() + "}";
     writeBytes(path, json);
 }
 

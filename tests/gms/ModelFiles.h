@@ -22,6 +22,11 @@ void WriteMd2(const std::string& path, int frames);
 // turns the tip from 0 to 90 degrees about Z over one second (two rotation keys).
 void WriteTwoBoneGltf(const std::string& path);
 
+// A closed-side tube of rings x segments vertices standing on glTF's Y axis, one unit per
+// bone of a chain of `bones`; each vertex is weighted to its two nearest joints. Its one
+// animation bends every bone 30 degrees about Z and back over `seconds`.
+void WriteSkinnedTube(const std::string& path, int rings, int segments, int bones, float seconds);
+
 // A triangle (0, 0, 0) (1, 0, 0) (0, 1, 0) with one morph target that moves its third corner
 // by (0, 0, 2), at the mesh's default weight `weight`. With `animated`, an animation "grow"
 // takes the weight from 0 to 1 over one second.
