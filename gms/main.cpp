@@ -1,7 +1,9 @@
 // gms: the command-line companion of korveldwarf. It only wires the command line to the
 // tool's parts; each command's work is in the file named for it.
 
+#include "Check.h"
 #include "GmsLoad.h"
+#include "Info.h"
 #include "Mesh.h"
 #include "ModelExport.h"
 #include "ModelImport.h"
@@ -84,6 +86,23 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.footer(kAxes);
 
+    std::vector<std::string> infoFiles;
+    bool infoJson = false;
+    CLI::App* infoCommand = app.add_subcommand(
+        "info", "What files hold: GMS files as the viewer reads them (frames, counts, Extent, "
+                "box, dropped faces, size, load time), other models as import reads them "
+                "(meshes, counts, keyframes, animations)");
+    infoCommand->add_option("FILE", infoFiles, "GMS files or models")->required();
+    infoCommand->add_flag("--json", infoJson, "one JSON array, an object per file");
+
+    std::vector<std::string> checkFiles;
+    bool checkStrict = false;
+    CLI::App* checkCommand = app.add_subcommand(
+        "check", "The reader's verdict on GMS files, with the place of each error and warning "
+                 "as FILE:LINE:COLUMN; exit 0 when clean, 1 on an error");
+    checkCommand->add_option("FILE", checkFiles, "GMS files")->required();
+    checkCommand->add_flag("--strict", checkStrict, "exit 1 on a warning too");
+
     ImportOptions import;
     std::string importOutput;
     CLI::App* importCommand = app.add_subcommand(
@@ -148,6 +167,8 @@ int main(int argc, char** argv) {
     }
 
     try {
+        if (*infoCommand) return RunInfo(infoFiles, infoJson);
+        if (*checkCommand) return RunCheck(checkFiles, checkStrict);
         if (*importCommand) return runImport(import, importOutput);
         if (*exportCommand) return runExport(exportOptions);
         if (*renderCommand) {
