@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -75,6 +76,41 @@ private:
     std::string text_;
 };
 
+struct FrameBox {
+    float low[3] = {kHuge, kHuge, kHuge};
+    float high[3] = {-kHuge, -kHuge, -kHuge};
+    static constexpr float kHuge = std::numeric_limits<float>::infinity();
+};
+
+// Branch-free, so it runs at the speed of memory; a NaN never compares and is left out.
+FrameBox boxOf(const TGLMesh& frame) {
+    FrameBox b;
+    for (std::int32_t i = 0; i < frame.VertexCount; ++i) {
+        const float c[3] = {frame.Vertices[i].x, frame.Vertices[i].y, frame.Vertices[i].z};
+        for (int k = 0; k < 3; ++k) {
+            b.low[k] = c[k] < b.low[k] ? c[k] : b.low[k];
+            b.high[k] = c[k] > b.high[k] ? c[k] : b.high[k];
+        }
+    }
+    return b;
+}
+
+// The boxes of a large animation's frames, on as many threads as there are cores: one
+// thread reads memory too slowly to keep up with the reader, which loads on all of them.
+std::vector<FrameBox> boxesOf(const std::vector<TGLMesh*>& frames) {
+    std::vector<FrameBox> boxes(frames.size());
+    const std::size_t workers = std::min<std::size_t>(frames.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::jthread> threads;
+    for (std::size_t w = 1; w < workers; ++w)
+        threads.emplace_back([&, w] {
+            for (std::size_t f = w; f < frames.size(); f += workers)
+                boxes[f] = boxOf(*frames[f]);
+        });
+    for (std::size_t f = 0; f < frames.size(); f += std::max<std::size_t>(workers, 1))
+        boxes[f] = boxOf(*frames[f]);
+    return boxes;
+}
+
 std::string gmsEntry(const std::string& path, bool json) {
     TGLMultyMesh animation;
     TGmsLoadReport report;
@@ -88,13 +124,13 @@ std::string gmsEntry(const std::string& path, bool json) {
         vertices.add(frame->VertexCount);
         faces.add(frame->FaceCount);
         extent.add(frame->Extent);
-        for (std::int32_t i = 0; i < frame->VertexCount; ++i) {
-            const TVertex& v = frame->Vertices[i];
-            const float c[3] = {v.x, v.y, v.z};
-            for (int k = 0; k < 3; ++k)
-                if (std::isfinite(c[k])) box[k].add(c[k]);
-        }
     }
+    for (const FrameBox& b : boxesOf(*animation.Meshes))
+        for (int k = 0; k < 3; ++k)
+            if (b.low[k] <= b.high[k]) {
+                box[k].add(b.low[k]);
+                box[k].add(b.high[k]);
+            }
     std::int64_t dropped = 0;
     for (const TGmsDroppedFace& d : report.DroppedFaces)
         dropped += d.Count;

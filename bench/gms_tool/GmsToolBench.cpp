@@ -3,7 +3,8 @@
 //   - importing a skinned tube of 10,000 vertices over a 3-second animation at 60 fps;
 //   - a contact sheet of 16 frames at 800 x 600 of the sample figure's dance;
 //   - a 256-pixel thumbnail of the same file, as a file manager asks for it;
-//   - `gms info` on a large animation against the mesh reader's own load of it.
+//   - `gms info` on a large animation against the mesh reader's own load of it, in this
+//     process and as a program that does nothing else (this one, run with --load FILE).
 //
 //   gms_tool_bench [GMS_FILE]   default: 16 frames of a 256 x 256 torus, written for the run
 //
@@ -39,8 +40,9 @@ double secondsOf(void (*run)(const std::vector<std::string>&), const std::vector
     return best;
 }
 
-void runGms(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv{const_cast<char*>(GMS_PROGRAM)};
+// Runs `program` with the arguments, its output thrown away; exits when it fails.
+void runProgram(const char* program, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>(program)};
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -48,15 +50,24 @@ void runGms(const std::vector<std::string>& arguments) {
     if (child == 0) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
-        execv(GMS_PROGRAM, argv.data());
+        execv(program, argv.data());
         _exit(127);
     }
     int status = 0;
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "gms %s failed\n", arguments.front().c_str());
+        std::fprintf(stderr, "%s %s failed\n", program, arguments.front().c_str());
         std::exit(1);
     }
+}
+
+void runGms(const std::vector<std::string>& arguments) {
+    runProgram(GMS_PROGRAM, arguments);
+}
+
+// This benchmark again, as a program that only loads the file (see main).
+void loadInOwnProcess(const std::vector<std::string>& arguments) {
+    runProgram("/proc/self/exe", {"--load", arguments.front()});
 }
 
 void loadInProcess(const std::vector<std::string>& arguments) {
@@ -103,6 +114,10 @@ void writeTorus(const std::string& path, int frames, int grid) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--load") {
+        loadInProcess({argv[2]});
+        return 0;
+    }
     TempFolder folder;
     const std::string figure = std::string(SCENE_DIR) + "/3/1.gms";
 
@@ -127,6 +142,12 @@ int main(int argc, char** argv) {
         writeTorus(large, 16, 256);
     }
     const double load = secondsOf(loadInProcess, {large});
-    std::printf("reader's own load of %s: %.3f s\n", large.c_str(), load);
+    const double loadProcess = secondsOf(loadInOwnProcess, {large});
+    const double info = secondsOf(runGms, {"info", large});
+    std::printf("reader's own load of %s: %.3f s in this process, %.3f s as a program of its own\n",
+                large.c_str(), load, loadProcess);
+    std::printf("gms info on it, the whole program:                %.3f s, %.2f times the load, "
+                "%.2f times the loading program (goal <= 1.1)\n",
+                info, info / load, info / loadProcess);
     return 0;
 }
