@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -89,20 +89,22 @@ public:
                 degenerate.add(f);
             else if (normalSupplied && n[0] * stored.x + n[1] * stored.y + n[2] * stored.z < 0)
                 against.add(f);
-            if (normalSupplied && std::abs(length(stored) - 1.0) > kUnitTolerance) notUnitFace.add(f);
+            if (normalSupplied && std::abs(length(stored) - 1.0) > kUnitTolerance)
+                notUnitFace.add(f);
         }
-        report(block, notFinite, S::Vertices, index, name,
-               "coordinates that are not finite numbers", "vertex");
+        warnFirst(block, notFinite, S::Vertices, index, name,
+                  "coordinates that are not finite numbers", "vertex");
         if (std::isinf(frame.Extent))
             warn(block.Start, name + "no vertex coordinate is above 0, so the auto-scale "
                                      "factor (Extent) is infinite and the frame does not show");
-        report(block, degenerate, S::Faces, index, name, "degenerate triangles (no area)", "face");
-        report(block, against, S::FaceNormals, index, name,
-               "face normals that point against the winding of their triangles", "face normal");
-        report(block, notUnitFace, S::FaceNormals, index, name,
-               "face normals far from unit length", "face normal");
-        report(block, notUnitVertex, S::VertexNormals, index, name,
-               "vertex normals far from unit length", "vertex normal");
+        warnFirst(block, degenerate, S::Faces, index, name, "degenerate triangles (no area)",
+                  "face");
+        warnFirst(block, against, S::FaceNormals, index, name,
+                  "face normals that point against the winding of their triangles", "face normal");
+        warnFirst(block, notUnitFace, S::FaceNormals, index, name,
+                  "face normals far from unit length", "face normal");
+        warnFirst(block, notUnitVertex, S::VertexNormals, index, name,
+                  "vertex normals far from unit length", "vertex normal");
     }
 
 private:
@@ -125,22 +127,25 @@ private:
         if (!first) return;
         const std::string what = name + plural(dropped, "face", "faces") + " dropped";
         if (first->Offset < 0)
-            warn(block.End, what + ": the file ends before face " + std::to_string(first->Face + 1));
+            warn(block.End,
+                 what + ": the file ends before face " + std::to_string(first->Face + 1));
         else
-            warn(first->Offset, what + ", a corner outside 1 to " + std::to_string(block.VertexCount) +
-                                    ", the first \"" + std::string(places_.LineFrom(first->Offset)) + "\"");
+            warn(first->Offset, what + ", a corner outside 1 to " +
+                                    std::to_string(block.VertexCount) + ", the first \"" +
+                                    std::string(places_.LineFrom(first->Offset)) + "\"");
     }
 
-    void report(const TGmsBlockReport& block, const Counted& cases, FilePlaces::Section section,
-                int frame, const std::string& name, const char* what, const char* record) {
+    // One warning for all the cases of a kind, at the first one's record.
+    void warnFirst(const TGmsBlockReport& block, const Counted& cases, FilePlaces::Section section,
+                   int frame, const std::string& name, const char* what, const char* record) {
         if (cases.count == 0) return;
         std::int64_t index = cases.first;
         if (section == FilePlaces::Faces || section == FilePlaces::FaceNormals)
             index = fileFace(frame, index);
-        const std::int64_t offset =
-            places_.RecordOffset(block.CountsLine, block.VertexCount, block.FaceCount, section, index);
-        warn(offset, name + std::to_string(cases.count) + " " + what + ", the first " + record + " " +
-                         std::to_string(index + 1));
+        const std::int64_t offset = places_.RecordOffset(block.CountsLine, block.VertexCount,
+                                                         block.FaceCount, section, index);
+        warn(offset, name + std::to_string(cases.count) + " " + what + ", the first " + record +
+                         " " + std::to_string(index + 1));
     }
 
     FilePlaces places_;
@@ -162,7 +167,8 @@ int RunCheck(const std::vector<std::string>& paths, bool strict) {
             failure = e.what();
         }
         Checker checker(path, report);
-        for (int f = 0; f < animation.FrameCount() && static_cast<std::size_t>(f) < report.Blocks.size(); ++f)
+        for (int f = 0;
+             f < animation.FrameCount() && static_cast<std::size_t>(f) < report.Blocks.size(); ++f)
             checker.checkFrame(f, *(*animation.Meshes)[static_cast<std::size_t>(f)]);
         if (!failure.empty()) {
             std::fprintf(stderr, "%s\n", failure.c_str());

@@ -13,9 +13,10 @@ FilePlaces::FilePlaces(const std::string& path) : path_(path) {
 }
 
 std::string FilePlaces::Place(std::int64_t offset) const {
-    const std::size_t at = offset < 0 ? text_.size()
-                                      : std::min(static_cast<std::size_t>(offset), text_.size());
-    const auto line = 1 + std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+    const std::size_t at =
+        offset < 0 ? text_.size() : std::min(static_cast<std::size_t>(offset), text_.size());
+    const auto line =
+        1 + std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(at), '\n');
     const std::size_t lineStart = text_.rfind('\n', at == 0 ? std::string::npos : at - 1);
     const std::size_t column = lineStart == std::string::npos || at == 0 ? at + 1 : at - lineStart;
     return path_ + ":" + std::to_string(line) + ":" + std::to_string(column);
@@ -109,7 +110,8 @@ std::int64_t FilePlaces::RecordOffset(std::int64_t countsLine, std::int32_t vert
     const struct {
         Section section;
         std::int64_t count;
-    } order[] = {{Vertices, vertices}, {Faces, faces}, {FaceNormals, faces}, {VertexNormals, vertices}};
+    } order[] = {
+        {Vertices, vertices}, {Faces, faces}, {FaceNormals, faces}, {VertexNormals, vertices}};
     for (const auto& part : order) {
         if (part.section == section) {
             walk.skipRecords(3, std::min(index, part.count));

@@ -18,7 +18,8 @@ namespace {
 // A Single or a count in its shortest form that reads back the same, and JSON's null for
 // what JSON cannot hold.
 std::string number(double value, bool json) {
-    if (!std::isfinite(value)) return json ? "null" : (value > 0 ? "inf" : value < 0 ? "-inf" : "nan");
+    if (!std::isfinite(value))
+        return json ? "null" : (value > 0 ? "inf" : value < 0 ? "-inf" : "nan");
     char text[32];
     const auto [end, error] = std::to_chars(text, text + sizeof text, static_cast<float>(value));
     return std::string(text, end);
@@ -67,7 +68,9 @@ public:
         if (json_)
             text_ += std::string(",\"") + name + "\":" + jsonValue;
         else
-            text_ += "  " + std::string(name) + std::string(12 - std::min<std::size_t>(11, std::strlen(name)), ' ') + text + "\n";
+            text_ += "  " + std::string(name) +
+                     std::string(12 - std::min<std::size_t>(11, std::strlen(name)), ' ') + text +
+                     "\n";
     }
     std::string done() const { return json_ ? text_ + "}" : text_; }
 
@@ -99,7 +102,8 @@ FrameBox boxOf(const TGLMesh& frame) {
 // thread reads memory too slowly to keep up with the reader, which loads on all of them.
 std::vector<FrameBox> boxesOf(const std::vector<TGLMesh*>& frames) {
     std::vector<FrameBox> boxes(frames.size());
-    const std::size_t workers = std::min<std::size_t>(frames.size(), std::max(1u, std::thread::hardware_concurrency()));
+    const std::size_t workers =
+        std::min<std::size_t>(frames.size(), std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::jthread> threads;
     for (std::size_t w = 1; w < workers; ++w)
         threads.emplace_back([&, w] {
@@ -116,7 +120,8 @@ std::string gmsEntry(const std::string& path, bool json) {
     TGmsLoadReport report;
     const auto start = std::chrono::steady_clock::now();
     LoadGms(animation, path, &report);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     Range vertices, faces, extent;
     Range box[3];
@@ -183,10 +188,11 @@ std::string modelEntry(const std::string& path, bool json) {
     for (unsigned i = 0; i < scene.mNumAnimations; ++i) {
         const aiAnimation& a = *scene.mAnimations[i];
         const double seconds = DurationSeconds(a);
-        text += (i ? "\n              " : "") + std::to_string(i) + " \"" + a.mName.C_Str() + "\", " +
-                number(seconds, false) + " s";
+        text += (i ? "\n              " : "") + std::to_string(i) + " \"" + a.mName.C_Str() +
+                "\", " + number(seconds, false) + " s";
         array += std::string(i ? "," : "") + "{\"index\":" + std::to_string(i) +
-                 ",\"name\":" + quoted(a.mName.C_Str()) + ",\"seconds\":" + number(seconds, true) + "}";
+                 ",\"name\":" + quoted(a.mName.C_Str()) + ",\"seconds\":" + number(seconds, true) +
+                 "}";
     }
     e.add("animations", scene.mNumAnimations ? text : "none", array + "]");
     return e.done();
@@ -196,7 +202,8 @@ std::string modelEntry(const std::string& path, bool json) {
 
 bool IsGmsName(const std::string& path) {
     std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return ext == ".gms";
 }
 
@@ -209,7 +216,9 @@ int RunInfo(const std::vector<std::string>& paths, bool json) {
         } catch (const std::exception& e) {
             std::fprintf(stderr, "gms: %s\n", e.what());
             status = 1;
-            if (json) entries.push_back("{\"file\":" + quoted(path) + ",\"error\":" + quoted(e.what()) + "}");
+            if (json)
+                entries.push_back("{\"file\":" + quoted(path) + ",\"error\":" + quoted(e.what()) +
+                                  "}");
         }
     }
     if (json) {

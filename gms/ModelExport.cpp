@@ -29,8 +29,8 @@ std::string formatFor(const Assimp::Exporter& exporter, const std::string& path)
         const aiExportFormatDesc* format = exporter.GetExportFormatDescription(i);
         if (ext == format->fileExtension) return format->id;
     }
-    throw std::runtime_error(path + ": no exporter writes ." + ext + " files; known: " +
-                             ExportExtensions());
+    throw std::runtime_error(path + ": no exporter writes ." + ext +
+                             " files; known: " + ExportExtensions());
 }
 
 aiVector3D assimpAxes(const TVertex& v) {
@@ -44,11 +44,11 @@ std::unique_ptr<aiScene> sceneOf(const TGLMesh& frame) {
     scene->mRootNode->mNumMeshes = 1;
     scene->mRootNode->mMeshes = new unsigned[1]{0};
     scene->mNumMaterials = 1;
-    scene->mMaterials = new aiMaterial*[1]{new aiMaterial};
+    scene->mMaterials = new aiMaterial* [1] { new aiMaterial };
 
     auto* mesh = new aiMesh;
     scene->mNumMeshes = 1;
-    scene->mMeshes = new aiMesh*[1]{mesh};
+    scene->mMeshes = new aiMesh* [1] { mesh };
     mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
     const auto vertexCount = static_cast<unsigned>(std::max(frame.VertexCount, 0));
     mesh->mNumVertices = vertexCount;
@@ -64,9 +64,8 @@ std::unique_ptr<aiScene> sceneOf(const TGLMesh& frame) {
     for (unsigned i = 0; i < faceCount; ++i) {
         const TFace& f = frame.Faces[i];
         mesh->mFaces[i].mNumIndices = 3;
-        mesh->mFaces[i].mIndices = new unsigned[3]{static_cast<unsigned>(f.a),
-                                                   static_cast<unsigned>(f.b),
-                                                   static_cast<unsigned>(f.c)};
+        mesh->mFaces[i].mIndices = new unsigned[3]{
+            static_cast<unsigned>(f.a), static_cast<unsigned>(f.b), static_cast<unsigned>(f.c)};
     }
     return scene;
 }
@@ -112,8 +111,10 @@ std::vector<std::string> ExportFrames(const ExportOptions& options) {
     const int first = options.All ? 0 : options.Frame;
     const int last = options.All ? count - 1 : options.Frame;
     for (int f = first; f <= last; ++f) {
-        const std::string path = options.All ? numberedPath(options.Output, f, count) : options.Output;
-        const std::unique_ptr<aiScene> scene = sceneOf(*(*animation.Meshes)[static_cast<std::size_t>(f)]);
+        const std::string path =
+            options.All ? numberedPath(options.Output, f, count) : options.Output;
+        const std::unique_ptr<aiScene> scene =
+            sceneOf(*(*animation.Meshes)[static_cast<std::size_t>(f)]);
         if (exporter.Export(scene.get(), format, path) != AI_SUCCESS)
             throw std::runtime_error(path + ": " + exporter.GetErrorString());
         written.push_back(path);

@@ -23,8 +23,7 @@ namespace {
 // none of them.
 constexpr int kDroppedComponents = aiComponent_NORMALS | aiComponent_TANGENTS_AND_BITANGENTS |
                                    aiComponent_COLORS | aiComponent_TEXCOORDS |
-                                   aiComponent_TEXTURES | aiComponent_LIGHTS |
-                                   aiComponent_CAMERAS;
+                                   aiComponent_TEXTURES | aiComponent_LIGHTS | aiComponent_CAMERAS;
 
 constexpr unsigned kSteps = aiProcess_Triangulate | aiProcess_RemoveComponent |
                             aiProcess_JoinIdenticalVertices | aiProcess_SortByPType;
@@ -35,8 +34,8 @@ std::string listAnimations(const aiScene& scene) {
         const aiAnimation& a = *scene.mAnimations[i];
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.3g", DurationSeconds(a));
-        list += (i ? ", " : "") + std::to_string(i) + " \"" + a.mName.C_Str() + "\" (" +
-                seconds + " s)";
+        list += (i ? ", " : "") + std::to_string(i) + " \"" + a.mName.C_Str() + "\" (" + seconds +
+                " s)";
     }
     return list;
 }

@@ -12,7 +12,8 @@ namespace {
 [[noreturn]] void fail(const char* what) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(eglGetError()));
-    throw std::runtime_error(std::string("offscreen OpenGL: ") + what + " (EGL error " + code + ")");
+    throw std::runtime_error(std::string("offscreen OpenGL: ") + what + " (EGL error " + code +
+                             ")");
 }
 
 EGLDisplay surfacelessDisplay() {
@@ -35,11 +36,21 @@ OffscreenContext::OffscreenContext(int width, int height) : width_(width), heigh
     if (!eglBindAPI(EGL_OPENGL_API)) fail("no desktop OpenGL");
 
     // RGBA with alpha for transparent pictures, and the depth buffer the viewer draws with.
-    const EGLint configAttributes[] = {
-        EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-        EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
-        EGL_BLUE_SIZE,    8,               EGL_ALPHA_SIZE,      8,
-        EGL_DEPTH_SIZE,   24,              EGL_NONE};
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_ALPHA_SIZE,
+                                       8,
+                                       EGL_DEPTH_SIZE,
+                                       24,
+                                       EGL_NONE};
     EGLConfig config;
     EGLint configs = 0;
     if (!eglChooseConfig(display_, configAttributes, &config, 1, &configs) || configs < 1)

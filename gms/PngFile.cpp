@@ -48,5 +48,6 @@ void WritePng(const std::string& path, const Picture& picture) {
     const bool written = info && encode(png, info, file.get(), picture, rows.data());
     png_destroy_write_struct(&png, &info);
     if (!written) throw std::runtime_error(path + ": the PNG could not be written");
-    if (std::fclose(file.release()) != 0) throw std::runtime_error(path + ": " + std::strerror(errno));
+    if (std::fclose(file.release()) != 0)
+        throw std::runtime_error(path + ": " + std::strerror(errno));
 }

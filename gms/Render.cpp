@@ -56,7 +56,7 @@ struct Camera {
     double nearPlane = 3.0, farPlane = 13.0; // the viewer's, for an empty box
 };
 
-Camera frame(const Box& box, double aspect) {
+Camera framing(const Box& box, double aspect) {
     Camera camera;
     if (box.empty()) return camera;
     const double tanY = std::tan(kFieldOfView * kPi / 360.0);
@@ -116,7 +116,7 @@ void drawFrame(TGLMultyMesh& animation, int frame, const Camera& camera, int x, 
 void drawLabel(int number, int x, int y, int width, int height) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", number);
-    static char quads[16 * 1024];
+    char quads[16 * 1024]; // stb's 4 vertices of 16 bytes per quad, ample for a number
     const int count = stb_easy_font_print(0, 0, text, nullptr, quads, sizeof quads);
 
     glViewport(x, y, width, height);
@@ -149,9 +149,10 @@ std::vector<int> SheetFrames(int frameCount, int cells) {
         return frames;
     }
     for (int i = 0; i < cells; ++i)
-        frames.push_back(cells == 1 ? 0
-                                    : static_cast<int>(std::lround(static_cast<double>(i) *
-                                                                   (frameCount - 1) / (cells - 1))));
+        frames.push_back(cells == 1
+                             ? 0
+                             : static_cast<int>(std::lround(static_cast<double>(i) *
+                                                            (frameCount - 1) / (cells - 1))));
     return frames;
 }
 
@@ -172,13 +173,13 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
     if (count > 0) {
         const Box box = drawnBox(animation);
         if (!sheet) {
-            const Camera camera = frame(box, static_cast<double>(options.Width) / options.Height);
+            const Camera camera = framing(box, static_cast<double>(options.Width) / options.Height);
             drawFrame(animation, options.Frame, camera, 0, 0, options.Width, options.Height);
         } else {
             // Cells of one size from the top left; pixels left over stay background.
             const int cellWidth = options.Width / options.Columns;
             const int cellHeight = options.Height / options.Rows;
-            const Camera camera = frame(box, static_cast<double>(cellWidth) / cellHeight);
+            const Camera camera = framing(box, static_cast<double>(cellWidth) / cellHeight);
             const std::vector<int> frames = SheetFrames(count, options.Columns * options.Rows);
             for (std::size_t i = 0; i < frames.size(); ++i) {
                 const int column = static_cast<int>(i) % options.Columns;

@@ -60,8 +60,7 @@ aiMatrix4x4 localTransform(const aiNodeAnim& channel, const aiMatrix4x4& stored,
 
 // The weight of each morph target at `ticks`: the mesh's own weights, replaced by the
 // channel's (interpolated between its two keys) when the animation has one.
-std::vector<float> morphWeights(const aiMesh& mesh, const aiMeshMorphAnim* channel,
-                                double ticks) {
+std::vector<float> morphWeights(const aiMesh& mesh, const aiMeshMorphAnim* channel, double ticks) {
     std::vector<float> weights(mesh.mNumAnimMeshes);
     for (unsigned i = 0; i < mesh.mNumAnimMeshes; ++i)
         weights[i] = mesh.mAnimMeshes[i]->mWeight;
@@ -119,8 +118,8 @@ ScenePose::ScenePose(const aiScene& scene, const aiAnimation* animation)
     for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
         const aiMesh& mesh = *scene.mMeshes[m];
         for (unsigned b = 0; b < mesh.mNumBones; ++b)
-            bones_[m].push_back({findNode(nameOf(mesh.mBones[b]->mName)),
-                                 mesh.mBones[b]->mOffsetMatrix});
+            bones_[m].push_back(
+                {findNode(nameOf(mesh.mBones[b]->mName)), mesh.mBones[b]->mOffsetMatrix});
     }
 }
 
@@ -146,8 +145,8 @@ std::vector<aiMatrix4x4> ScenePose::worldTransforms(double ticks) const {
 MeshFrame ScenePose::At(double seconds) const {
     double ticks = 0.0;
     if (animation_) {
-        const double perSecond = animation_->mTicksPerSecond > 0.0 ? animation_->mTicksPerSecond
-                                                                   : 25.0;
+        const double perSecond =
+            animation_->mTicksPerSecond > 0.0 ? animation_->mTicksPerSecond : 25.0;
         ticks = seconds * perSecond;
     }
     const std::vector<aiMatrix4x4> world = worldTransforms(ticks);

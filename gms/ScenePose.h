@@ -38,6 +38,6 @@ private:
 
     const aiScene& scene_;
     const aiAnimation* animation_;
-    std::vector<Node> nodes_;                 // parents before children
+    std::vector<Node> nodes_;                  // parents before children
     std::vector<std::vector<BoneLink>> bones_; // per mesh of the scene
 };

@@ -31,7 +31,8 @@ extern "C" void onTimeLimit(int) {
 }
 
 void limitProcess(const std::string& output) {
-    if (output.size() < sizeof partialOutput) std::memcpy(partialOutput, output.c_str(), output.size() + 1);
+    if (output.size() < sizeof partialOutput)
+        std::memcpy(partialOutput, output.c_str(), output.size() + 1);
     std::signal(SIGALRM, onTimeLimit);
     alarm(kTimeLimitSeconds);
     rlimit memory{};
@@ -46,7 +47,7 @@ void limitProcess(const std::string& output) {
 
 void MakeThumbnail(const ThumbnailOptions& options) {
     limitProcess(options.Output);
-    struct stat info{};
+    struct stat info {};
     if (stat(options.Input.c_str(), &info) != 0)
         throw std::runtime_error(options.Input + ": " + std::strerror(errno));
     if (!S_ISREG(info.st_mode)) throw std::runtime_error(options.Input + ": not a regular file");

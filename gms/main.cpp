@@ -28,6 +28,8 @@ constexpr const char* kAxes =
     "imported model stands in the viewer as it stood in its tool; export turns it back.";
 
 constexpr int kMaxPicture = 16384;
+// File managers ask for 128 to 1024; a larger square is refused before any memory is taken.
+constexpr int kMaxThumbnail = 4096;
 
 // "WxH" into two numbers of 1 .. kMaxPicture; a message for CLI11 when it is not one.
 bool parsePair(const std::string& text, int& first, int& second) {
@@ -50,12 +52,8 @@ CLI::Validator pairOf(const std::string& what) {
         what);
 }
 
-void importProgress(std::size_t done, std::size_t total) {
-    ShowProgress(done, total);
-}
-
 int runImport(const ImportOptions& options, const std::string& output) {
-    const std::vector<MeshFrame> frames = ImportModels(options, importProgress);
+    const std::vector<MeshFrame> frames = ImportModels(options, ShowProgress);
     std::vector<GmsFrame> views;
     for (const MeshFrame& f : frames)
         views.push_back(ViewOf(f));
@@ -154,7 +152,7 @@ int main(int argc, char** argv) {
         "thumbnail", "A file manager's thumbnail: frame 0 of a GMS file framed in a square PNG");
     thumbnailCommand->add_option("-s,--size", thumbnail.Size, "the square's side in pixels")
         ->required()
-        ->check(CLI::Range(1, kMaxPicture));
+        ->check(CLI::Range(1, kMaxThumbnail));
     thumbnailCommand->add_option("INPUT", thumbnail.Input, "a GMS file")->required();
     thumbnailCommand->add_option("OUTPUT", thumbnail.Output, "the PNG file to write")->required();
     thumbnailCommand->add_flag("--transparent", thumbnail.Transparent,

@@ -30,12 +30,14 @@ namespace {
 
 constexpr int kTurns = 5;
 
-double secondsOf(void (*run)(const std::vector<std::string>&), const std::vector<std::string>& args) {
+double secondsOf(void (*run)(const std::vector<std::string>&),
+                 const std::vector<std::string>& args) {
     double best = 1e9;
     for (int i = 0; i < kTurns; ++i) {
         const auto start = std::chrono::steady_clock::now();
         run(args);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
 }
@@ -93,7 +95,8 @@ void writeTorus(const std::string& path, int frames, int grid) {
             for (int j = 0; j < grid; ++j) {
                 const float u = 6.2831853f * static_cast<float>(i) / static_cast<float>(grid);
                 const float v = 6.2831853f * static_cast<float>(j) / static_cast<float>(grid);
-                const float tube = 0.35f + 0.03f * std::sin(5 * u + 3 * v + 0.4f * static_cast<float>(k));
+                const float tube =
+                    0.35f + 0.03f * std::sin(5 * u + 3 * v + 0.4f * static_cast<float>(k));
                 f.Vertices.push_back({std::cos(u) * (1 + tube * std::cos(v)),
                                       std::sin(u) * (1 + tube * std::cos(v)), tube * std::sin(v)});
             }
@@ -123,18 +126,22 @@ int main(int argc, char** argv) {
 
     const std::string tube = (folder.path() / "tube.gltf").string();
     WriteSkinnedTube(tube, 100, 100, 4, 3.0f);
-    const double import = secondsOf(runGms, {"import", tube, "-o", (folder.path() / "tube.gms").string()});
-    std::printf("import, skinned tube of 10000 vertices, 180 frames: %.3f s (goal < 1 s)\n", import);
+    const double import =
+        secondsOf(runGms, {"import", tube, "-o", (folder.path() / "tube.gms").string()});
+    std::printf("import, skinned tube of 10000 vertices, 180 frames: %.3f s (goal < 1 s)\n",
+                import);
     const double posing = secondsOf(importInProcess, {tube});
     std::printf("  of which reading and posing, without writing:    %.3f s\n", posing);
 
-    const double sheet = secondsOf(runGms, {"render", figure, "-o", (folder.path() / "sheet.png").string(),
-                                            "--sheet", "4x4", "--size", "800x600"});
+    const double sheet =
+        secondsOf(runGms, {"render", figure, "-o", (folder.path() / "sheet.png").string(),
+                           "--sheet", "4x4", "--size", "800x600"});
     std::printf("render, 4x4 sheet at 800x600 of 3/1.gms:          %.3f s (goal < 2 s)\n", sheet);
 
-    const double thumbnail = secondsOf(runGms, {"thumbnail", "-s", "256", figure,
-                                                (folder.path() / "thumb.png").string()});
-    std::printf("thumbnail, 256 pixels of 3/1.gms:                 %.3f s (goal < 0.5 s)\n", thumbnail);
+    const double thumbnail = secondsOf(
+        runGms, {"thumbnail", "-s", "256", figure, (folder.path() / "thumb.png").string()});
+    std::printf("thumbnail, 256 pixels of 3/1.gms:                 %.3f s (goal < 0.5 s)\n",
+                thumbnail);
 
     std::string large = argc > 1 ? argv[1] : "";
     if (large.empty()) {

@@ -27,7 +27,8 @@ std::string PlaceOf(const std::string& text, const std::string& part, int nth = 
     for (int i = 0; i < nth; ++i)
         at = text.find(part, at + 1);
     EXPECT_NE(at, std::string::npos) << part;
-    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+    const auto line =
+        1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
     const std::size_t lineStart = at == 0 ? std::string::npos : text.rfind('\n', at - 1);
     const std::size_t column = lineStart == std::string::npos ? at + 1 : at - lineStart;
     return std::to_string(line) + ":" + std::to_string(column);
@@ -48,7 +49,8 @@ struct Case {
 };
 
 std::vector<Case> Cases() {
-    const std::string commaLine = Block("3 1", "0 0 0\n1 0 0\n0 1,5 0\n", "1 2 3\n", "0 0 1\n", kUp3);
+    const std::string commaLine =
+        Block("3 1", "0 0 0\n1 0 0\n0 1,5 0\n", "1 2 3\n", "0 0 1\n", kUp3);
     const std::string dropped = Block("3 2", kVertices, "1 2 3\n3 2 9\n", "0 0 1\n0 0 1\n", kUp3);
     const std::string truncated = Block("3 1", kVertices, "1 2 3\n", "0 0 1\n", "0 0 1\n");
     return {
@@ -81,7 +83,8 @@ std::vector<Case> Cases() {
          "opens no block of its own",
          "New object"},
         {"not unit", Block("3 1", kVertices, "1 2 3\n", "0 0 1\n", "0 0 1\n0 0 3\n0 0 1\n"),
-         "PLACE: warning: frame 0: 1 vertex normals far from unit length, the first vertex normal 2",
+         "PLACE: warning: frame 0: 1 vertex normals far from unit length, the first vertex normal "
+         "2",
          "0 0 3"},
     };
 }
@@ -102,13 +105,15 @@ TEST(Check, FindingsStandAtTheirPlaces) {
 // A last Ctrl-Z is not part of the file: the findings are those of the file without it.
 TEST(Check, LastCtrlZChangesNoPlace) {
     TempFolder folder;
-    const std::string truncated = kGood + "New object\nnumverts numfaces\n3 2\nv\n0 0 0\n1 0 0\n0 1 0\n\n\n1 2 3\n";
+    const std::string truncated =
+        kGood + "New object\nnumverts numfaces\n3 2\nv\n0 0 0\n1 0 0\n0 1 0\n\n\n1 2 3\n";
     const std::string with = folder.write("a.gms", truncated + "\x1a");
     const std::string without = folder.write("b.gms", truncated);
     const ProgramRun a = RunGms({"check", with}), b = RunGms({"check", without});
     EXPECT_FALSE(b.err.empty());
     std::string expected = b.err;
-    for (std::size_t at = expected.find("b.gms"); at != std::string::npos; at = expected.find("b.gms"))
+    for (std::size_t at = expected.find("b.gms"); at != std::string::npos;
+         at = expected.find("b.gms"))
         expected.replace(at, 5, "a.gms");
     EXPECT_EQ(a.err, expected);
 }
@@ -119,7 +124,8 @@ TEST(Check, ExitCodes) {
     ProgramRun run = RunGms({"check", "--strict", good});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
-    const std::string warned = folder.write("warned.gms", Block("3 1", kVertices, "1 1 2\n", "0 0 1\n", kUp3));
+    const std::string warned =
+        folder.write("warned.gms", Block("3 1", kVertices, "1 1 2\n", "0 0 1\n", kUp3));
     EXPECT_EQ(RunGms({"check", warned}).exitCode, 0);
     EXPECT_EQ(RunGms({"check", "--strict", warned}).exitCode, 1);
     run = RunGms({"check", good, (folder.path() / "missing.gms").string()});

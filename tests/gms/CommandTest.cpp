@@ -22,7 +22,8 @@ std::pair<int, int> PngSize(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     unsigned char header[24] = {};
     in.read(reinterpret_cast<char*>(header), sizeof header);
-    if (in.gcount() < 24 || std::string(reinterpret_cast<char*>(header) + 1, 3) != "PNG") return {0, 0};
+    if (in.gcount() < 24 || std::string(reinterpret_cast<char*>(header) + 1, 3) != "PNG")
+        return {0, 0};
     const auto be = [&](int at) {
         return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
     };
@@ -106,7 +107,8 @@ TEST(Command, ImportThenRenderMakesAPicture) {
     ASSERT_EQ(import.exitCode, 0) << import.err;
     EXPECT_TRUE(import.err.empty()) << "a progress bar without a terminal: " << import.err;
     const std::string png = (folder.path() / "sheet.png").string();
-    const ProgramRun render = RunGms({"render", gms, "-o", png, "--sheet", "3x1", "--size", "300x100"});
+    const ProgramRun render =
+        RunGms({"render", gms, "-o", png, "--sheet", "3x1", "--size", "300x100"});
     ASSERT_EQ(render.exitCode, 0) << render.err;
     EXPECT_EQ(PngSize(png), std::make_pair(300, 100));
 }

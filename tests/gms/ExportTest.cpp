@@ -18,7 +18,9 @@ std::string WriteTetrahedra(const TempFolder& folder) {
     std::vector<MeshFrame> frames(2);
     for (int k = 0; k < 2; ++k) {
         const float up = static_cast<float>(k);
-        frames[k].Vertices = {{0.25f, -0.5f, up}, {1.5f, 0.0f, up}, {0.0f, 2.0f, up + 0.125f},
+        frames[k].Vertices = {{0.25f, -0.5f, up},
+                              {1.5f, 0.0f, up},
+                              {0.0f, 2.0f, up + 0.125f},
                               {0.5f, 0.5f, up + 3.0f}};
         frames[k].Faces = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}};
         ComputeNormals(frames[k]);

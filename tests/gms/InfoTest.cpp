@@ -21,17 +21,18 @@ TEST(Info, GmsFileAsTextAndJson) {
     ProgramRun run = RunGms({"info", path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string size = std::to_string(kTwoFrames.size());
-    for (const std::string& line : std::vector<std::string>
-         {"  frames      2\n", "  vertices    3 to 4 (the frames differ)\n", "  faces       1\n",
-          "  extent      0.25 to 0.5\n", "  box         (0, 0, -1) to (4, 1, 3)\n",
-          "  dropped     1 faces\n", "  size        " + size + " bytes\n"})
+    for (const std::string& line : std::vector<std::string>{
+             "  frames      2\n", "  vertices    3 to 4 (the frames differ)\n", "  faces       1\n",
+             "  extent      0.25 to 0.5\n", "  box         (0, 0, -1) to (4, 1, 3)\n",
+             "  dropped     1 faces\n", "  size        " + size + " bytes\n"})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "in\n" << run.out;
 
     run = RunGms({"info", "--json", path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    for (const std::string& part : std::vector<std::string>
-         {"\"frames\":2", "\"vertices\":{\"min\":3,\"max\":4}", "\"faces\":{\"min\":1,\"max\":1}",
-          "\"box\":{\"min\":[0, 0, -1],\"max\":[4, 1, 3]}", "\"dropped\":1", "\"size\":" + size})
+    for (const std::string& part : std::vector<std::string>{
+             "\"frames\":2", "\"vertices\":{\"min\":3,\"max\":4}",
+             "\"faces\":{\"min\":1,\"max\":1}", "\"box\":{\"min\":[0, 0, -1],\"max\":[4, 1, 3]}",
+             "\"dropped\":1", "\"size\":" + size})
         EXPECT_NE(run.out.find(part), std::string::npos) << part << " in\n" << run.out;
     EXPECT_EQ(run.out.front(), '[');
 }
@@ -49,7 +50,8 @@ TEST(Info, ModelListsItsAnimations) {
 TEST(Info, FailingFileGivesItsPlaceAndExitOne) {
     TempFolder folder;
     const std::string good = folder.write("good.gms", kTwoFrames);
-    const std::string bad = folder.write("bad.gms", "New object\nnumverts numfaces\n1 0\nv\n1 2 x3\n");
+    const std::string bad =
+        folder.write("bad.gms", "New object\nnumverts numfaces\n1 0\nv\n1 2 x3\n");
     const ProgramRun run = RunGms({"info", "--json", good, bad});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "gms: " + bad + ":5:5: Invalid numeric input: \"x3\"\n");

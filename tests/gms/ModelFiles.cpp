@@ -54,10 +54,9 @@ public:
         const int index = static_cast<int>(accessors_.size());
         views_.push_back("{\"buffer\":0,\"byteOffset\":" + std::to_string(offset) +
                          ",\"byteLength\":" + std::to_string(bytes_.size() - offset) + "}");
-        accessors_.push_back("{\"bufferView\":" + std::to_string(index) +
-                             ",\"componentType\":" + std::to_string(componentType) +
-                             ",\"count\":" + std::to_string(count) + ",\"type\":\"" + type + "\"" +
-                             extra + "}");
+        accessors_.push_back("{\"bufferView\":" + std::to_string(index) + ",\"componentType\":" +
+                             std::to_string(componentType) + ",\"count\":" + std::to_string(count) +
+                             ",\"type\":\"" + type + "\"" + extra + "}");
         return index;
     }
 
@@ -90,7 +89,8 @@ void WriteObj(const std::string& path, const std::vector<TVertex>& vertices,
               const std::vector<TFace>& faces) {
     std::string text;
     for (const TVertex& v : vertices)
-        text += "v " + std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z) + "\n";
+        text += "v " + std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z) +
+                "\n";
     for (const TFace& f : faces)
         text += "f " + std::to_string(f.a + 1) + " " + std::to_string(f.b + 1) + " " +
                 std::to_string(f.c + 1) + "\n";
@@ -127,32 +127,31 @@ void WriteMd2(const std::string& path, int frames) {
     const std::int32_t end = kHeader + static_cast<std::int32_t>(body.size());
 
     std::string file = "IDP2";
-    for (const std::int32_t field :
-         {8, 4, 4, kFrameSize, 0, kVertices, 3, 1, 1, frames, kHeader, texCoords, triangles,
-          frameStart, commands, end})
+    for (const std::int32_t field : {8, 4, 4, kFrameSize, 0, kVertices, 3, 1, 1, frames, kHeader,
+                                     texCoords, triangles, frameStart, commands, end})
         put(file, field);
     writeBytes(path, file + body);
 }
 
 void WriteTwoBoneGltf(const std::string& path) {
     GltfBuffer buffer;
-    const int positions = buffer.add(std::vector<float>{1, 0, 0, 1, 1, 0, 1, 2, 0, 0, 2, 0},
-                                     kFloat, 4, "VEC3", ",\"min\":[0,0,0],\"max\":[1,2,0]");
-    const int joints = buffer.add(
-        std::vector<std::uint16_t>{0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0},
-        kUnsignedShort, 4, "VEC4");
+    const int positions = buffer.add(std::vector<float>{1, 0, 0, 1, 1, 0, 1, 2, 0, 0, 2, 0}, kFloat,
+                                     4, "VEC3", ",\"min\":[0,0,0],\"max\":[1,2,0]");
+    const int joints =
+        buffer.add(std::vector<std::uint16_t>{0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0},
+                   kUnsignedShort, 4, "VEC4");
     const int weights =
-        buffer.add(std::vector<float>{1, 0, 0, 0, 0.5f, 0.5f, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0},
-                   kFloat, 4, "VEC4");
+        buffer.add(std::vector<float>{1, 0, 0, 0, 0.5f, 0.5f, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, kFloat,
+                   4, "VEC4");
     const int indices =
         buffer.add(std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3}, kUnsignedShort, 6, "SCALAR");
     // Column-major: the root's is the identity, the tip's moves (0, 1, 0) back to the origin.
-    const int inverseBinds = buffer.add(
-        std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
-                           1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1},
-        kFloat, 2, "MAT4");
-    const int times = buffer.add(std::vector<float>{0, 1}, kFloat, 2, "SCALAR",
-                                 ",\"min\":[0],\"max\":[1]");
+    const int inverseBinds =
+        buffer.add(std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0,  0, 1,
+                                      1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1},
+                   kFloat, 2, "MAT4");
+    const int times =
+        buffer.add(std::vector<float>{0, 1}, kFloat, 2, "SCALAR", ",\"min\":[0],\"max\":[1]");
     const float half = 0.70710678f;
     const int turns =
         buffer.add(std::vector<float>{0, 0, 0, 1, 0, 0, half, half}, kFloat, 2, "VEC4");
@@ -162,12 +161,16 @@ void WriteTwoBoneGltf(const std::string& path) {
         "\"nodes\":[{\"name\":\"strip\",\"mesh\":0,\"skin\":0},"
         "{\"name\":\"root\",\"children\":[2]},"
         "{\"name\":\"tip\",\"translation\":[0,1,0]}],"
-        "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" + n(positions) +
-        ",\"JOINTS_0\":" + n(joints) + ",\"WEIGHTS_0\":" + n(weights) + "},\"indices\":" +
-        n(indices) + "}]}],"
-        "\"skins\":[{\"joints\":[1,2],\"inverseBindMatrices\":" + n(inverseBinds) + "}],"
-        "\"animations\":[{\"name\":\"bend\",\"samplers\":[{\"input\":" + n(times) +
-        ",\"output\":" + n(turns) + ",\"interpolation\":\"LINEAR\"}],"
+        "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" +
+        n(positions) + ",\"JOINTS_0\":" + n(joints) + ",\"WEIGHTS_0\":" + n(weights) +
+        "},\"indices\":" + n(indices) +
+        "}]}],"
+        "\"skins\":[{\"joints\":[1,2],\"inverseBindMatrices\":" +
+        n(inverseBinds) +
+        "}],"
+        "\"animations\":[{\"name\":\"bend\",\"samplers\":[{\"input\":" +
+        n(times) + ",\"output\":" + n(turns) +
+        ",\"interpolation\":\"LINEAR\"}],"
         "\"channels\":[{\"sampler\":0,\"target\":{\"node\":2,\"path\":\"rotation\"}}]}]," +
         buffer.json() + "}";
     writeBytes(path, json);
@@ -178,7 +181,8 @@ void WriteSkinnedTube(const std::string& path, int rings, int segments, int bone
     std::vector<std::uint16_t> joints;
     std::vector<std::uint32_t> indices;
     for (int r = 0; r < rings; ++r) {
-        const float y = static_cast<float>(bones) * static_cast<float>(r) / static_cast<float>(rings - 1);
+        const float y =
+            static_cast<float>(bones) * static_cast<float>(r) / static_cast<float>(rings - 1);
         const int below = std::min(static_cast<int>(y), bones - 1);
         const float share = std::clamp(y - static_cast<float>(below), 0.0f, 1.0f);
         const int above = std::min(below + 1, bones - 1);
@@ -201,8 +205,8 @@ void WriteSkinnedTube(const std::string& path, int rings, int segments, int bone
     std::vector<float> inverseBinds, times{0, seconds / 2, seconds}, turns;
     const float s15 = 0.25881905f, c15 = 0.96592583f; // half of 30 degrees
     for (int b = 0; b < bones; ++b) {
-        inverseBinds.insert(inverseBinds.end(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0,
-                                                 -static_cast<float>(b), 0, 1});
+        inverseBinds.insert(inverseBinds.end(),
+                            {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -static_cast<float>(b), 0, 1});
     }
     turns = {0, 0, 0, 1, 0, 0, s15, c15, 0, 0, 0, 1};
 
@@ -222,8 +226,7 @@ void WriteSkinnedTube(const std::string& path, int rings, int segments, int bone
     // Node 0 is the tube; nodes 1 .. bones the chain, each the child of the one before.
     std::string nodes = "{\"name\":\"tube\",\"mesh\":0,\"skin\":0}", jointList, samplers, channels;
     for (int b = 0; b < bones; ++b) {
-        nodes += ",{\"name\":\"bone" + n(b) + "\"" +
-                 (b > 0 ? ",\"translation\":[0,1,0]" : "") +
+        nodes += ",{\"name\":\"bone" + n(b) + "\"" + (b > 0 ? ",\"translation\":[0,1,0]" : "") +
                  (b + 1 < bones ? ",\"children\":[" + n(b + 2) + "]" : "") + "}";
         jointList += (b ? "," : "") + n(b + 1);
         samplers += std::string(b ? "," : "") + "{\"input\":" + n(t) + ",\"output\":" + n(q) + "}";
@@ -232,12 +235,17 @@ void WriteSkinnedTube(const std::string& path, int rings, int segments, int bone
     }
     const std::string json =
         "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0,1]}],"
-        "\"nodes\":[" + nodes + "],"
-        "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" + n(p) +
-        ",\"JOINTS_0\":" + n(j) + ",\"WEIGHTS_0\":" + n(w) + "},\"indices\":" + n(i) + "}]}],"
-        "\"skins\":[{\"joints\":[" + jointList + "],\"inverseBindMatrices\":" + n(ib) + "}],"
-        "\"animations\":[{\"name\":\"sway\",\"samplers\":[" + samplers + "],\"channels\":[" +
-        channels + "]}]," + buffer.json() + "}";
+        "\"nodes\":[" +
+        nodes +
+        "],"
+        "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" +
+        n(p) + ",\"JOINTS_0\":" + n(j) + ",\"WEIGHTS_0\":" + n(w) + "},\"indices\":" + n(i) +
+        "}]}],"
+        "\"skins\":[{\"joints\":[" +
+        jointList + "],\"inverseBindMatrices\":" + n(ib) +
+        "}],"
+        "\"animations\":[{\"name\":\"sway\",\"samplers\":[" +
+        samplers + "],\"channels\":[" + channels + "]}]," + buffer.json() + "}";
     writeBytes(path, json);
 }
 
@@ -252,19 +260,22 @@ void WriteMorphGltf(const std::string& path, float weight, bool animated) {
     const auto n = [](int i) { return std::to_string(i); };
     std::string animation;
     if (animated) {
-        const int times = buffer.add(std::vector<float>{0, 1}, kFloat, 2, "SCALAR",
-                                     ",\"min\":[0],\"max\":[1]");
+        const int times =
+            buffer.add(std::vector<float>{0, 1}, kFloat, 2, "SCALAR", ",\"min\":[0],\"max\":[1]");
         const int values = buffer.add(std::vector<float>{0, 1}, kFloat, 2, "SCALAR");
-        animation = "\"animations\":[{\"name\":\"grow\",\"samplers\":[{\"input\":" + n(times) +
-                    ",\"output\":" + n(values) + ",\"interpolation\":\"LINEAR\"}],"
-                    "\"channels\":[{\"sampler\":0,\"target\":{\"node\":0,\"path\":\"weights\"}}]}],";
+        animation =
+            "\"animations\":[{\"name\":\"grow\",\"samplers\":[{\"input\":" + n(times) +
+            ",\"output\":" + n(values) +
+            ",\"interpolation\":\"LINEAR\"}],"
+            "\"channels\":[{\"sampler\":0,\"target\":{\"node\":0,\"path\":\"weights\"}}]}],";
     }
     const std::string json =
         "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}]," + animation +
         "\"nodes\":[{\"name\":\"shape\",\"mesh\":0}],"
-        "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" + n(positions) +
-        "},\"indices\":" + n(indices) + ",\"targets\":[{\"POSITION\":" + n(moves) + "}]}],"
-        "\"weights\":[" + std::to_string(weight) + "]}]," +
-        buffer.json() + "}";
+        "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" +
+        n(positions) + "},\"indices\":" + n(indices) + ",\"targets\":[{\"POSITION\":" + n(moves) +
+        "}]}],"
+        "\"weights\":[" +
+        std::to_string(weight) + "]}]," + buffer.json() + "}";
     writeBytes(path, json);
 }

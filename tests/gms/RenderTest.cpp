@@ -1,10 +1,10 @@
 // Offscreen pictures: the object's lit colour where it projects, the viewer's pink
 // elsewhere, the frame asked for, and a sheet of frames with their numbers.
 
+#include "Render.h"
 #include "Frame.h"
 #include "GmsWriter.h"
 #include "Mesh.h"
-#include "Render.h"
 #include "TempFolder.h"
 
 #include <array>

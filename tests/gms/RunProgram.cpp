@@ -21,7 +21,8 @@ std::string readAll(const std::string& path) {
 
 ProgramRun RunGms(const std::vector<std::string>& arguments) {
     TempFolder folder;
-    const std::string out = (folder.path() / "out").string(), err = (folder.path() / "err").string();
+    const std::string out = (folder.path() / "out").string(),
+                      err = (folder.path() / "err").string();
     std::vector<char*> argv{const_cast<char*>(GMS_PROGRAM)};
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
