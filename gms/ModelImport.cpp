@@ -49,12 +49,21 @@ const aiAnimation* byIndex(const aiScene& scene, const std::string& wanted) {
     return scene.mAnimations[index];
 }
 
-std::vector<MeshFrame> importAnimation(const ModelScene& model, const aiAnimation* animation,
-                                       double fps, ImportProgress progress) {
+// More frames than a viewer shows in half an hour at 60 a second is a mistaken --fps or
+// a broken duration, refused before any memory is taken for them.
+constexpr double kMostFrames = 100000;
+
+std::vector<MeshFrame> importAnimation(const ModelScene& model, const std::string& path,
+                                       const aiAnimation* animation, double fps,
+                                       ImportProgress progress) {
     const ScenePose pose(model.scene(), animation);
     std::size_t count = 1;
     if (animation) {
         const double frames = std::round(DurationSeconds(*animation) * fps);
+        if (!(frames <= kMostFrames))
+            throw EImportError(path + ": the animation would take " +
+                               std::to_string(static_cast<long long>(frames)) +
+                               " frames at this --fps, more than 100000");
         count = frames >= 1.0 ? static_cast<std::size_t>(frames) : 1;
     }
     // The frames are independent: they are posed in batches, one thread per frame of a
@@ -155,7 +164,8 @@ std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress
         }
         const ModelScene model(path);
         const aiAnimation* animation = PickAnimation(model.scene(), options.Animation, path);
-        std::vector<MeshFrame> frames = importAnimation(model, animation, options.Fps, progress);
+        std::vector<MeshFrame> frames =
+            importAnimation(model, path, animation, options.Fps, progress);
         requireMeshes(frames.front(), path);
         return frames;
     }

@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
                   "model (MD2, MD3, MDL) one frame per keyframe, a skinned or morphing one at "
                   "--fps over its animation, several files one frame each in natural order");
     importCommand->add_option("MODEL", import.Models, "model files")->required();
+    importCommand->footer(kAxes);
     importCommand->add_option("-o,--output", importOutput, "the GMS file to write")->required();
     importCommand->add_option("--fps", import.Fps, "frames per second of animation (default 60)")
         ->check(CLI::Range(0.001, 100000.0));
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
     exportCommand
         ->add_flag("--all", exportOptions.All, "every frame, as OUT_0000.EXT, OUT_0001.EXT, ...")
         ->excludes(frameOption);
-    exportCommand->footer("Formats: " + ExportExtensions());
+    exportCommand->footer("Formats: " + ExportExtensions() + "\n\n" + kAxes);
 
     std::string renderInput, renderOutput, renderSize = "800x600", renderSheet;
     RenderOptions render;

@@ -70,6 +70,7 @@ TEST(Import, AnimationIsPickedByNameOrIndexAndAnUnknownOneIsListed) {
                   path + ": no animation \"run\"; the file holds 0 \"bend\" (1 s)");
     }
     EXPECT_THROW(Import({path}, 10.0, "1"), EImportError);
+    EXPECT_THROW(Import({path}, 100001.0), EImportError); // a second at that rate is too many
 }
 
 TEST(Import, MorphTargetAtHalfWeightMovesHalfWay) {
