@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -60,10 +61,12 @@ std::vector<MeshFrame> importAnimation(const ModelScene& model, const std::strin
     std::size_t count = 1;
     if (animation) {
         const double frames = std::round(DurationSeconds(*animation) * fps);
-        if (!(frames <= kMostFrames))
-            throw EImportError(path + ": the animation would take " +
-                               std::to_string(static_cast<long long>(frames)) +
+        if (!(frames <= kMostFrames)) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.0f", frames);
+            throw EImportError(path + ": the animation would take " + text +
                                " frames at this --fps, more than 100000");
+        }
         count = frames >= 1.0 ? static_cast<std::size_t>(frames) : 1;
     }
     // The frames are independent: they are posed in batches, one thread per frame of a
