@@ -113,6 +113,17 @@ TEST(Command, ImportThenRenderMakesAPicture) {
     EXPECT_EQ(PngSize(png), std::make_pair(300, 100));
 }
 
+TEST(Command, ProgressBarOnlyOnATerminal) {
+    TempFolder folder;
+    const std::string model = (folder.path() / "strip.gltf").string();
+    WriteTwoBoneGltf(model);
+    const std::string gms = (folder.path() / "strip.gms").string();
+    const ProgramRun run = RunGmsOnTerminal({"import", model, "-o", gms, "--fps", "30"});
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("\r["), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("] 30/30 frames"), std::string::npos) << run.out;
+}
+
 // What a file manager may hand the thumbnailer: each ends with a picture or a message and a
 // non-zero exit, never a hang, a crash or a picture of a broken file.
 TEST(Command, ThumbnailOfGoodAndBadFiles) {

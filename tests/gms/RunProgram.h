@@ -10,3 +10,7 @@ struct ProgramRun {
 };
 
 ProgramRun RunGms(const std::vector<std::string>& arguments);
+
+// The same with standard output and standard error on a terminal (a pseudo-terminal);
+// what the program wrote there is in `out`, as the terminal got it.
+ProgramRun RunGmsOnTerminal(const std::vector<std::string>& arguments);
