@@ -21,7 +21,7 @@ XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")
 run: build
 	cd $(SCENE) && exec $(CURDIR)/$(BUILD)/bin/korveldwarf
 
-test: build sanitize
+test: build sanitize tsan
 	$(XRUN) ctest --test-dir $(BUILD) --output-on-failure
 	ctest --test-dir $(SANITIZE) --output-on-failure
 
@@ -38,3 +38,14 @@ sanitize: deps
 	@[ -f $(SANITIZE)/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE) -G Ninja \
 	    -DCMAKE_BUILD_TYPE=Debug -DKORVELDWARF_SANITIZE=ON
 	cmake --build $(SANITIZE)
+
+# The mesh library's tests built by clang with ThreadSanitizer and run, for the threads
+# that share the reading of a large file (a build of its own: ThreadSanitizer does not
+# mix with the other sanitizers).
+TSAN := $(BUILD)/tsan
+.PHONY: tsan
+tsan: deps
+	@[ -f $(TSAN)/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S tests/mesh/tsan -B $(TSAN) \
+	    -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(TSAN)
+	ctest --test-dir $(TSAN) --output-on-failure

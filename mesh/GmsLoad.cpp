@@ -25,8 +25,8 @@ namespace {
 
 // Below this a file is read in one pass: threads would cost more than they save.
 constexpr std::int64_t kParallelFrom = 1 << 20;
-// Each thread looking for block starts takes at least this much of the file.
-constexpr std::int64_t kSearchRange = 1 << 20;
+// Each thread looking for block starts takes at least this many reads of the file.
+constexpr std::int64_t kReadsPerSearchRange = 4;
 
 int availableCores() {
     cpu_set_t cores;
@@ -142,7 +142,8 @@ void readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames, TGmsLoad
                     std::size_t chunkBytes, int threads) {
     // The block starts, a range of the file on each thread.
     const std::int64_t size = file.size();
-    const int ranges = static_cast<int>(std::clamp<std::int64_t>(size / kSearchRange, 1, threads));
+    const auto searchRange = kReadsPerSearchRange * static_cast<std::int64_t>(chunkBytes);
+    const int ranges = static_cast<int>(std::clamp<std::int64_t>(size / searchRange, 1, threads));
     std::vector<std::vector<BlockStart>> found(static_cast<std::size_t>(ranges));
     std::vector<std::exception_ptr> searchFailures(found.size());
     std::atomic<int> nextRange{0};

@@ -127,9 +127,10 @@ std::ptrdiff_t OpenDescriptors() {
     return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
 }
 
-// Runs in a child process with its address space capped just above what it uses: every
-// load fails for lack of memory (for the arrays, or for the threads, which the reader then
-// does without), on one pass and on threads. Exits with 0 when no descriptor was left open.
+// Runs in a child process with its address space capped above what it uses and its
+// threads need, far below the arrays of the file's second block: every load fails for lack
+// of memory, on one pass and on threads. Exits with 0 when no descriptor was left open.
+// (Capped tighter, so that threads fail too, the sanitizers' own runtimes hang.)
 [[noreturn]] void FailLoadsWithCappedAddressSpace(const std::string& path) {
     TGLMultyMesh warmUp;
     try {
@@ -137,7 +138,7 @@ std::ptrdiff_t OpenDescriptors() {
     } catch (...) {
     }
     const std::ptrdiff_t before = OpenDescriptors();
-    const rlim_t cap = static_cast<rlim_t>(CurrentFootprint().address + 64 * kMiB);
+    const rlim_t cap = static_cast<rlim_t>(CurrentFootprint().address + 512 * kMiB);
     const rlimit limit{cap, cap};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
     for (int i = 0; i < 300; ++i) {
