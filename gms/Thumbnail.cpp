@@ -20,19 +20,16 @@ constexpr unsigned kTimeLimitSeconds = 5;
 // more is refused as "Out of memory" instead of being paged in.
 constexpr rlim_t kAddressSpaceBytes = rlim_t{4} << 30;
 
-char partialOutput[4096];
-
-// Async-signal-safe: no half-written picture is left behind.
+// Async-signal-safe. The picture is written only after the file is loaded and drawn, in
+// milliseconds, so the limit all but always strikes before there is any output; a file
+// manager drops the output of a thumbnailer that fails anyway.
 extern "C" void onTimeLimit(int) {
     static const char message[] = "gms thumbnail: time limit reached\n";
-    if (partialOutput[0]) unlink(partialOutput);
     [[maybe_unused]] const auto written = write(STDERR_FILENO, message, sizeof message - 1);
     _exit(1);
 }
 
-void limitProcess(const std::string& output) {
-    if (output.size() < sizeof partialOutput)
-        std::memcpy(partialOutput, output.c_str(), output.size() + 1);
+void limitProcess() {
     std::signal(SIGALRM, onTimeLimit);
     alarm(kTimeLimitSeconds);
     rlimit memory{};
@@ -46,7 +43,7 @@ void limitProcess(const std::string& output) {
 } // namespace
 
 void MakeThumbnail(const ThumbnailOptions& options) {
-    limitProcess(options.Output);
+    limitProcess();
     struct stat info {};
     if (stat(options.Input.c_str(), &info) != 0)
         throw std::runtime_error(options.Input + ": " + std::strerror(errno));

@@ -93,6 +93,12 @@ TEST(Command, FailuresNameTheFileAndExitOne) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.gms"));
 
     const std::string gms = WriteTriangleGms(folder, "t.gms");
+    // A picture that cannot be written fails, and what stood at the path stays.
+    run = RunGms({"render", gms, "-o", "/dev/full"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "gms: /dev/full: cannot write the PNG: Write Error\n");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+
     run = RunGms({"export", gms, "-o", (folder.path() / "out.nothing").string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Contains(run.err, "no exporter writes .nothing files; known: ")) << run.err;
