@@ -10,10 +10,13 @@ PACKAGES := cmake ninja-build g++ pkg-config \
             qt6-base-dev qt6-base-private-dev qt6-qpa-plugins libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri \
             libgtest-dev libbenchmark-dev libtinyobjloader-dev \
             clang-14 libclang-rt-14-dev \
-            xvfb xauth fonts-dejavu-core apitrace locales
+            xvfb xauth fonts-dejavu-core apitrace locales \
+            openbox x11-utils xdotool
 
-# Without a display the tests run on a private virtual X server.
-XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")
+# The tests run on private virtual X servers, never on the user's desktop: every test
+# on a bare one, then the window tests once more under a window manager, which frames,
+# places and focuses windows as a desktop does.
+ONX := tools/on-private-x
 
 .PHONY: run test deps build sanitize
 
@@ -21,8 +24,9 @@ run: build
 	cd $(SCENE) && exec $(CURDIR)/$(BUILD)/bin/korveldwarf
 
 test: build sanitize
-	$(XRUN) ctest --test-dir $(BUILD) --output-on-failure
-	ctest --test-dir $(SANITIZE) --output-on-failure
+	$(ONX) ctest --test-dir $(BUILD) --output-on-failure
+	$(ONX) --wm ctest --test-dir $(BUILD) --output-on-failure -L window
+	$(ONX) ctest --test-dir $(SANITIZE) --output-on-failure
 
 deps:
 	@tools/ensure-packages.sh $(PACKAGES)

@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -86,6 +87,17 @@ class KeyboardTest : public QObject {
         const int passes = static_cast<int>(SpinAngle - angle);
         angle = SpinAngle;
         return passes;
+    }
+
+    // What the user does ends the program: the event loop returns, the window is closed.
+    void EndsTheProgram(std::function<void()> user) {
+        QTimer::singleShot(0, this, user);
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        watchdog.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!form->isVisible());
     }
 
     void ShowPanel() {
@@ -280,13 +292,7 @@ private slots:
     }
 
     void escapeClosesTheMainWindowAndEndsTheProgram() {
-        QTimer::singleShot(0, this, [this] { Type(Qt::Key_Escape); });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        watchdog.start(5000);
-        QCOMPARE(QCoreApplication::exec(), 0);
-        QVERIFY(!form->isVisible());
+        EndsTheProgram([this] { Type(Qt::Key_Escape); });
     }
 
     void aFocusedEditBoxTakesEveryKey() {
@@ -338,6 +344,80 @@ private slots:
         QVERIFY(form->Panel1->isVisible());
         Type(Qt::Key_Left);
         QCOMPARE(DancerPos.X, static_cast<float>(0.1));
+    }
+
+    // A drop-down opened by a click on its title and closed with Escape: the "Загрузить"
+    // one runs the real open dialog as it opens, which a timer answers as a user would.
+    // Then a click on the picture, or the window losing and regaining the activation:
+    // the keys are the window's again, W and the Escape that ends the program.
+    void keysComeBackAfterADropDownClosedWithEscape_data() {
+        QTest::addColumn<QString>("dropDown");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("then");
+        for (const char* then : {"click on the picture", "reactivation"}) {
+            QTest::newRow(then) << "N22" << "" << then;
+            for (const char* dialog : {"cancelled", "accepted"})
+                QTest::addRow("%s, dialog %s", then, dialog) << "N1" << dialog << then;
+        }
+    }
+    void keysComeBackAfterADropDownClosedWithEscape() {
+        QFETCH(QString, dropDown);
+        QFETCH(QString, dialog);
+        QFETCH(QString, then);
+        dances->Write("chosen.gms", 2);
+        const QString chosen = QString::fromStdString(dances->Path("chosen.gms"));
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!shown || !shown->isVisible()) return;
+            user.stop();
+            if (dialog == QLatin1String("accepted")) {
+                auto* name = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                name->setText(chosen);
+                QTest::keyClick(name, Qt::Key_Return);
+            } else {
+                shown->reject();
+            }
+        });
+        user.start(50);
+
+        QMenuBar* bar = form->MainMenu1;
+        QAction* title = bar->findChild<QAction*>(dropDown);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+        QTRY_VERIFY(title->menu()->isVisible());
+        QVERIFY(!user.isActive() || dialog.isEmpty());
+        Type(Qt::Key_Escape);
+        QTRY_VERIFY(!title->menu()->isVisible());
+
+        if (then == QLatin1String("click on the picture")) {
+            QTest::mouseClick(Window(), Qt::LeftButton, {},
+                              form->GLArea()->mapTo(form.get(), QPoint(300, 300)));
+        } else {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        }
+
+        QCOMPARE(DancerMesh->FrameCount(), dialog == QLatin1String("accepted") ? 2 : 1);
+        Type(Qt::Key_W);
+        QCOMPARE(DancePoints, 100);
+        EndsTheProgram([this] { Type(Qt::Key_Escape); });
+        QCOMPARE(errors, QStringList());
+    }
+
+    void activationLeavesTheFocusWithTheBoxThatHasIt() {
+        ShowPanel();
+        QTest::mouseClick(form->Edit3, Qt::LeftButton);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(QApplication::focusWidget(), form->Edit3);
     }
 
     void hidingThePanelGivesTheKeysBackToTheWindow() {
