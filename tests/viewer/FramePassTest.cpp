@@ -245,6 +245,9 @@ private slots:
             QCOMPARE(form->Edit1->text(), QLatin1String(c.x));
             QCOMPARE(form->Edit2->text(), QLatin1String(c.y));
             QCOMPARE(form->Edit3->text(), QLatin1String(c.z));
+            // Each box shows the start of its number, not its tail.
+            for (QLineEdit* box : {form->Edit1, form->Edit2, form->Edit3})
+                QCOMPARE(box->cursorPosition(), 0);
         }
         QVERIFY(!form->Panel1->isVisible()); // written whether the panel is shown or not
         QCOMPARE(form->Edit4->text(), QStringLiteral("1"));
@@ -257,7 +260,7 @@ private slots:
         form->Edit1->setCursorPosition(1);
         form->Edit2->setText(QStringLiteral("typed"));
         RunPasses(1);
-        QCOMPARE(form->Edit1->cursorPosition(), 1); // setText would move it to the end
+        QCOMPARE(form->Edit1->cursorPosition(), 1); // a new text would move it to the start
         QCOMPARE(form->Edit2->text(), QStringLiteral("0"));
     }
 
