@@ -39,7 +39,7 @@ void Dance(const DanceKey& dance, QAction* animateItem) {
     if (!DancerMesh) return;
     {
         BusyCursor busy;
-        DancerMesh->LoadFromFile(dance.path);
+        LoadMesh(*DancerMesh, dance.path);
     }
     DancerMesh->AutoScale = true;
     DancerMesh->Smooth = false;

@@ -13,6 +13,9 @@
 #include <QtTest>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -53,6 +56,28 @@ struct Snapshot {
                savedSpinStep == other.savedSpinStep && frames == other.frames &&
                animate == other.animate && checked == other.checked;
     }
+};
+
+// What the program writes on standard error between construction and Finish.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() {
+        file_.open();
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        dup2(file_.handle(), STDERR_FILENO);
+    }
+    QString Finish() {
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        file_.seek(0);
+        return QString::fromLocal8Bit(file_.readAll());
+    }
+
+private:
+    QTemporaryFile file_;
+    int saved_ = -1;
 };
 
 } // namespace
@@ -173,8 +198,13 @@ private slots:
         Type(Qt::Key_W);
         form->NSmooth->trigger();
         dances->Remove("3/3.gms");
+        StandardErrorCapture standardError;
         Type(Qt::Key_E);
+        // The box keeps its text; standard error names the path and where it was looked for.
         QCOMPARE(errors, QStringList({"File not found."}));
+        QCOMPARE(standardError.Finish(),
+                 QString("korveldwarf: 3/3.gms: File not found (current folder: %1)\n")
+                     .arg(QDir::currentPath()));
         QCOMPARE(DancerMesh->FrameCount(), 0); // the reader released the old frames
         QVERIFY(DancerMesh->Animate);
         QVERIFY(DancerMesh->Smooth);
