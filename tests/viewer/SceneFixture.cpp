@@ -26,16 +26,19 @@ TVertex Unit(TVertex v) {
     return {v.x / length, v.y / length, v.z / length};
 }
 
-// A box from (-0.4, -0.4, 0) to (0.4, 0.4, 1): its largest coordinate is 1, so the
-// auto-scale keeps its size. Triangles wind outwards, each with its own normal.
+// The fixture's box, off centre about the object's own Z axis, so that every turn
+// about it shows: its largest coordinate is 1, so the auto-scale keeps its size.
+// Triangles wind outwards, each with its own normal.
 struct Pillar {
     std::vector<TVertex> vertices, vertexNormals, faceNormals;
     std::vector<TFace> faces;
 
     Pillar() {
         for (int i = 0; i < 8; ++i)
-            vertices.push_back({i & 1 ? 0.4f : -0.4f, i & 2 ? 0.4f : -0.4f, i & 4 ? 1.0f : 0.0f});
-        const TVertex centre = {0.0f, 0.0f, 0.5f};
+            vertices.push_back({i & 1 ? kBoxHigh.x : kBoxLow.x, i & 2 ? kBoxHigh.y : kBoxLow.y,
+                                i & 4 ? kBoxHigh.z : kBoxLow.z});
+        const TVertex centre = {(kBoxLow.x + kBoxHigh.x) / 2, (kBoxLow.y + kBoxHigh.y) / 2,
+                                (kBoxLow.z + kBoxHigh.z) / 2};
         for (const TVertex& v : vertices)
             vertexNormals.push_back(Unit(Minus(v, centre)));
         // Each side: the four corners with one coordinate bit fixed, in a cycle.
@@ -72,6 +75,9 @@ void Write(const std::filesystem::path& path, int frames) {
 }
 
 } // namespace
+
+const TVertex kBoxLow = {-0.2f, -0.1f, 0.0f};
+const TVertex kBoxHigh = {0.6f, 0.3f, 1.0f};
 
 SceneFixture::SceneFixture(int propFrames) {
     const std::filesystem::path root = Folder();

@@ -1,9 +1,10 @@
 #pragma once
-// A small scene written for one test: each object is a pillar 0.8 wide and 1 high
-// (0.2 for the prop, which the frame pass flattens), in the files and folders the
-// start-up scene names, inside a private folder that the DOS path mapping points at.
+// A small scene written for one test: each object is the same box, 1 high and off
+// centre, in the files and folders the start-up scene names, inside a private folder
+// that the DOS path mapping points at.
 
 #include "FixtureFolder.h"
+#include "MeshTypes.h"
 
 #include <qopengl.h>
 
@@ -11,6 +12,10 @@
 #include <string>
 
 class TGLArea;
+
+// The box's corners, in the object's own coordinates (Z up).
+extern const TVertex kBoxLow;
+extern const TVertex kBoxHigh;
 
 class SceneFixture : public FixtureFolder {
 public:
