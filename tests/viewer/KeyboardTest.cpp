@@ -187,6 +187,43 @@ private slots:
         QCOMPARE(errors, QStringList());
     }
 
+    // The mark is inverted, not set from Animate, also while "Анимировать" is disabled;
+    // the figure is auto-scaled again though a failed load left it unscaled.
+    void aDanceKeyInvertsTheMarkAsItStandsAndScalesTheFigure() {
+        DancerMesh->AutoScale = false;
+        form->N2->setChecked(true); // on while the figure stands still
+        form->N2->setEnabled(false);
+        Type(Qt::Key_W);
+        QVERIFY(DancerMesh->Animate);
+        QVERIFY(!form->N2->isChecked());
+        QVERIFY(DancerMesh->AutoScale);
+        Type(Qt::Key_Q);
+        QVERIFY(!DancerMesh->Animate);
+        QVERIFY(form->N2->isChecked());
+        QVERIFY(!form->N2->isEnabled());
+    }
+
+    // Only Shift counts for the arrows, whatever else is held with it.
+    void theArrowsConsultShiftAlone() {
+        const struct {
+            Qt::KeyboardModifiers modifiers;
+            float step;
+        } cases[] = {
+            {Qt::ControlModifier, 0.1f},
+            {Qt::AltModifier, 0.1f},
+            {Qt::ShiftModifier | Qt::ControlModifier, -0.1f},
+            {Qt::ShiftModifier | Qt::AltModifier, -0.1f},
+        };
+        for (const auto& c : cases) {
+            DancerPos = {0.0f, 0.0f, 0.0f};
+            Type(Qt::Key_Left, c.modifiers);
+            Type(Qt::Key_Right, c.modifiers);
+            QCOMPARE(DancerPos.X, c.step);
+            QCOMPARE(DancerPos.Y, c.step);
+        }
+        QVERIFY(!QApplication::activePopupWidget()); // Alt opened no menu
+    }
+
     void danceKeyAfterTheSmoothCommandGivesFacets() {
         form->NSmooth->trigger();
         QVERIFY(DancerMesh->Smooth);
