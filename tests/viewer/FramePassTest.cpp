@@ -113,10 +113,7 @@ class FramePassTest : public QObject {
     void Open() {
         errors.clear();
         form = std::make_unique<TfrmGL>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        Area()->SetFrameLoop(false);
-        QTest::qWait(20); // let the paints that showing asks for pass
+        QVERIFY(OpenWindow(*form));
     }
 
     // grabFramebuffer paints once, and so runs exactly one frame pass.

@@ -106,14 +106,6 @@ class KeyboardTest : public QObject {
         QWindowSystemInterface::flushWindowSystemEvents();
     }
 
-    // Frame passes since the last call: each one advances the spin by its step of 1.
-    int PassesSince(float& angle) {
-        QTest::qWait(30);
-        const int passes = static_cast<int>(SpinAngle - angle);
-        angle = SpinAngle;
-        return passes;
-    }
-
     // What the user does ends the program: the event loop returns, the window is closed.
     void EndsTheProgram(std::function<void()> user) {
         QTimer::singleShot(0, this, user);
@@ -146,12 +138,7 @@ private slots:
         dances->Write("3/4.gms", 5);
         ClearScene();
         form = std::make_unique<TfrmGL>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        form->GLArea()->SetFrameLoop(false);
-        QTest::qWait(20);
+        QVERIFY(OpenWindow(*form));
     }
 
     void cleanup() {

@@ -71,9 +71,7 @@ private slots:
     void initTestCase() {
         TApplication::SetErrorBox([this](const QString&, const QString& text) { errors << text; });
         form = new TfrmGL;
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
-        form->GLArea()->SetFrameLoop(false);
+        QVERIFY(OpenWindow(*form));
     }
     void cleanupTestCase() {
         delete form;
@@ -82,16 +80,18 @@ private slots:
 
     void windowHasItsCaptionSizeAndPlace() {
         QCOMPARE(form->windowTitle(), QStringLiteral("OpenGL"));
-        QCOMPARE(form->frameGeometry().size(), QSize(1058, 799));
+        // Framed by a window manager some time after it is shown, and placed again then.
         const QRect screen = form->screen()->geometry();
-        QCOMPARE(form->frameGeometry().topLeft(),
-                 QPoint((screen.width() - 1058) / 2, (screen.height() - 799) / 2));
+        QTRY_COMPARE(form->frameGeometry(),
+                     QRect(QPoint((screen.width() - 1058) / 2, (screen.height() - 799) / 2),
+                           QSize(1058, 799)));
         QCOMPARE(errors, QStringList());
     }
 
     void projectionIsSetForTheFirstFrame() {
         const QSize client = ClientSize();
-        QCOMPARE(client, QSize(1058, 799 - form->MainMenu1->height()));
+        // The window manager's frame, if any, comes off the outer size.
+        QCOMPARE(client, form->size() - QSize(0, form->MainMenu1->height()));
         const double aspect = double(client.width()) / double(client.height());
         QVERIFY(Near(ReadMatrix(form->GLArea(), GL_PROJECTION_MATRIX), Perspective(aspect)));
         QVERIFY(Near(ReadMatrix(form->GLArea(), GL_MODELVIEW_MATRIX), kView));

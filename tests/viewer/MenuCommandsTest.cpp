@@ -79,11 +79,7 @@ private slots:
         dances = std::make_unique<DanceFolder>();
         ClearScene();
         form = std::make_unique<TfrmGL>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        Area()->SetFrameLoop(false);
+        QVERIFY(OpenWindow(*form));
     }
 
     void cleanup() {

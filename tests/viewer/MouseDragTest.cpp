@@ -85,23 +85,12 @@ class MouseDragTest : public QObject {
     }
     void Move(int x, int y = 300) { QTest::mouseMove(Window(), At(x, y)); }
 
-    // Frame passes since the last call: each one advances the spin by its step of 1.
-    int PassesSince(float& angle) {
-        QTest::qWait(30);
-        const int passes = static_cast<int>(SpinAngle - angle);
-        angle = SpinAngle;
-        return passes;
-    }
-
 private slots:
     void init() {
         scene = std::make_unique<SceneFixture>();
         ClearScene();
         form = std::make_unique<TfrmGL>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        Area()->SetFrameLoop(false);
-        QTest::qWait(20);
+        QVERIFY(OpenWindow(*form));
         Move(100); // the pointer is over the picture before each test begins
     }
 

@@ -4,6 +4,10 @@
 #include "GLArea.h"
 #include "GmsWriter.h"
 #include "Scene.h"
+#include "korveldwarf.h"
+
+#include <QScreen>
+#include <QTest>
 
 #include <array>
 #include <cmath>
@@ -105,4 +109,25 @@ Matrix ReadMatrix(TGLArea* area, GLenum which) {
     Matrix m{};
     glGetDoublev(which, m.data());
     return m;
+}
+
+bool OpenWindow(TfrmGL& form) {
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) return false;
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form)) return false;
+    const QRect screen = form.screen()->geometry();
+    const QRect placed(QPoint((screen.width() - 1058) / 2, (screen.height() - 799) / 2),
+                       QSize(1058, 799));
+    if (!QTest::qWaitFor([&] { return form.frameGeometry() == placed; }, 5000)) return false;
+    form.GLArea()->SetFrameLoop(false);
+    QTest::qWait(50);
+    return true;
+}
+
+int PassesSince(float& angle) {
+    QTest::qWait(30);
+    const int passes = static_cast<int>(SpinAngle - angle);
+    angle = SpinAngle;
+    return passes;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 class TGLArea;
+class TfrmGL;
 
 // The box's corners, in the object's own coordinates (Z up).
 extern const TVertex kBoxLow;
@@ -30,3 +31,13 @@ void ClearScene();
 // A matrix of the GL area's context, column by column, read back with glGetDoublev.
 using Matrix = std::array<GLdouble, 16>;
 Matrix ReadMatrix(TGLArea* area, GLenum which);
+
+// Shows the main window and waits until it is exposed, active and in its place (a
+// window manager frames it some time after it is shown, and it is placed again then);
+// then turns the frame loop off and lets the paints of showing pass. False if the
+// window never got there.
+bool OpenWindow(TfrmGL& form);
+
+// Frame passes since the last call, after a short wait: each one advances the spin by
+// its step of 1.
+int PassesSince(float& angle);
