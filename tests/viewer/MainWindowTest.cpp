@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "FloatingPoint.h"
 #include "GLArea.h"
+#include "Scene.h"
 #include "SceneFixture.h"
 #include "Unit1.h"
 #include "korveldwarf.h"
@@ -199,8 +200,15 @@ private slots:
     void zeroHeightResizeAndBack() {
         TGLArea* area = form->GLArea();
         const QSize outer = form->size();
+        // The frames run on their own until the picture has no area, and come back
+        // with the resize that gives it one.
+        area->SetFrameLoop(true);
+        float angle = SpinAngle;
+        QVERIFY(PassesSince(angle) > 0);
         form->resize(outer.width(), form->MainMenu1->height());
         QTRY_COMPARE(ClientSize().height(), 0);
+        PassesSince(angle);
+        QCOMPARE(PassesSince(angle), 0);
         // The aspect is infinite: the first column of the projection becomes 0.
         const Matrix flat = ReadMatrix(area, GL_PROJECTION_MATRIX);
         QCOMPARE(flat[0], 0.0);
@@ -208,6 +216,9 @@ private slots:
 
         form->resize(outer);
         QTRY_COMPARE(form->size(), outer);
+        QTRY_VERIFY(PassesSince(angle) > 0);
+        area->SetFrameLoop(false);
+        QTest::qWait(20);
         const QSize client = ClientSize();
         QVERIFY(Near(ReadMatrix(area, GL_PROJECTION_MATRIX),
                      Perspective(double(client.width()) / double(client.height()))));
