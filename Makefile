@@ -26,7 +26,8 @@ run: build
 test: build sanitize
 	$(ONX) ctest --test-dir $(BUILD) --output-on-failure
 	$(ONX) --wm ctest --test-dir $(BUILD) --output-on-failure -L window
-	$(ONX) ctest --test-dir $(SANITIZE) --output-on-failure
+	ASAN_OPTIONS=detect_leaks=0 $(ONX) ctest --test-dir $(SANITIZE) --output-on-failure -L window
+	$(ONX) ctest --test-dir $(SANITIZE) --output-on-failure -LE window
 
 deps:
 	@tools/ensure-packages.sh $(PACKAGES)
@@ -35,8 +36,9 @@ build: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD)
 
-# The mesh library, its tests and its fuzzer once more, built by clang with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# The mesh library, its tests and its fuzzer, and the windows with their tests, once
+# more, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer. The window
+# tests run without leak reports: Qt and D-Bus keep allocations of their own to the end.
 sanitize: deps
 	@[ -f $(SANITIZE)/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE) -G Ninja \
 	    -DCMAKE_BUILD_TYPE=Debug -DKORVELDWARF_SANITIZE=ON
