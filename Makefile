@@ -26,8 +26,8 @@ run: build
 test: build sanitize
 	$(ONX) ctest --test-dir $(BUILD) --output-on-failure
 	$(ONX) --wm ctest --test-dir $(BUILD) --output-on-failure -L window
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp $(ONX) ctest --test-dir $(SANITIZE) --output-on-failure -LE window
 	ASAN_OPTIONS=detect_leaks=0 $(ONX) ctest --test-dir $(SANITIZE) --output-on-failure -L window
-	$(ONX) ctest --test-dir $(SANITIZE) --output-on-failure -LE window
 
 deps:
 	@tools/ensure-packages.sh $(PACKAGES)
@@ -37,8 +37,10 @@ build: deps
 	cmake --build $(BUILD)
 
 # The mesh library, its tests and its fuzzer, and the windows with their tests, once
-# more, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer. The window
-# tests run without leak reports: Qt and D-Bus keep allocations of their own to the end.
+# more, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer. Leaks that
+# Qt and D-Bus keep to the end are not reported (tests/lsan.supp); the window tests run
+# without leak reports, since the GL driver, loaded and unloaded at run time, leaves
+# allocations whose stacks can no longer be named.
 sanitize: deps
 	@[ -f $(SANITIZE)/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE) -G Ninja \
 	    -DCMAKE_BUILD_TYPE=Debug -DKORVELDWARF_SANITIZE=ON
