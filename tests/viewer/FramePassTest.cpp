@@ -14,7 +14,6 @@
 #include <QtTest>
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -122,16 +121,8 @@ class FramePassTest : public QObject {
             Area()->grabFramebuffer();
     }
 
-    // The pixel a scene point shows at, through the view of the last resize.
     QPointF PixelOf(const QImage& picture, const QVector3D& point) {
-        const Matrix view = ReadMatrix(Area(), GL_MODELVIEW_MATRIX);
-        const Matrix projection = ReadMatrix(Area(), GL_PROJECTION_MATRIX);
-        GLint viewport[4];
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        GLdouble x, y, z;
-        gluProject(point.x(), point.y(), point.z(), view.data(), projection.data(), viewport, &x,
-                   &y, &z);
-        return {x, picture.height() - 1 - y};
+        return ::PixelOf(Area(), picture, point);
     }
 
     // Each object's colour in the middle of the face that looks at the viewer, and

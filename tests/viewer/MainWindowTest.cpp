@@ -14,7 +14,6 @@
 
 #include <GL/gl.h>
 
-#include <array>
 #include <cmath>
 
 namespace {
@@ -23,14 +22,6 @@ namespace {
 Matrix Perspective(double aspect) {
     const double f = 1.0 / std::tan(20.0 * M_PI / 180.0);
     return {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, -1.6, -1, 0, 0, -7.8, 0};
-}
-
-const Matrix kView = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1};
-
-bool Near(const Matrix& a, const Matrix& b) {
-    for (int i = 0; i < 16; ++i)
-        if (std::fabs(a[i] - b[i]) > 1e-6) return false;
-    return true;
 }
 
 // Counts the resizes a widget receives.

@@ -7,6 +7,8 @@
 #include "korveldwarf.h"
 
 #include <QScreen>
+
+#include <GL/glu.h>
 #include <QTest>
 
 #include <array>
@@ -109,6 +111,25 @@ Matrix ReadMatrix(TGLArea* area, GLenum which) {
     Matrix m{};
     glGetDoublev(which, m.data());
     return m;
+}
+
+const Matrix kView = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1};
+
+bool Near(const Matrix& a, const Matrix& b) {
+    for (int i = 0; i < 16; ++i)
+        if (std::fabs(a[i] - b[i]) > 1e-5) return false;
+    return true;
+}
+
+QPointF PixelOf(TGLArea* area, const QImage& picture, const QVector3D& point) {
+    const Matrix view = ReadMatrix(area, GL_MODELVIEW_MATRIX);
+    const Matrix projection = ReadMatrix(area, GL_PROJECTION_MATRIX);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLdouble x, y, z;
+    gluProject(point.x(), point.y(), point.z(), view.data(), projection.data(), viewport, &x, &y,
+               &z);
+    return {x, picture.height() - 1 - y};
 }
 
 bool OpenWindow(TfrmGL& form) {

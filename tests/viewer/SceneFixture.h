@@ -6,6 +6,9 @@
 #include "FixtureFolder.h"
 #include "MeshTypes.h"
 
+#include <QImage>
+#include <QPointF>
+#include <QVector3D>
 #include <qopengl.h>
 
 #include <array>
@@ -31,6 +34,16 @@ void ClearScene();
 // A matrix of the GL area's context, column by column, read back with glGetDoublev.
 using Matrix = std::array<GLdouble, 16>;
 Matrix ReadMatrix(TGLArea* area, GLenum which);
+
+// The view that every resize sets: a translation by (0, 0, -5).
+extern const Matrix kView;
+
+// Equal to within the rounding of the GL's single-precision arithmetic.
+bool Near(const Matrix& a, const Matrix& b);
+
+// Where a scene point shows in a picture of the GL area, through the view and the
+// projection now in force.
+QPointF PixelOf(TGLArea* area, const QImage& picture, const QVector3D& point);
 
 // Shows the main window and waits until it is exposed, active and in its place (a
 // window manager frames it some time after it is shown, and it is placed again then);
