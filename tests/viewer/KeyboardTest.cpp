@@ -117,6 +117,43 @@ class KeyboardTest : public QObject {
         QVERIFY(!form->isVisible());
     }
 
+    // Another window takes the activation, then the main window gets it back.
+    void Reactivate() {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    // A drop-down opened by a click on its title and closed with Escape. The
+    // "Загрузить" one runs the real open dialog as it opens, which is answered as a
+    // user would: the named file typed and accepted, or, without one, cancelled.
+    void OpenDropDownAndEscape(const QString& dropDown, const QString& chosen) {
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!shown || !shown->isVisible()) return;
+            user.stop();
+            if (chosen.isEmpty()) {
+                shown->reject();
+                return;
+            }
+            auto* name = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setText(chosen);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        user.start(50);
+        QMenuBar* bar = form->MainMenu1;
+        QAction* title = bar->findChild<QAction*>(dropDown);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+        QTRY_VERIFY(title->menu()->isVisible());
+        QCOMPARE(user.isActive(), dropDown != QLatin1String("N1")); // the dialog has been
+        Type(Qt::Key_Escape);
+        QTRY_VERIFY(!title->menu()->isVisible());
+    }
+
     void ShowPanel() {
         form->N5->trigger();
         form->N5->trigger();
@@ -376,13 +413,8 @@ private slots:
 
     void activatingTheWindowFocusesTheFirstEditBoxOfTheShownPanel() {
         ShowPanel();
-        QWidget other;
-        other.show();
-        other.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&other));
         QCOMPARE(form->focusWidget(), form.get());
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        Reactivate();
         QCOMPARE(QApplication::focusWidget(), form->Edit1);
     }
 
@@ -400,10 +432,9 @@ private slots:
         QCOMPARE(DancerPos.X, static_cast<float>(0.1));
     }
 
-    // A drop-down opened by a click on its title and closed with Escape: the "Загрузить"
-    // one runs the real open dialog as it opens, which a timer answers as a user would.
-    // Then a click on the picture, or the window losing and regaining the activation:
-    // the keys are the window's again, W and the Escape that ends the program.
+    // A drop-down closed with Escape, then a click on the picture, or the window losing
+    // and regaining the activation: the keys are the window's again, W and the Escape
+    // that ends the program.
     void keysComeBackAfterADropDownClosedWithEscape_data() {
         QTest::addColumn<QString>("dropDown");
         QTest::addColumn<QString>("dialog");
@@ -419,42 +450,14 @@ private slots:
         QFETCH(QString, dialog);
         QFETCH(QString, then);
         dances->Write("chosen.gms", 2);
-        const QString chosen = QString::fromStdString(dances->Path("chosen.gms"));
-        QTimer user;
-        connect(&user, &QTimer::timeout, [&] {
-            auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!shown || !shown->isVisible()) return;
-            user.stop();
-            if (dialog == QLatin1String("accepted")) {
-                auto* name = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                name->setText(chosen);
-                QTest::keyClick(name, Qt::Key_Return);
-            } else {
-                shown->reject();
-            }
-        });
-        user.start(50);
-
-        QMenuBar* bar = form->MainMenu1;
-        QAction* title = bar->findChild<QAction*>(dropDown);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
-        QTRY_VERIFY(title->menu()->isVisible());
-        QVERIFY(!user.isActive() || dialog.isEmpty());
-        Type(Qt::Key_Escape);
-        QTRY_VERIFY(!title->menu()->isVisible());
-
-        if (then == QLatin1String("click on the picture")) {
+        OpenDropDownAndEscape(dropDown, dialog == QLatin1String("accepted")
+                                            ? QString::fromStdString(dances->Path("chosen.gms"))
+                                            : QString());
+        if (then == QLatin1String("click on the picture"))
             QTest::mouseClick(Window(), Qt::LeftButton, {},
                               form->GLArea()->mapTo(form.get(), QPoint(300, 300)));
-        } else {
-            QWidget other;
-            other.show();
-            other.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&other));
-            form->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        }
-
+        else
+            Reactivate();
         QCOMPARE(DancerMesh->FrameCount(), dialog == QLatin1String("accepted") ? 2 : 1);
         Type(Qt::Key_W);
         QCOMPARE(DancePoints, 100);
@@ -462,15 +465,17 @@ private slots:
         QCOMPARE(errors, QStringList());
     }
 
+    void afterTheLoadDialogActivationFocusesTheFirstBox() {
+        ShowPanel();
+        OpenDropDownAndEscape(QStringLiteral("N1"), QString());
+        Reactivate();
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
+    }
+
     void activationLeavesTheFocusWithTheBoxThatHasIt() {
         ShowPanel();
         QTest::mouseClick(form->Edit3, Qt::LeftButton);
-        QWidget other;
-        other.show();
-        other.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&other));
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        Reactivate();
         QCOMPARE(QApplication::focusWidget(), form->Edit3);
     }
 
