@@ -34,10 +34,10 @@ TMenuBarFocus::TMenuBarFocus(QMenuBar* bar) : QObject(bar), bar_(bar), window_(b
     });
 }
 
-// The bar takes the focus for its keyboard mode; a title highlighted under the
-// pointer alone is no use of the bar.
+// The bar's keyboard mode without an open drop-down (after Escape closed one, or after
+// Alt alone) shows nothing in this style, so it holds no keys: they go to the window.
 bool TMenuBarFocus::InUse() const {
-    return QApplication::activePopupWidget() || (BarHoldsFocus() && bar_->activeAction());
+    return QApplication::activePopupWidget() != nullptr;
 }
 
 bool TMenuBarFocus::BarHoldsFocus() const {
@@ -55,19 +55,17 @@ bool TMenuBarFocus::eventFilter(QObject* watched, QEvent* event) {
                                         event);
             return true;
         }
-        // A second Escape or a command ends the keyboard mode; look once the bar has.
-        QTimer::singleShot(0, this, [this] { GiveBackIfIdle(); });
         break;
     case QEvent::MouseButtonPress:
-        // A press elsewhere in the window ends the keyboard mode (the bar's own presses
-        // and those in an open drop-down are the bar's).
+        // A press elsewhere in the window takes the focus from the bar (the bar's own
+        // presses and those in an open drop-down are the bar's).
         if (watched != bar_ && BarHoldsFocus() && !QApplication::activePopupWidget() &&
             BelongsTo(watched, window_) && !bar_->isAncestorOf(qobject_cast<QWidget*>(watched)))
             GiveBack();
         break;
     case QEvent::WindowDeactivate:
-        // Losing the activation ends it too; Qt would give the bar the focus back with
-        // the next activation.
+        // So does losing the activation; Qt would give the bar the focus back with the
+        // next activation.
         if (watched == window_ && BarHoldsFocus() && !QApplication::activePopupWidget()) GiveBack();
         break;
     default:

@@ -1,9 +1,10 @@
 #pragma once
-// The menu bar holds the keyboard focus only while it is in use, as the old menus did.
-// Qt's menu bar takes the focus for its keyboard mode (after Escape closes a drop-down,
-// or after Alt) and, when it cannot tell where the focus came from, keeps it once that
-// mode ends: invisibly, swallowing Escape and the access keys, and handing the window's
-// keys nowhere, even after the window is activated again.
+// The menu bar holds the keyboard focus only while one of its drop-downs is open. Qt's
+// menu bar takes the focus for a keyboard mode (after Escape closes a drop-down, or
+// after Alt) that this style does not show, and, when it cannot tell where the focus
+// came from, keeps it after that mode ends: invisibly, swallowing Escape and the access
+// keys, and handing the window's keys nowhere, even after the window is activated
+// again. Here the focus goes back to where it was as soon as no drop-down is open.
 
 #include <QObject>
 #include <QPointer>
@@ -16,8 +17,7 @@ public:
     // Watches the bar, its drop-downs and its window for as long as the bar lives.
     explicit TMenuBarFocus(QMenuBar* bar);
 
-    // A drop-down of the bar is open, or the bar shows its keyboard mode (a title
-    // highlighted): then the keys are the bar's.
+    // A drop-down is open: then the keys are the menu's.
     bool InUse() const;
 
 protected:

@@ -432,14 +432,15 @@ private slots:
         QCOMPARE(DancerPos.X, static_cast<float>(0.1));
     }
 
-    // A drop-down closed with Escape, then a click on the picture, or the window losing
-    // and regaining the activation: the keys are the window's again, W and the Escape
-    // that ends the program.
+    // A drop-down closed with Escape, then nothing, a click on the picture, or the window
+    // losing and regaining the activation: the keys are the window's again, W and the
+    // Escape that ends the program (the menu bar keeps no keyboard mode that it would
+    // not show).
     void keysComeBackAfterADropDownClosedWithEscape_data() {
         QTest::addColumn<QString>("dropDown");
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("then");
-        for (const char* then : {"click on the picture", "reactivation"}) {
+        for (const char* then : {"nothing", "click on the picture", "reactivation"}) {
             QTest::newRow(then) << "N22" << "" << then;
             for (const char* dialog : {"cancelled", "accepted"})
                 QTest::addRow("%s, dialog %s", then, dialog) << "N1" << dialog << then;
@@ -456,7 +457,7 @@ private slots:
         if (then == QLatin1String("click on the picture"))
             QTest::mouseClick(Window(), Qt::LeftButton, {},
                               form->GLArea()->mapTo(form.get(), QPoint(300, 300)));
-        else
+        else if (then == QLatin1String("reactivation"))
             Reactivate();
         QCOMPARE(DancerMesh->FrameCount(), dialog == QLatin1String("accepted") ? 2 : 1);
         Type(Qt::Key_W);
