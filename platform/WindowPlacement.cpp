@@ -60,6 +60,18 @@ bool Plausible(QMargins frame, QSize window) {
            frame.top() + frame.bottom() < window.height();
 }
 
+// The client area's corner on the screen as the X server has it now: Qt's own idea
+// of it lags behind while the window is being framed.
+QPoint ClientCorner(QWidget* window) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection) return window->geometry().topLeft();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const auto cookie = xcb_translate_coordinates(connection, window->winId(), screen->root, 0, 0);
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)> reply(
+        xcb_translate_coordinates_reply(connection, cookie, nullptr), &free);
+    return reply ? QPoint(reply->dst_x, reply->dst_y) : window->geometry().topLeft();
+}
+
 } // namespace
 
 TWindowPlacement::TWindowPlacement(QWidget* window, QSize outerSize)
@@ -84,9 +96,10 @@ bool TWindowPlacement::eventFilter(QObject*, QEvent* event) {
                 frame_ = known;
             RequestFrameExtents(connection, window_->winId());
         }
+        madeAt_ = ClientCorner(window_);
         PlaceWith(frame_);
     } else if (shown_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-               frame_.isNull() && window_->windowHandle()) {
+        frame_.isNull() && window_->windowHandle()) {
         // A manager that sets no extents: framing moves the window into its frame.
         const QMargins framed = window_->windowHandle()->frameMargins();
         if (!framed.isNull() && Plausible(framed, window_->frameGeometry().size())) TakeFrame(framed);
@@ -119,11 +132,12 @@ void TWindowPlacement::TakeFrame(QMargins frame) {
 }
 
 // Where the last placement put it, the client area sits at the frame's corner, or
-// inside the frame known then, or inside the one framing has added since.
+// inside the frame known then, or inside the one framing has added since; or it is
+// still where it was made, until a manager busy framing it has handled the placement.
 bool TWindowPlacement::MovedByOthers(QMargins newFrame) const {
-    const QPoint client = window_->geometry().topLeft();
+    const QPoint client = ClientCorner(window_);
     return client != target_ && client != target_ + QPoint(frame_.left(), frame_.top()) &&
-           client != target_ + QPoint(newFrame.left(), newFrame.top());
+           client != target_ + QPoint(newFrame.left(), newFrame.top()) && client != madeAt_;
 }
 
 // The client area is placed, not the frame: where a manager puts a frame for a

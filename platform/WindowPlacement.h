@@ -35,5 +35,6 @@ private:
     QSize outerSize_;
     bool shown_ = false;
     QMargins frame_;
+    QPoint madeAt_; // where the client area was before the first placement
     QPoint target_; // where the frame's top left corner was put
 };
