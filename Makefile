@@ -11,7 +11,7 @@ PACKAGES := cmake ninja-build g++ pkg-config \
             libgtest-dev libbenchmark-dev libtinyobjloader-dev \
             clang-14 libclang-rt-14-dev \
             xvfb xauth fonts-dejavu-core apitrace locales \
-            openbox x11-utils xdotool
+            libxcb1-dev openbox x11-utils xdotool
 
 # The tests run on private virtual X servers, never on the user's desktop: every test
 # on a bare one, then the window tests once more under a window manager, which frames,
