@@ -217,6 +217,29 @@ private slots:
         QCOMPARE(errors, QStringList());
     }
 
+    // Minimised, the window is not painted and no frames run; restored, they run again.
+    // Only a window manager minimises a window.
+    void theFramesStopWhileMinimisedAndComeBack() {
+        TGLArea* area = form->GLArea();
+        area->SetFrameLoop(true);
+        float angle = SpinAngle;
+        QVERIFY(PassesSince(angle) > 0);
+        form->showMinimized();
+        if (!QTest::qWaitFor([&] { return !form->windowHandle()->isExposed(); }, 2000)) {
+            form->showNormal();
+            area->SetFrameLoop(false);
+            QSKIP("no window manager to minimise the window");
+        }
+        PassesSince(angle);
+        QCOMPARE(PassesSince(angle), 0);
+        form->showNormal();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QTRY_VERIFY(PassesSince(angle) > 0);
+        area->SetFrameLoop(false);
+        QTest::qWait(20);
+    }
+
     void showingThePanelNeverResizesThePicture() {
         TGLArea* area = form->GLArea();
         const QSize before = area->size();
