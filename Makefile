@@ -11,10 +11,13 @@ PACKAGES := cmake ninja-build g++ pkg-config \
             libgtest-dev libbenchmark-dev libtinyobjloader-dev \
             libassimp-dev libcli11-dev libegl-dev libegl-mesa0 libpng-dev libstb-dev \
             clang-14 libclang-rt-14-dev \
-            xvfb xauth fonts-dejavu-core apitrace locales
+            xvfb xauth fonts-dejavu-core apitrace locales \
+            libxcb1-dev openbox x11-utils xdotool
 
-# Without a display the tests run on a private virtual X server.
-XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")
+# The tests run on private virtual X servers, never on the user's desktop: every test
+# on a bare one, then the window tests once more under a window manager, which frames,
+# places and focuses windows as a desktop does.
+ONX := tools/on-private-x
 
 .PHONY: run test deps build sanitize
 
@@ -22,8 +25,10 @@ run: build
 	cd $(SCENE) && exec $(CURDIR)/$(BUILD)/bin/korveldwarf
 
 test: build sanitize tsan
-	$(XRUN) ctest --test-dir $(BUILD) --output-on-failure
-	ctest --test-dir $(SANITIZE) --output-on-failure
+	$(ONX) ctest --test-dir $(BUILD) --output-on-failure
+	$(ONX) --wm ctest --test-dir $(BUILD) --output-on-failure -L window
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp $(ONX) ctest --test-dir $(SANITIZE) --output-on-failure -LE window
+	ASAN_OPTIONS=detect_leaks=0 $(ONX) ctest --test-dir $(SANITIZE) --output-on-failure -L window
 
 deps:
 	@tools/ensure-packages.sh $(PACKAGES)
@@ -32,8 +37,11 @@ build: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD)
 
-# The mesh library, its tests and its fuzzer once more, built by clang with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# The mesh library, its tests and its fuzzer, and the windows with their tests, once
+# more, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer. Leaks that
+# Qt and D-Bus keep to the end are not reported (tests/lsan.supp); the window tests run
+# without leak reports, since the GL driver, loaded and unloaded at run time, leaves
+# allocations whose stacks can no longer be named.
 sanitize: deps
 	@[ -f $(SANITIZE)/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE) -G Ninja \
 	    -DCMAKE_BUILD_TYPE=Debug -DKORVELDWARF_SANITIZE=ON

@@ -29,11 +29,6 @@ void TGLArea::resizeGL(int, int) {
 void TGLArea::paintGL() {
     Guarded([this] { form_->WMPaint(); });
     if (frameLoop_) update();
-    if (!frameShown_) {
-        frameShown_ = true;
-        QMetaObject::invokeMethod(
-            form_, [this] { form_->PlaceWithFrame(10); }, Qt::QueuedConnection);
-    }
 }
 
 void TGLArea::resizeEvent(QResizeEvent* event) {

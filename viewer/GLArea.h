@@ -30,5 +30,4 @@ protected:
 private:
     TfrmGL* form_;
     bool frameLoop_ = true;
-    bool frameShown_ = false;
 };

@@ -6,12 +6,11 @@
 #include "Application.h"
 #include "GLArea.h"
 #include "Scene.h"
+#include "WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QScreen>
 #include <QSurfaceFormat>
-#include <QTimer>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -32,7 +31,7 @@ TfrmGL::TfrmGL() : OpenDialog(QStringLiteral("Meshes files (*.gms)|*.gms")) {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     setFont(font);
-    resize(kOuterWidth, kOuterHeight);
+    new TWindowPlacement(this, QSize(kOuterWidth, kOuterHeight));
 
     glArea_ = new TGLArea(this);
     glArea_->setObjectName(QStringLiteral("GLArea"));
@@ -113,31 +112,6 @@ void TfrmGL::FormDestroy(QObject*) {
 void TfrmGL::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     LayOutClientArea();
-}
-
-void TfrmGL::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!shownBefore_) PlaceOnScreen();
-    shownBefore_ = true;
-}
-
-// A window manager frames the window some time after it is shown, and no event tells
-// when; so from the first frame on the frame is looked for, a few times, and once it
-// is known the window is placed again with it. Without a window manager there is none.
-void TfrmGL::PlaceWithFrame(int triesLeft) {
-    if (frameGeometry().size() != size())
-        PlaceOnScreen();
-    else if (triesLeft > 0)
-        QTimer::singleShot(100, this, [this, triesLeft] { PlaceWithFrame(triesLeft - 1); });
-}
-
-// 1058 x 799 with the frame, centred on the screen.
-void TfrmGL::PlaceOnScreen() {
-    const QSize frame = frameGeometry().size() - size();
-    resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
-    const QRect screen = this->screen()->geometry();
-    move(screen.left() + (screen.width() - kOuterWidth) / 2,
-         screen.top() + (screen.height() - kOuterHeight) / 2);
 }
 
 // Closing the main window ends the program, whatever other windows exist.

@@ -17,6 +17,7 @@
 
 class QOpenGLContext;
 class TGLArea;
+class TMenuBarFocus;
 
 class TfrmGL : public QWidget {
     friend class TGLArea;
@@ -93,7 +94,6 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -102,11 +102,10 @@ private:
     void LayOutClientArea();
     void DockPanel(); // the panel spans the client area's width at every resize
     void ConnectClick(QAction* item, void (TfrmGL::*handler)(QObject*));
-    void PlaceOnScreen();
-    void PlaceWithFrame(int triesLeft);
     void SetDCPixelFormat();
     void InitGL();
     void WritePanelTexts();
+    bool ControlHasFocus() const;
     bool KeysReachForm() const;
     void FocusOnActivation();
     void LoadNewDancer(const std::string& path, bool facetShading);
@@ -114,10 +113,10 @@ private:
     void HidePanel();
 
     TGLArea* glArea_;
+    TMenuBarFocus* menuFocus_;
     QOpenGLContext* hrc = nullptr;
     std::int32_t LastMouseX = 0;
     std::int32_t Dragging = 0;
-    bool shownBefore_ = false;
 };
 
 extern TfrmGL* frmGL;

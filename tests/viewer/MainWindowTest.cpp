@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "FloatingPoint.h"
 #include "GLArea.h"
+#include "Scene.h"
 #include "SceneFixture.h"
 #include "Unit1.h"
 #include "korveldwarf.h"
@@ -13,7 +14,6 @@
 
 #include <GL/gl.h>
 
-#include <array>
 #include <cmath>
 
 namespace {
@@ -22,14 +22,6 @@ namespace {
 Matrix Perspective(double aspect) {
     const double f = 1.0 / std::tan(20.0 * M_PI / 180.0);
     return {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, -1.6, -1, 0, 0, -7.8, 0};
-}
-
-const Matrix kView = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1};
-
-bool Near(const Matrix& a, const Matrix& b) {
-    for (int i = 0; i < 16; ++i)
-        if (std::fabs(a[i] - b[i]) > 1e-6) return false;
-    return true;
 }
 
 // Counts the resizes a widget receives.
@@ -71,9 +63,7 @@ private slots:
     void initTestCase() {
         TApplication::SetErrorBox([this](const QString&, const QString& text) { errors << text; });
         form = new TfrmGL;
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
-        form->GLArea()->SetFrameLoop(false);
+        QVERIFY(OpenWindow(*form));
     }
     void cleanupTestCase() {
         delete form;
@@ -82,16 +72,18 @@ private slots:
 
     void windowHasItsCaptionSizeAndPlace() {
         QCOMPARE(form->windowTitle(), QStringLiteral("OpenGL"));
-        QCOMPARE(form->frameGeometry().size(), QSize(1058, 799));
+        // Framed by a window manager some time after it is shown, and placed again then.
         const QRect screen = form->screen()->geometry();
-        QCOMPARE(form->frameGeometry().topLeft(),
-                 QPoint((screen.width() - 1058) / 2, (screen.height() - 799) / 2));
+        QTRY_COMPARE(form->frameGeometry(),
+                     QRect(QPoint((screen.width() - 1058) / 2, (screen.height() - 799) / 2),
+                           QSize(1058, 799)));
         QCOMPARE(errors, QStringList());
     }
 
     void projectionIsSetForTheFirstFrame() {
         const QSize client = ClientSize();
-        QCOMPARE(client, QSize(1058, 799 - form->MainMenu1->height()));
+        // The window manager's frame, if any, comes off the outer size.
+        QCOMPARE(client, form->size() - QSize(0, form->MainMenu1->height()));
         const double aspect = double(client.width()) / double(client.height());
         QVERIFY(Near(ReadMatrix(form->GLArea(), GL_PROJECTION_MATRIX), Perspective(aspect)));
         QVERIFY(Near(ReadMatrix(form->GLArea(), GL_MODELVIEW_MATRIX), kView));
@@ -199,8 +191,15 @@ private slots:
     void zeroHeightResizeAndBack() {
         TGLArea* area = form->GLArea();
         const QSize outer = form->size();
+        // The frames run on their own until the picture has no area, and come back
+        // with the resize that gives it one.
+        area->SetFrameLoop(true);
+        float angle = SpinAngle;
+        QVERIFY(PassesSince(angle) > 0);
         form->resize(outer.width(), form->MainMenu1->height());
         QTRY_COMPARE(ClientSize().height(), 0);
+        PassesSince(angle);
+        QCOMPARE(PassesSince(angle), 0);
         // The aspect is infinite: the first column of the projection becomes 0.
         const Matrix flat = ReadMatrix(area, GL_PROJECTION_MATRIX);
         QCOMPARE(flat[0], 0.0);
@@ -208,11 +207,37 @@ private slots:
 
         form->resize(outer);
         QTRY_COMPARE(form->size(), outer);
+        QTRY_VERIFY(PassesSince(angle) > 0);
+        area->SetFrameLoop(false);
+        QTest::qWait(20);
         const QSize client = ClientSize();
         QVERIFY(Near(ReadMatrix(area, GL_PROJECTION_MATRIX),
                      Perspective(double(client.width()) / double(client.height()))));
         QCOMPARE(area->grabFramebuffer().pixelColor(5, 5).red(), 255);
         QCOMPARE(errors, QStringList());
+    }
+
+    // Minimised, the window is not painted and no frames run; restored, they run again.
+    // Only a window manager minimises a window.
+    void theFramesStopWhileMinimisedAndComeBack() {
+        TGLArea* area = form->GLArea();
+        area->SetFrameLoop(true);
+        float angle = SpinAngle;
+        QVERIFY(PassesSince(angle) > 0);
+        form->showMinimized();
+        if (!QTest::qWaitFor([&] { return !form->windowHandle()->isExposed(); }, 2000)) {
+            form->showNormal();
+            area->SetFrameLoop(false);
+            QSKIP("no window manager to minimise the window");
+        }
+        PassesSince(angle);
+        QCOMPARE(PassesSince(angle), 0);
+        form->showNormal();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QTRY_VERIFY(PassesSince(angle) > 0);
+        area->SetFrameLoop(false);
+        QTest::qWait(20);
     }
 
     void showingThePanelNeverResizesThePicture() {

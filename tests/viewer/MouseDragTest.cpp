@@ -14,7 +14,6 @@
 
 #include <GL/gl.h>
 
-#include <array>
 #include <cmath>
 #include <memory>
 
@@ -28,8 +27,6 @@ Matrix Product(const Matrix& a, const Matrix& b) {
                 m[column * 4 + row] += a[k * 4 + row] * b[column * 4 + k];
     return m;
 }
-
-const Matrix kView = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1};
 
 // The view turned by `degrees` about the axis (1, 90, 0) made unit long.
 Matrix TurnedView(double degrees) {
@@ -53,12 +50,6 @@ Matrix TurnedView(double degrees) {
                          0,
                          1};
     return Product(kView, turn);
-}
-
-bool Near(const Matrix& a, const Matrix& b) {
-    for (int i = 0; i < 16; ++i)
-        if (std::fabs(a[i] - b[i]) > 1e-5) return false;
-    return true;
 }
 
 } // namespace
@@ -85,23 +76,12 @@ class MouseDragTest : public QObject {
     }
     void Move(int x, int y = 300) { QTest::mouseMove(Window(), At(x, y)); }
 
-    // Frame passes since the last call: each one advances the spin by its step of 1.
-    int PassesSince(float& angle) {
-        QTest::qWait(30);
-        const int passes = static_cast<int>(SpinAngle - angle);
-        angle = SpinAngle;
-        return passes;
-    }
-
 private slots:
     void init() {
         scene = std::make_unique<SceneFixture>();
         ClearScene();
         form = std::make_unique<TfrmGL>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        Area()->SetFrameLoop(false);
-        QTest::qWait(20);
+        QVERIFY(OpenWindow(*form));
         Move(100); // the pointer is over the picture before each test begins
     }
 
