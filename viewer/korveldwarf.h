@@ -19,8 +19,6 @@ class QOpenGLContext;
 class TGLArea;
 
 class TfrmGL : public QWidget {
-    friend class TGLArea;
-
 public:
     TfrmGL();
     ~TfrmGL() override;
@@ -59,6 +57,7 @@ public:
     QLineEdit* Edit7;
 
     TGLArea* GLArea() const { return glArea_; }
+    QWidget* ClientArea() const { return clientArea_; } // the widget that holds the GL area
 
     // Creation, GL set-up, resize, frame pass and teardown.
     void FormCreate(QObject* Sender);
@@ -95,8 +94,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildClientArea();
+    void ConnectGLArea();
+    void ResizeClientArea();
+    bool ForwardDragEvent(QEvent* event);
     void BuildMenu();
     void BuildPanel();
     void LayOutClientArea();
@@ -114,6 +118,7 @@ private:
     void HidePanel();
 
     TGLArea* glArea_;
+    QWidget* clientArea_;
     QOpenGLContext* hrc = nullptr;
     std::int32_t LastMouseX = 0;
     std::int32_t Dragging = 0;

@@ -101,10 +101,9 @@ class FramePassTest : public QObject {
         QTest::qWait(20); // let the paints that showing asks for pass
     }
 
-    // grabFramebuffer paints once, and so runs exactly one frame pass.
     void RunPasses(int count) {
         for (int i = 0; i < count; ++i)
-            Area()->grabFramebuffer();
+            Area()->DrawFrame();
     }
 
     // The pixel a scene point shows at, through the view of the last resize.
@@ -120,7 +119,7 @@ class FramePassTest : public QObject {
     }
 
     void ExpectColours(const QList<std::pair<Sample, QColor>>& expected) {
-        const QImage picture = Area()->grabFramebuffer();
+        const QImage picture = GrabFrame(Area());
         for (const auto& [sample, colour] : expected) {
             const QColor seen = ColourAt(picture, sample);
             QVERIFY2(Near(seen, colour),
@@ -270,10 +269,14 @@ private slots:
         countAllocations = true;
         form->WMPaint();
         countAllocations = false;
-        // The GL driver allocates for its own work; the rest belongs to the program.
+        // The GL driver allocates for its own work, drawing to a window also through
+        // Xlib, which it asks for the window's size; the rest belongs to the program.
         QStringList program;
-        for (const char* library : allocators)
-            if (!QByteArray(library).contains("/dri/")) program << library;
+        for (const char* library : allocators) {
+            const QByteArray name(library);
+            if (!name.contains("/dri/") && !name.contains("/libX11.") && !name.contains("/libxcb."))
+                program << library;
+        }
         QVERIFY2(program.size() <= 3, qPrintable(program.join(", ")));
     }
 

@@ -304,7 +304,7 @@ private slots:
     }
 
     void aClickOnThePictureLeavesTheFocusWhereItWas() {
-        QCOMPARE(form->GLArea()->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(form->ClientArea()->focusPolicy(), Qt::NoFocus);
         QTest::mouseClick(form->GLArea(), Qt::LeftButton, {}, QPoint(300, 300));
         QCOMPARE(QApplication::focusWidget(), form.get()); // the window holds it itself
 

@@ -35,7 +35,7 @@ bool Near(const Matrix& a, const Matrix& b) {
 // Counts the resizes a widget receives.
 class ResizeCounter : public QObject {
 public:
-    explicit ResizeCounter(QWidget* widget) { widget->installEventFilter(this); }
+    explicit ResizeCounter(QObject* watched) { watched->installEventFilter(this); }
     int count = 0;
 
 protected:
@@ -65,7 +65,7 @@ class MainWindowTest : public QObject {
     TfrmGL* form = nullptr;
     QStringList errors;
 
-    QSize ClientSize() const { return form->GLArea()->size(); }
+    QSize ClientSize() const { return form->ClientArea()->size(); }
 
 private slots:
     void initTestCase() {
@@ -161,7 +161,7 @@ private slots:
     }
 
     void pictureIsClearedPink() {
-        const QImage picture = form->GLArea()->grabFramebuffer();
+        const QImage picture = GrabFrame(form->GLArea());
         QCOMPARE(picture.size(), ClientSize());
         for (QPoint at : {QPoint(0, 0), QPoint(picture.width() - 1, picture.height() - 1),
                           QPoint(picture.width() / 3, picture.height() / 4)}) {
@@ -181,6 +181,7 @@ private slots:
             form->resize(outer);
             QTRY_COMPARE(form->size(), outer);
             const QSize client = ClientSize();
+            QTRY_COMPARE(area->size(), client); // the GL window follows its container
             QCOMPARE(form->Panel1->width(), client.width());
 
             const double aspect = double(client.width()) / double(client.height());
@@ -209,9 +210,10 @@ private slots:
         form->resize(outer);
         QTRY_COMPARE(form->size(), outer);
         const QSize client = ClientSize();
+        QTRY_COMPARE(area->size(), client);
         QVERIFY(Near(ReadMatrix(area, GL_PROJECTION_MATRIX),
                      Perspective(double(client.width()) / double(client.height()))));
-        QCOMPARE(area->grabFramebuffer().pixelColor(5, 5).red(), 255);
+        QCOMPARE(GrabFrame(area).pixelColor(5, 5).red(), 255);
         QCOMPARE(errors, QStringList());
     }
 

@@ -48,7 +48,7 @@ class MenuCommandsTest : public QObject {
 
     // The colour of the picture where the figure's triangle covers it.
     QColor FigureColour() {
-        const QImage picture = Area()->grabFramebuffer();
+        const QImage picture = GrabFrame(Area());
         Area()->makeCurrent();
         std::array<GLdouble, 16> view{}, projection{};
         glGetDoublev(GL_MODELVIEW_MATRIX, view.data());

@@ -5,6 +5,7 @@
 
 #include "FixtureFolder.h"
 
+#include <QImage>
 #include <qopengl.h>
 
 #include <array>
@@ -25,3 +26,6 @@ void ClearScene();
 // A matrix of the GL area's context, column by column, read back with glGetDoublev.
 using Matrix = std::array<GLdouble, 16>;
 Matrix ReadMatrix(TGLArea* area, GLenum which);
+
+// Draws one frame (one frame pass) and returns its picture, read back before the swap.
+QImage GrabFrame(TGLArea* area);

@@ -1,0 +1,116 @@
+// The main window's client area: the GL area in its window container, and the wiring
+// of the GL area's signals to the window's handlers.
+
+#include "korveldwarf.h"
+
+#include "Application.h"
+#include "GLArea.h"
+
+#include <QCoreApplication>
+#include <QDropEvent>
+
+void TfrmGL::BuildClientArea() {
+    glArea_ = new TGLArea;
+    glArea_->setObjectName(QStringLiteral("GLArea"));
+    clientArea_ = QWidget::createWindowContainer(glArea_, this);
+    clientArea_->setObjectName(QStringLiteral("ClientArea"));
+    // Neither takes the focus (the window keeps it for its keys) nor drops: a drop
+    // over the picture is the window's.
+    clientArea_->setFocusPolicy(Qt::NoFocus);
+    clientArea_->setAcceptDrops(false);
+    glArea_->installEventFilter(this);
+    clientArea_->installEventFilter(this);
+    ConnectGLArea();
+}
+
+void TfrmGL::ConnectGLArea() {
+    connect(glArea_, &TGLArea::ContextReady, this, [this] {
+        // The GL window is made after the panel's own window, and so above it.
+        Panel1->raise();
+        Guarded([this] { InitContext(); });
+        Guarded([this] { FormResize(this); }); // the size is final by now
+    });
+    connect(glArea_, &TGLArea::Paint, this, [this] { Guarded([this] { WMPaint(); }); });
+    connect(glArea_, &TGLArea::MousePressed, this,
+            [this](TMouseButton button, TShiftState shift, int x, int y) {
+                Guarded([&] { FormMouseDown(this, button, shift, x, y); });
+            });
+    connect(glArea_, &TGLArea::MouseMoved, this, [this](TShiftState shift, int x, int y) {
+        Guarded([&] { FormMouseMove(this, shift, x, y); });
+    });
+    connect(glArea_, &TGLArea::MouseReleased, this,
+            [this](TMouseButton button, TShiftState shift, int x, int y) {
+                Guarded([&] { FormMouseUp(this, button, shift, x, y); });
+            });
+    // The window is placed once its first frame is on screen.
+    connect(
+        glArea_, &TGLArea::frameSwapped, this, [this] { PlaceWithFrame(10); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+// Every change of the client size, an empty one included, once the context exists
+// (its creation runs the first resize step).
+void TfrmGL::ResizeClientArea() {
+    if (!glArea_->context()) return;
+    glArea_->makeCurrent();
+    Guarded([this] { FormResize(this); });
+}
+
+// Keys and drags that reach the GL window itself are the window's: a key where the
+// platform gave the GL window the focus, and every drag over it on Wayland, where the
+// pointer's surface is the GL window's own.
+bool TfrmGL::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == clientArea_ && event->type() == QEvent::Resize) ResizeClientArea();
+    if (watched != glArea_) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        QCoreApplication::sendEvent(this, event);
+        return true;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        return ForwardDragEvent(event);
+    default:
+        return false;
+    }
+}
+
+// The same event in the window's coordinates; the window's answer goes back to the
+// platform through the original.
+bool TfrmGL::ForwardDragEvent(QEvent* event) {
+    if (event->type() == QEvent::DragLeave) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(this, &leave);
+        return true;
+    }
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QPointF at = drop->position() + QPointF(clientArea_->pos());
+    if (event->type() == QEvent::Drop) {
+        QDropEvent forwarded(at, drop->possibleActions(), drop->mimeData(), drop->buttons(),
+                             drop->modifiers());
+        forwarded.setDropAction(drop->proposedAction());
+        QCoreApplication::sendEvent(this, &forwarded);
+        drop->setDropAction(forwarded.dropAction());
+        drop->setAccepted(forwarded.isAccepted());
+        return true;
+    }
+    const QPoint point = at.toPoint();
+    if (event->type() == QEvent::DragEnter) {
+        QDragEnterEvent forwarded(point, drop->possibleActions(), drop->mimeData(),
+                                  drop->buttons(), drop->modifiers());
+        forwarded.setAccepted(false);
+        QCoreApplication::sendEvent(this, &forwarded);
+        drop->setDropAction(forwarded.dropAction());
+        drop->setAccepted(forwarded.isAccepted());
+        return true;
+    }
+    QDragMoveEvent forwarded(point, drop->possibleActions(), drop->mimeData(), drop->buttons(),
+                             drop->modifiers());
+    forwarded.setAccepted(drop->isAccepted());
+    QCoreApplication::sendEvent(this, &forwarded);
+    drop->setDropAction(forwarded.dropAction());
+    drop->setAccepted(forwarded.isAccepted());
+    return true;
+}
