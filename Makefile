@@ -10,7 +10,8 @@ PACKAGES := cmake ninja-build g++ pkg-config \
             qt6-base-dev qt6-base-private-dev qt6-qpa-plugins libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri \
             libgtest-dev libbenchmark-dev libtinyobjloader-dev \
             clang-14 libclang-rt-14-dev \
-            xvfb xauth fonts-dejavu-core apitrace locales
+            xvfb xauth fonts-dejavu-core locales libx11-dev xdotool imagemagick \
+            weston qt6-wayland
 
 # Without a display the tests run on a private virtual X server.
 XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")

@@ -6,8 +6,9 @@
 #include "Application.h"
 #include "GLArea.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDropEvent>
+#include <QWindow>
 
 void TfrmGL::BuildClientArea() {
     glArea_ = new TGLArea;
@@ -25,14 +26,14 @@ void TfrmGL::BuildClientArea() {
 
 void TfrmGL::ConnectGLArea() {
     connect(glArea_, &TGLArea::ContextReady, this, [this] {
-        // The GL window is made after the panel's own window, and so above it.
-        Panel1->raise();
         Guarded([this] { InitContext(); });
         Guarded([this] { FormResize(this); }); // the size is final by now
     });
     connect(glArea_, &TGLArea::Paint, this, [this] { Guarded([this] { WMPaint(); }); });
     connect(glArea_, &TGLArea::MousePressed, this,
             [this](TMouseButton button, TShiftState shift, int x, int y) {
+                // A press on the picture activates the window, as one on its widgets does.
+                if (QGuiApplication::focusWindow() != windowHandle()) activateWindow();
                 Guarded([&] { FormMouseDown(this, button, shift, x, y); });
             });
     connect(glArea_, &TGLArea::MouseMoved, this, [this](TShiftState shift, int x, int y) {
@@ -49,8 +50,11 @@ void TfrmGL::ConnectGLArea() {
 }
 
 // Every change of the client size, an empty one included, once the context exists
-// (its creation runs the first resize step).
+// (its creation runs the first resize step). An X window is at least a pixel high, so
+// the GL window goes while the client area is empty, and the frame loop stops with
+// it until a resize brings it back.
 void TfrmGL::ResizeClientArea() {
+    if (clientArea_->isVisible()) glArea_->setVisible(!clientArea_->size().isEmpty());
     if (!glArea_->context()) return;
     glArea_->makeCurrent();
     Guarded([this] { FormResize(this); });
@@ -61,6 +65,9 @@ void TfrmGL::ResizeClientArea() {
 // pointer's surface is the GL window's own.
 bool TfrmGL::eventFilter(QObject* watched, QEvent* event) {
     if (watched == clientArea_ && event->type() == QEvent::Resize) ResizeClientArea();
+    // The GL window is made after the panel's window and lies above it until the
+    // panel is raised. QWidget::raise sees no sibling to pass and does nothing.
+    if (watched == Panel1 && event->type() == QEvent::Show) Panel1->windowHandle()->raise();
     if (watched != glArea_) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress:

@@ -107,8 +107,11 @@ void TfrmGL::ConnectClick(QAction* item, void (TfrmGL::*handler)(QObject*)) {
 void TfrmGL::BuildPanel() {
     // A child of the client area, so that showing and hiding it never resizes the
     // picture, with a native window of its own: the GL window would cover any other.
+    // Only the panel's: the menu bar and the client area stay plain widgets.
     Panel1 = new QWidget(clientArea_);
+    Panel1->setAttribute(Qt::WA_DontCreateNativeAncestors);
     Panel1->setAttribute(Qt::WA_NativeWindow);
+    Panel1->installEventFilter(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     // The button face of the desktop, not the black the GL area has for its background.
     QPalette face = Panel1->palette();

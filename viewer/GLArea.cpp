@@ -57,12 +57,21 @@ void TGLArea::paintGL() {
     if (frameLoop_) RequestFrame();
 }
 
-void TGLArea::exposeEvent(QExposeEvent* event) {
-    if (hasOpenGL_) QOpenGLWindow::exposeEvent(event);
-}
-
-void TGLArea::resizeEvent(QResizeEvent* event) {
-    if (hasOpenGL_) QOpenGLWindow::resizeEvent(event);
+// Without OpenGL every path into Qt's painting of the window stays shut: each of them
+// would make the missing context current and call through it.
+bool TGLArea::event(QEvent* event) {
+    if (!hasOpenGL_) {
+        switch (event->type()) {
+        case QEvent::Expose:
+        case QEvent::Resize:
+        case QEvent::UpdateRequest:
+        case QEvent::Paint:
+            return true;
+        default:
+            break;
+        }
+    }
+    return QOpenGLWindow::event(event);
 }
 
 void TGLArea::mousePressEvent(QMouseEvent* event) {

@@ -39,8 +39,7 @@ signals:
 protected:
     void initializeGL() override;
     void paintGL() override;
-    void exposeEvent(QExposeEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

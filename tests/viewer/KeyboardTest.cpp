@@ -314,6 +314,18 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), form->Edit2);
     }
 
+    // The GL window asks for no focus; where a platform gives it the focus all the
+    // same, its keys are the window's.
+    void keysThatReachTheGLWindowAreTheWindows() {
+        QVERIFY(form->GLArea()->flags() & Qt::WindowDoesNotAcceptFocus);
+        QTest::keyClick(form->GLArea(), Qt::Key_W);
+        QCOMPARE(DancePoints, 100);
+        QTest::keyClick(form->GLArea(), Qt::Key_Left);
+        QCOMPARE(DancerPos.X, 0.1f);
+        QTest::keyClick(form->GLArea(), Qt::Key_Escape);
+        QVERIFY(!form->isVisible());
+    }
+
     void activatingTheWindowFocusesTheFirstEditBoxOfTheShownPanel() {
         ShowPanel();
         QWidget other;
