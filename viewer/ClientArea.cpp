@@ -19,9 +19,18 @@ void TfrmGL::BuildClientArea() {
     // over the picture is the window's.
     clientArea_->setFocusPolicy(Qt::NoFocus);
     clientArea_->setAcceptDrops(false);
+    // On Wayland the GL window becomes a subsurface of the window's surface, and is
+    // told that it is on screen, only if that surface is on screen when the GL window
+    // is shown: there the client area waits for the window (WatchWindow).
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        clientArea_->hide();
     glArea_->installEventFilter(this);
     clientArea_->installEventFilter(this);
     ConnectGLArea();
+}
+
+void TfrmGL::WatchWindow() {
+    windowHandle()->installEventFilter(this);
 }
 
 void TfrmGL::ConnectGLArea() {
@@ -68,6 +77,9 @@ bool TfrmGL::eventFilter(QObject* watched, QEvent* event) {
     // The GL window is made after the panel's window and lies above it until the
     // panel is raised. QWidget::raise sees no sibling to pass and does nothing.
     if (watched == Panel1 && event->type() == QEvent::Show) Panel1->windowHandle()->raise();
+    if (watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed() && clientArea_->isHidden())
+        clientArea_->show();
     if (watched != glArea_) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress:

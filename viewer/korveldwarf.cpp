@@ -119,6 +119,7 @@ void TfrmGL::resizeEvent(QResizeEvent* event) {
 void TfrmGL::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shownBefore_) PlaceOnScreen();
+    if (!shownBefore_) WatchWindow();
     shownBefore_ = true;
 }
 

@@ -98,6 +98,7 @@ protected:
 
 private:
     void BuildClientArea();
+    void WatchWindow(); // once the window exists: shows the client area when it is on screen
     void ConnectGLArea();
     void ResizeClientArea();
     bool ForwardDragEvent(QEvent* event);
