@@ -6,9 +6,11 @@
 #include "Application.h"
 #include "GLArea.h"
 
-#include <QGuiApplication>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QWindow>
+
+#include <memory>
 
 void TfrmGL::BuildClientArea() {
     glArea_ = new TGLArea;
@@ -69,10 +71,8 @@ void TfrmGL::ResizeClientArea() {
     Guarded([this] { FormResize(this); });
 }
 
-// Keys and drags that reach the GL window itself are the window's: a key where the
-// platform gave the GL window the focus, and every drag over it on Wayland, where the
-// pointer's surface is the GL window's own.
 bool TfrmGL::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == glArea_) return FilterGLAreaEvent(event);
     if (watched == clientArea_ && event->type() == QEvent::Resize) ResizeClientArea();
     // The GL window is made after the panel's window and lies above it until the
     // panel is raised. QWidget::raise sees no sibling to pass and does nothing.
@@ -80,17 +80,28 @@ bool TfrmGL::eventFilter(QObject* watched, QEvent* event) {
     if (watched == windowHandle() && event->type() == QEvent::Expose &&
         windowHandle()->isExposed() && clientArea_->isHidden())
         clientArea_->show();
-    if (watched != glArea_) return QWidget::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
+}
+
+// Keys and drags that reach the GL window itself are the window's: a key where the
+// platform gave the GL window the focus, and every drag over it on Wayland, where the
+// pointer's surface is the GL window's own.
+bool TfrmGL::FilterGLAreaEvent(QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         QCoreApplication::sendEvent(this, event);
         return true;
+    case QEvent::DragLeave: {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(this, &leave);
+        return true;
+    }
     case QEvent::DragEnter:
     case QEvent::DragMove:
-    case QEvent::DragLeave:
     case QEvent::Drop:
-        return ForwardDragEvent(event);
+        ForwardDrag(static_cast<QDropEvent*>(event));
+        return true;
     default:
         return false;
     }
@@ -98,38 +109,23 @@ bool TfrmGL::eventFilter(QObject* watched, QEvent* event) {
 
 // The same event in the window's coordinates; the window's answer goes back to the
 // platform through the original.
-bool TfrmGL::ForwardDragEvent(QEvent* event) {
-    if (event->type() == QEvent::DragLeave) {
-        QDragLeaveEvent leave;
-        QCoreApplication::sendEvent(this, &leave);
-        return true;
-    }
-    auto* drop = static_cast<QDropEvent*>(event);
-    const QPointF at = drop->position() + QPointF(clientArea_->pos());
-    if (event->type() == QEvent::Drop) {
-        QDropEvent forwarded(at, drop->possibleActions(), drop->mimeData(), drop->buttons(),
-                             drop->modifiers());
-        forwarded.setDropAction(drop->proposedAction());
-        QCoreApplication::sendEvent(this, &forwarded);
-        drop->setDropAction(forwarded.dropAction());
-        drop->setAccepted(forwarded.isAccepted());
-        return true;
-    }
-    const QPoint point = at.toPoint();
-    if (event->type() == QEvent::DragEnter) {
-        QDragEnterEvent forwarded(point, drop->possibleActions(), drop->mimeData(),
-                                  drop->buttons(), drop->modifiers());
-        forwarded.setAccepted(false);
-        QCoreApplication::sendEvent(this, &forwarded);
-        drop->setDropAction(forwarded.dropAction());
-        drop->setAccepted(forwarded.isAccepted());
-        return true;
-    }
-    QDragMoveEvent forwarded(point, drop->possibleActions(), drop->mimeData(), drop->buttons(),
-                             drop->modifiers());
-    forwarded.setAccepted(drop->isAccepted());
-    QCoreApplication::sendEvent(this, &forwarded);
-    drop->setDropAction(forwarded.dropAction());
-    drop->setAccepted(forwarded.isAccepted());
-    return true;
+void TfrmGL::ForwardDrag(QDropEvent* drag) {
+    const QPointF at = drag->position() + QPointF(clientArea_->pos());
+    const auto actions = drag->possibleActions();
+    const QMimeData* data = drag->mimeData();
+    std::unique_ptr<QDropEvent> forwarded;
+    if (drag->type() == QEvent::DragEnter)
+        forwarded = std::make_unique<QDragEnterEvent>(at.toPoint(), actions, data,
+                                                      drag->buttons(), drag->modifiers());
+    else if (drag->type() == QEvent::DragMove)
+        forwarded = std::make_unique<QDragMoveEvent>(at.toPoint(), actions, data,
+                                                     drag->buttons(), drag->modifiers());
+    else
+        forwarded =
+            std::make_unique<QDropEvent>(at, actions, data, drag->buttons(), drag->modifiers());
+    forwarded->setDropAction(drag->dropAction());
+    forwarded->setAccepted(drag->isAccepted());
+    QCoreApplication::sendEvent(this, forwarded.get());
+    drag->setDropAction(forwarded->dropAction());
+    drag->setAccepted(forwarded->isAccepted());
 }

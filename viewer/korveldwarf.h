@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+class QDropEvent;
 class QOpenGLContext;
 class TGLArea;
 
@@ -101,7 +102,8 @@ private:
     void WatchWindow(); // once the window exists: shows the client area when it is on screen
     void ConnectGLArea();
     void ResizeClientArea();
-    bool ForwardDragEvent(QEvent* event);
+    bool FilterGLAreaEvent(QEvent* event);
+    void ForwardDrag(QDropEvent* drag);
     void BuildMenu();
     void BuildPanel();
     void LayOutClientArea();
