@@ -26,9 +26,6 @@ public:
     // Draws one frame at once: a paint (one frame pass) and a swap.
     void DrawFrame();
 
-    // False where the platform gives no OpenGL at all: the area then shows nothing.
-    bool HasOpenGL() const { return hasOpenGL_; }
-
 signals:
     void ContextReady(); // once, with the new context current
     void Paint();        // every frame, context current, before the swap
@@ -49,7 +46,7 @@ protected:
 private:
     void DrawRequestedFrame();
 
-    bool hasOpenGL_;
+    bool hasOpenGL_; // false where the platform has no OpenGL at all: no picture then
     bool frameLoop_ = true;
     bool framePending_ = false;
 };
