@@ -56,6 +56,13 @@ compare() {
     echo "$label: floor $f fps, viewer $v fps, ratio $(awk -v v="$v" -v f="$f" 'BEGIN { printf "%.3f", v / f }') (goal: at least 0.9)"
     echo "    floor turns:  ${floor_rates[*]}"
     echo "    viewer turns: ${viewer_rates[*]}"
+    # Each viewer turn against the floor turn just before it, which saw much the same
+    # load from the rest of the machine: the median of these ratios drifts less.
+    local pairs=()
+    for i in "${!floor_rates[@]}"; do
+        pairs+=("$(awk -v v="${viewer_rates[$i]}" -v f="${floor_rates[$i]}" 'BEGIN { printf "%.3f", v / f }')")
+    done
+    echo "    turn by turn: ${pairs[*]} (median $(printf '%s\n' "${pairs[@]}" | sort -g | awk '{ r[NR] = $1 } END { print r[int((NR + 1) / 2)] }'))"
 }
 
 compare "all $(nproc) cores"
