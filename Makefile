@@ -11,8 +11,8 @@ PACKAGES := cmake ninja-build g++ pkg-config \
             libgtest-dev libbenchmark-dev libtinyobjloader-dev \
             libassimp-dev libcli11-dev libegl-dev libegl-mesa0 libpng-dev libstb-dev \
             clang-14 libclang-rt-14-dev \
-            xvfb xauth fonts-dejavu-core apitrace locales \
-            libxcb1-dev openbox x11-utils xdotool
+            xvfb xauth fonts-dejavu-core locales libx11-dev libxcb1-dev x11-utils xdotool imagemagick \
+            openbox weston qt6-wayland
 
 # The tests run on private virtual X servers, never on the user's desktop: every test
 # on a bare one, then the window tests once more under a window manager, which frames,

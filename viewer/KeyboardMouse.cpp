@@ -157,15 +157,15 @@ void TfrmGL::FormKeyDown(QObject*, std::uint16_t& Key, TShiftState Shift) {
     if (Key == VK_SPACE) PauseOrResumeSpin();
     if (Key == VK_LEFT) {
         Step(DancerPos.X, shift ? -0.1 : 0.1);
-        glArea_->update();
+        glArea_->RequestFrame();
     }
     if (Key == VK_RIGHT) {
         Step(DancerPos.Y, shift ? -0.1 : 0.1);
-        glArea_->update();
+        glArea_->RequestFrame();
     }
     if (Key == VK_UP) {
         MoveAlongZ(shift);
-        glArea_->update();
+        glArea_->RequestFrame();
     }
 }
 
@@ -182,7 +182,7 @@ void TfrmGL::FormMouseMove(QObject*, TShiftState, int X, int) {
     glArea_->makeCurrent();
     glRotatef(static_cast<float>(LastMouseX - X), 1.0f, 90.0f, 0.0f);
     LastMouseX = X;
-    glArea_->update();
+    glArea_->RequestFrame();
 }
 
 void TfrmGL::FormMouseUp(QObject*, TMouseButton, TShiftState, int, int) {

@@ -33,8 +33,7 @@ TfrmGL::TfrmGL() : OpenDialog(QStringLiteral("Meshes files (*.gms)|*.gms")) {
     setFont(font);
     new TWindowPlacement(this, QSize(kOuterWidth, kOuterHeight));
 
-    glArea_ = new TGLArea(this);
-    glArea_->setObjectName(QStringLiteral("GLArea"));
+    BuildClientArea();
     BuildMenu();
     BuildPanel();
     LayOutClientArea();
@@ -87,9 +86,9 @@ void TfrmGL::InitGL() {
 
 // Runs with the context current, for every client size, an empty one included.
 void TfrmGL::FormResize(QObject*) {
-    const qreal ratio = glArea_->devicePixelRatioF();
-    const int width = glArea_->width();
-    const int height = glArea_->height();
+    const qreal ratio = glArea_->devicePixelRatio();
+    const int width = clientArea_->width();
+    const int height = clientArea_->height();
     glViewport(0, 0, static_cast<GLsizei>(width * ratio), static_cast<GLsizei>(height * ratio));
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -98,20 +97,28 @@ void TfrmGL::FormResize(QObject*) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -5.0f);
-    glArea_->update();
+    glArea_->RequestFrame();
 }
 
 void TfrmGL::FormDestroy(QObject*) {
-    // The GL area's context goes with the GL area: unbound first, then deleted.
+    // The GL area's context goes with the GL area and its container: unbound first,
+    // then deleted.
     glArea_->doneCurrent();
     hrc = nullptr;
-    delete glArea_;
+    delete clientArea_;
+    clientArea_ = nullptr;
     glArea_ = nullptr;
 }
 
 void TfrmGL::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     LayOutClientArea();
+}
+
+void TfrmGL::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shownBefore_) WatchWindow();
+    shownBefore_ = true;
 }
 
 // Closing the main window ends the program, whatever other windows exist.

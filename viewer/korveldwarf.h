@@ -15,13 +15,12 @@
 #include <cstdint>
 #include <string>
 
+class QDropEvent;
 class QOpenGLContext;
 class TGLArea;
 class TMenuBarFocus;
 
 class TfrmGL : public QWidget {
-    friend class TGLArea;
-
 public:
     TfrmGL();
     ~TfrmGL() override;
@@ -60,6 +59,7 @@ public:
     QLineEdit* Edit7;
 
     TGLArea* GLArea() const { return glArea_; }
+    QWidget* ClientArea() const { return clientArea_; } // the widget that holds the GL area
 
     // Creation, GL set-up, resize, frame pass and teardown.
     void FormCreate(QObject* Sender);
@@ -94,9 +94,17 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildClientArea();
+    void WatchWindow(); // once the window exists: shows the client area when it is on screen
+    void ConnectGLArea();
+    void ResizeClientArea();
+    bool FilterGLAreaEvent(QEvent* event);
+    void ForwardDrag(QDropEvent* drag);
     void BuildMenu();
     void BuildPanel();
     void LayOutClientArea();
@@ -114,9 +122,11 @@ private:
 
     TGLArea* glArea_;
     TMenuBarFocus* menuFocus_;
+    QWidget* clientArea_;
     QOpenGLContext* hrc = nullptr;
     std::int32_t LastMouseX = 0;
     std::int32_t Dragging = 0;
+    bool shownBefore_ = false;
 };
 
 extern TfrmGL* frmGL;

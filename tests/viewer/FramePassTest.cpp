@@ -115,10 +115,9 @@ class FramePassTest : public QObject {
         QVERIFY(OpenWindow(*form));
     }
 
-    // grabFramebuffer paints once, and so runs exactly one frame pass.
     void RunPasses(int count) {
         for (int i = 0; i < count; ++i)
-            Area()->grabFramebuffer();
+            Area()->DrawFrame();
     }
 
     QPointF PixelOf(const QImage& picture, const QVector3D& point) {
@@ -130,7 +129,7 @@ class FramePassTest : public QObject {
     // outside the background does, left, right and above. So an object a tenth out of
     // place, turned otherwise or scaled otherwise shows.
     void ExpectColours(const QList<std::pair<Placement, QColor>>& expected) {
-        const QImage picture = Area()->grabFramebuffer();
+        const QImage picture = GrabFrame(Area());
         for (const auto& [placement, colour] : expected) {
             const std::array<QVector3D, 8> corners = Corners(placement);
             float front = corners[0].z();
@@ -313,10 +312,14 @@ private slots:
         countAllocations = true;
         form->WMPaint();
         countAllocations = false;
-        // The GL driver allocates for its own work; the rest belongs to the program.
+        // The GL driver allocates for its own work, drawing to a window also through
+        // Xlib, which it asks for the window's size; the rest belongs to the program.
         QStringList program;
-        for (const char* library : allocators)
-            if (!QByteArray(library).contains("/dri/")) program << library;
+        for (const char* library : allocators) {
+            const QByteArray name(library);
+            if (!name.contains("/dri/") && !name.contains("/libX11.") && !name.contains("/libxcb."))
+                program << library;
+        }
         QVERIFY2(program.size() <= 3, qPrintable(program.join(", ")));
     }
 

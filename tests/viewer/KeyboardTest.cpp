@@ -401,7 +401,7 @@ private slots:
     }
 
     void aClickOnThePictureLeavesTheFocusWhereItWas() {
-        QCOMPARE(form->GLArea()->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(form->ClientArea()->focusPolicy(), Qt::NoFocus);
         QTest::mouseClick(form->GLArea(), Qt::LeftButton, {}, QPoint(300, 300));
         QCOMPARE(QApplication::focusWidget(), form.get()); // the window holds it itself
 
@@ -409,6 +409,18 @@ private slots:
         QTest::mouseClick(form->Edit2, Qt::LeftButton);
         QTest::mouseClick(form->GLArea(), Qt::LeftButton, {}, QPoint(300, 300));
         QCOMPARE(QApplication::focusWidget(), form->Edit2);
+    }
+
+    // The GL window asks for no focus; where a platform gives it the focus all the
+    // same, its keys are the window's.
+    void keysThatReachTheGLWindowAreTheWindows() {
+        QVERIFY(form->GLArea()->flags() & Qt::WindowDoesNotAcceptFocus);
+        QTest::keyClick(form->GLArea(), Qt::Key_W);
+        QCOMPARE(DancePoints, 100);
+        QTest::keyClick(form->GLArea(), Qt::Key_Left);
+        QCOMPARE(DancerPos.X, 0.1f);
+        QTest::keyClick(form->GLArea(), Qt::Key_Escape);
+        QVERIFY(!form->isVisible());
     }
 
     void activatingTheWindowFocusesTheFirstEditBoxOfTheShownPanel() {
@@ -455,8 +467,7 @@ private slots:
                                             ? QString::fromStdString(dances->Path("chosen.gms"))
                                             : QString());
         if (then == QLatin1String("click on the picture"))
-            QTest::mouseClick(Window(), Qt::LeftButton, {},
-                              form->GLArea()->mapTo(form.get(), QPoint(300, 300)));
+            QTest::mouseClick(form->GLArea(), Qt::LeftButton, {}, QPoint(300, 300));
         else if (then == QLatin1String("reactivation"))
             Reactivate();
         QCOMPARE(DancerMesh->FrameCount(), dialog == QLatin1String("accepted") ? 2 : 1);

@@ -45,7 +45,7 @@ class MenuCommandsTest : public QObject {
 
     // The colour of the picture where the figure's triangle covers it.
     QColor FigureColour() {
-        const QImage picture = Area()->grabFramebuffer();
+        const QImage picture = GrabFrame(Area());
         return picture.pixelColor(PixelOf(Area(), picture, QVector3D(0.0f, 0.3f, 0.0f)).toPoint());
     }
 

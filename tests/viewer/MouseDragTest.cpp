@@ -61,20 +61,18 @@ class MouseDragTest : public QObject {
     std::unique_ptr<TfrmGL> form;
 
     TGLArea* Area() const { return form->GLArea(); }
-    QWindow* Window() const { return form->windowHandle(); }
 
     Matrix View() const { return ReadMatrix(Area(), GL_MODELVIEW_MATRIX); }
 
-    // A point of the picture, in the native window's coordinates.
-    QPoint At(int x, int y) const { return Area()->mapTo(form.get(), QPoint(x, y)); }
-
+    // The GL area's own window takes the mouse events over the picture, in client
+    // coordinates.
     void Press(Qt::MouseButton button, int x) {
-        QTest::mousePress(Window(), button, {}, At(x, 300));
+        QTest::mousePress(Area(), button, {}, QPoint(x, 300));
     }
     void Release(Qt::MouseButton button, int x) {
-        QTest::mouseRelease(Window(), button, {}, At(x, 300));
+        QTest::mouseRelease(Area(), button, {}, QPoint(x, 300));
     }
-    void Move(int x, int y = 300) { QTest::mouseMove(Window(), At(x, y)); }
+    void Move(int x, int y = 300) { QTest::mouseMove(Area(), QPoint(x, y)); }
 
 private slots:
     void init() {
@@ -92,7 +90,6 @@ private slots:
     }
 
     void dragTurnsTheViewAtOnceAndBackAgain() {
-        QVERIFY(Area()->hasMouseTracking()); // moves without a button reach the handler
         float angle = SpinAngle;
         Press(Qt::LeftButton, 200);
         QVERIFY(Near(View(), kView));
@@ -144,10 +141,15 @@ private slots:
         form->N5->trigger();
         form->N5->trigger();
         QVERIFY(form->Panel1->isVisible());
+        // The panel's own window takes these, as the screen shows it above the picture.
+        QWindow* window = form->windowHandle();
+        const auto at = [this](int x, int y) {
+            return form->ClientArea()->mapTo(form.get(), QPoint(x, y));
+        };
         for (int x : {150, 10}) { // between two edit boxes, and on the first
-            QTest::mousePress(Window(), Qt::LeftButton, {}, At(x, 20));
-            QTest::mouseMove(Window(), At(x + 20, 300));
-            QTest::mouseRelease(Window(), Qt::LeftButton, {}, At(x + 20, 300));
+            QTest::mousePress(window, Qt::LeftButton, {}, at(x, 20));
+            QTest::mouseMove(window, at(x + 20, 300));
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at(x + 20, 300));
         }
         QVERIFY(Near(View(), kView));
     }

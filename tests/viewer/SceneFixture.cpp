@@ -106,6 +106,15 @@ void ClearScene() {
     SpinStep = SavedSpinStep = 1.0f;
 }
 
+QImage GrabFrame(TGLArea* area) {
+    QImage picture;
+    const QMetaObject::Connection grab = QObject::connect(
+        area, &TGLArea::Paint, area, [&] { picture = area->grabFramebuffer(); });
+    area->DrawFrame();
+    QObject::disconnect(grab);
+    return picture;
+}
+
 Matrix ReadMatrix(TGLArea* area, GLenum which) {
     area->makeCurrent();
     Matrix m{};

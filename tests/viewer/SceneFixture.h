@@ -54,3 +54,5 @@ bool OpenWindow(TfrmGL& form);
 // Frame passes since the last call, after a short wait: each one advances the spin by
 // its step of 1.
 int PassesSince(float& angle);
+// Draws one frame (one frame pass) and returns its picture, read back before the swap.
+QImage GrabFrame(TGLArea* area);
