@@ -8,7 +8,7 @@ SCENE      := $(BUILD)/share/korveldwarf/scene
 # Everything the build, the tests and the benchmarks need, from Debian's packages.
 PACKAGES := cmake ninja-build g++ pkg-config \
             qt6-base-dev qt6-base-private-dev qt6-qpa-plugins libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri \
-            libgtest-dev libbenchmark-dev libtinyobjloader-dev \
+            libgtest-dev libbenchmark-dev libtinyobjloader-dev libassimp-dev \
             clang-14 libclang-rt-14-dev \
             xvfb xauth fonts-dejavu-core apitrace locales
 
