@@ -105,11 +105,16 @@ struct BlockRead {
     TGmsLoadReport report; // this block's part, when a report is wanted
 };
 
-BlockRead readBlock(const GmsFile& file, const BlockStart& start, bool reporting,
-                    std::size_t chunkBytes) {
+// Reads the block at `start`, which normally ends before `next`, in reads no larger than
+// that, into a buffer used again for every block a thread reads.
+BlockRead readBlock(const GmsFile& file, const BlockStart& start, std::int64_t next,
+                    bool reporting, std::size_t chunkBytes, std::vector<char>& buffer) {
+    constexpr std::int64_t kSmallestRead = 4096;
+    const auto expected = std::max(next - start.body, kSmallestRead);
+    const std::size_t readBytes = std::min(chunkBytes, static_cast<std::size_t>(expected));
     BlockRead read;
     try {
-        GmsWindowSource source(file.fd(), true, start.body, chunkBytes);
+        GmsWindowSource source(file.fd(), true, start.body, readBytes, std::move(buffer));
         GmsParser parser(start.marker, reporting ? &read.report : nullptr, file.size());
         GmsWindow window;
         bool ended = false;
@@ -118,6 +123,7 @@ BlockRead readBlock(const GmsFile& file, const BlockStart& start, bool reporting
         if (!ended) parser.finish(source.endOffset());
         read.end = parser.blockEnd();
         read.frame = parser.takeFrame();
+        buffer = source.takeBuffer();
     } catch (...) {
         read.failure = std::current_exception();
     }
@@ -170,8 +176,11 @@ void readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames, TGmsLoad
     std::vector<BlockRead> reads(starts.size());
     std::atomic<std::size_t> nextBlock{0};
     runOnThreads(static_cast<int>(std::min<std::size_t>(starts.size(), threads)), [&] {
-        for (std::size_t k; (k = nextBlock.fetch_add(1, std::memory_order_relaxed)) < starts.size();)
-            reads[k] = readBlock(file, starts[k], report != nullptr, chunkBytes);
+        std::vector<char> buffer;
+        for (std::size_t k; (k = nextBlock.fetch_add(1, std::memory_order_relaxed)) < starts.size();) {
+            const std::int64_t next = k + 1 < starts.size() ? starts[k + 1].marker : size;
+            reads[k] = readBlock(file, starts[k], next, report != nullptr, chunkBytes, buffer);
+        }
     });
 
     // The blocks the sequential reading would meet, in file order.

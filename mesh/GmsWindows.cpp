@@ -13,9 +13,11 @@ constexpr char kEndOfFileMark = 26; // Ctrl-Z
 } // namespace
 
 GmsWindowSource::GmsWindowSource(int fd, bool positioned, std::int64_t offset,
-                                 std::size_t chunkBytes)
-    : fd_(fd), positioned_(positioned), readOffset_(offset),
-      buffer_((chunkBytes > 0 ? chunkBytes : 1) + 1), bufferOffset_(offset) {}
+                                 std::size_t chunkBytes, std::vector<char> buffer)
+    : fd_(fd), positioned_(positioned), readOffset_(offset), buffer_(std::move(buffer)),
+      bufferOffset_(offset) {
+    buffer_.resize((chunkBytes > 0 ? chunkBytes : 1) + 1);
+}
 
 std::size_t GmsWindowSource::readSome(char* to, std::size_t room) {
     for (;;) {

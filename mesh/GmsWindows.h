@@ -20,9 +20,13 @@ public:
 
     // Reads `fd` from `offset` on: with pread when `positioned` (a regular file that other
     // sources may read at the same time), else with read from wherever the descriptor is.
-    // `chunkBytes` is the size of each read; tests make it a few bytes.
+    // `chunkBytes` is the size of each read; tests make it a few bytes. `buffer` may be one
+    // that an earlier source gave back (takeBuffer), to be used again.
     GmsWindowSource(int fd, bool positioned, std::int64_t offset,
-                    std::size_t chunkBytes = kChunkBytes);
+                    std::size_t chunkBytes = kChunkBytes, std::vector<char> buffer = {});
+
+    // The buffer, for another source; this one is done.
+    std::vector<char> takeBuffer() { return std::move(buffer_); }
 
     // The next window; false at the end of the file. The last window holds the file's last
     // line, without a final Ctrl-Z (which is not part of the file), and has a NUL after it.
