@@ -44,17 +44,17 @@ void readSequentially(const GmsFile& file, std::vector<TGLMesh*>& frames,
     parser.finish(source.endOffset());
 }
 
-// Runs `work` on this thread and on up to threads - 1 others, and waits for them all.
-// Where no thread can be had, the others' share is done here. `work` takes its items from
-// a shared counter until there are none left, and must not throw.
+// Runs work(0) on this thread and work(1) ... work(threads - 1) on others, and waits for
+// them all. Where no thread can be had, the others' share is done here. `work` takes its
+// items from a shared counter until there are none left, and must not throw.
 template <class Work> void runOnThreads(int threads, Work work) {
     std::vector<std::jthread> helpers;
     try {
         for (int i = 1; i < threads; ++i)
-            helpers.emplace_back(work);
+            helpers.emplace_back(work, i);
     } catch (const std::system_error&) {
     }
-    work();
+    work(0);
 }
 
 struct BlockStart {
@@ -64,9 +64,8 @@ struct BlockStart {
 
 // The exact "New object" lines that begin in [from, to) of the file. A line with a CR
 // in it may still be one, so every line that holds an "N" is looked at whole.
-void findBlockStarts(int fd, std::int64_t from, std::int64_t to, std::size_t chunkBytes,
-                     std::vector<BlockStart>& found) {
-    GmsWindowSource source(fd, true, from > 0 ? from - 1 : 0, chunkBytes);
+void findBlockStartsIn(GmsWindowSource& source, std::int64_t from, std::int64_t to,
+                       std::vector<BlockStart>& found) {
     bool atLineStart = from == 0;
     GmsWindow window;
     while (source.next(window) && window.offset < to) {
@@ -98,6 +97,14 @@ void findBlockStarts(int fd, std::int64_t from, std::int64_t to, std::size_t chu
     }
 }
 
+// The same, read into `buffer`, which it gives back.
+void findBlockStarts(int fd, std::int64_t from, std::int64_t to, std::size_t chunkBytes,
+                     GmsBuffer& buffer, std::vector<BlockStart>& found) {
+    GmsWindowSource source(fd, true, from > 0 ? from - 1 : 0, chunkBytes, std::move(buffer));
+    findBlockStartsIn(source, from, to, found);
+    buffer = source.takeBuffer();
+}
+
 struct BlockRead {
     std::unique_ptr<TGLMesh> frame;
     std::int64_t end = 0;
@@ -108,7 +115,7 @@ struct BlockRead {
 // Reads the block at `start`, which normally ends before `next`, in reads no larger than
 // that, into a buffer used again for every block a thread reads.
 BlockRead readBlock(const GmsFile& file, const BlockStart& start, std::int64_t next,
-                    bool reporting, std::size_t chunkBytes, std::vector<char>& buffer) {
+                    bool reporting, std::size_t chunkBytes, GmsBuffer& buffer) {
     constexpr std::int64_t kSmallestRead = 4096;
     const auto expected = std::max(next - start.body, kSmallestRead);
     const std::size_t readBytes = std::min(chunkBytes, static_cast<std::size_t>(expected));
@@ -153,13 +160,16 @@ void readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames, TGmsLoad
     std::vector<std::vector<BlockStart>> found(static_cast<std::size_t>(ranges));
     std::vector<std::exception_ptr> searchFailures(found.size());
     std::atomic<int> nextRange{0};
-    runOnThreads(ranges, [&] {
+    // A buffer for each thread, used for every range and block it reads.
+    std::vector<GmsBuffer> buffers(static_cast<std::size_t>(threads));
+    runOnThreads(ranges, [&](int thread) {
         for (int r; (r = nextRange.fetch_add(1, std::memory_order_relaxed)) < ranges;) {
             // The last range goes on to wherever the file ends.
             const std::int64_t to = r == ranges - 1 ? std::numeric_limits<std::int64_t>::max()
                                                     : size * (r + 1) / ranges;
             try {
                 findBlockStarts(file.fd(), size * r / ranges, to, chunkBytes,
+                                buffers[static_cast<std::size_t>(thread)],
                                 found[static_cast<std::size_t>(r)]);
             } catch (...) {
                 searchFailures[static_cast<std::size_t>(r)] = std::current_exception();
@@ -175,8 +185,8 @@ void readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames, TGmsLoad
     // Every block on its own.
     std::vector<BlockRead> reads(starts.size());
     std::atomic<std::size_t> nextBlock{0};
-    runOnThreads(static_cast<int>(std::min<std::size_t>(starts.size(), threads)), [&] {
-        std::vector<char> buffer;
+    runOnThreads(static_cast<int>(std::min<std::size_t>(starts.size(), threads)), [&](int thread) {
+        GmsBuffer& buffer = buffers[static_cast<std::size_t>(thread)];
         for (std::size_t k; (k = nextBlock.fetch_add(1, std::memory_order_relaxed)) < starts.size();) {
             const std::int64_t next = k + 1 < starts.size() ? starts[k + 1].marker : size;
             reads[k] = readBlock(file, starts[k], next, report != nullptr, chunkBytes, buffer);

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -57,6 +58,23 @@ TEST(GmsMemory, BillionsOfClaimedVerticesCostOnlyWhatTheFileHolds) {
     EXPECT_EQ(frame.VertexNormals[2147483646].z, 0.0f);
     EXPECT_EQ(frame.Extent, 1.0f / 3.0f);
     EXPECT_LT(CurrentFootprint().resident - before.resident, 32 * kMiB);
+}
+
+// A file large enough to fill its block, but with blanks where the values should be: the
+// values it does not hold cost nothing, however the file is read.
+TEST(GmsMemory, BlanksInPlaceOfValuesCostNoMemory) {
+    TempFolder folder;
+    const std::string path = folder.write(
+        "blanks.gms", "New object\nnumverts numfaces\n4000000 0\n\n" + std::string(50 * kMiB, ' '));
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        const Footprint before = CurrentFootprint();
+        TGLMultyMesh mesh;
+        mesh.LoadFromFile(path, TGmsLoadOptions{.Threads = threads});
+        ASSERT_EQ(mesh.FrameCount(), 1);
+        EXPECT_EQ(Frame(mesh, 0).Extent, std::numeric_limits<float>::infinity());
+        EXPECT_LT(CurrentFootprint().resident - before.resident, 16 * kMiB);
+    }
 }
 
 // Runs in a child process whose address space is capped just above what it uses, so the
