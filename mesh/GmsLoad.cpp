@@ -23,8 +23,9 @@
 
 namespace {
 
-// Below this a file is read in one pass: threads would cost more than they save.
-constexpr std::int64_t kParallelFrom = 1 << 20;
+// Each reading thread takes at least this much of the file: below that, starting it costs
+// more than it saves (a file under twice this is read in one pass).
+constexpr std::int64_t kBytesPerThread = 256 * 1024;
 // Each thread looking for block starts takes at least this many reads of the file.
 constexpr std::int64_t kReadsPerSearchRange = 4;
 
@@ -213,7 +214,9 @@ void ReadGmsFrames(const GmsFile& file, std::vector<TGLMesh*>& frames,
     const std::size_t chunkBytes =
         options.ChunkBytes > 0 ? options.ChunkBytes : GmsWindowSource::kChunkBytes;
     int threads = options.Threads;
-    if (threads == 0) threads = file.size() >= kParallelFrom ? availableCores() : 1;
+    if (threads == 0)
+        threads = static_cast<int>(std::min<std::int64_t>(availableCores(),
+                                                          file.size() / kBytesPerThread));
     if (threads > 1 && file.regular())
         readInParallel(file, frames, options.Report, chunkBytes, threads);
     else

@@ -369,6 +369,15 @@ int main(int argc, char** argv) {
         writeGms(file("small.gms"), small);
     }
 
+    {
+        // One number of 64 MiB digits: its time grows with its length, no faster.
+        std::ofstream(file("long.gms"), std::ios::binary)
+            << "New object\nnumverts numfaces\n1 0\n\n" << std::string(64 << 20, '7')
+            << " 1 1\n";
+        const double t = bestOfRounds({{"", [&] { ourLoad(file("long.gms")); }, 3}})[0];
+        std::printf("\nA vertex with a number of 64 MiB digits: loaded in %.3f s\n", t);
+    }
+
     const FileFigures torus = measure("Torus, 16 frames of 256 x 256 (long numbers)",
                                       file("torus.gms"), file("torus.obj"));
     const FileFigures dance =
