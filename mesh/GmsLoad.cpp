@@ -36,9 +36,9 @@ int availableCores() {
 }
 
 void readSequentially(const GmsFile& file, std::vector<TGLMesh*>& frames,
-                      TGmsLoadReport* report, std::size_t chunkBytes) {
+                      const GmsParseSettings& settings, std::size_t chunkBytes) {
     GmsWindowSource source(file.fd(), file.regular(), 0, chunkBytes);
-    GmsParser parser(frames, report, file.size());
+    GmsParser parser(frames, settings);
     GmsWindow window;
     while (source.next(window))
         parser.parse(window);
@@ -116,14 +116,15 @@ struct BlockRead {
 // Reads the block at `start`, which normally ends before `next`, in reads no larger than
 // that, into a buffer used again for every block a thread reads.
 BlockRead readBlock(const GmsFile& file, const BlockStart& start, std::int64_t next,
-                    bool reporting, std::size_t chunkBytes, GmsBuffer& buffer) {
+                    GmsParseSettings settings, std::size_t chunkBytes, GmsBuffer& buffer) {
     constexpr std::int64_t kSmallestRead = 4096;
     const auto expected = std::max(next - start.body, kSmallestRead);
     const std::size_t readBytes = std::min(chunkBytes, static_cast<std::size_t>(expected));
     BlockRead read;
     try {
         GmsWindowSource source(file.fd(), true, start.body, readBytes, std::move(buffer));
-        GmsParser parser(start.marker, reporting ? &read.report : nullptr, file.size());
+        if (settings.report) settings.report = &read.report;
+        GmsParser parser(start.marker, settings);
         GmsWindow window;
         bool ended = false;
         while (!ended && source.next(window))
@@ -152,8 +153,9 @@ void addToReport(TGmsLoadReport& report, TGmsLoadReport& part) {
     }
 }
 
-void readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames, TGmsLoadReport* report,
-                    std::size_t chunkBytes, int threads) {
+void readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
+                    const GmsParseSettings& settings, std::size_t chunkBytes, int threads) {
+    TGmsLoadReport* const report = settings.report;
     // The block starts, a range of the file on each thread.
     const std::int64_t size = file.size();
     const auto searchRange = kReadsPerSearchRange * static_cast<std::int64_t>(chunkBytes);
@@ -190,7 +192,7 @@ void readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames, TGmsLoad
         GmsBuffer& buffer = buffers[static_cast<std::size_t>(thread)];
         for (std::size_t k; (k = nextBlock.fetch_add(1, std::memory_order_relaxed)) < starts.size();) {
             const std::int64_t next = k + 1 < starts.size() ? starts[k + 1].marker : size;
-            reads[k] = readBlock(file, starts[k], next, report != nullptr, chunkBytes, buffer);
+            reads[k] = readBlock(file, starts[k], next, settings, chunkBytes, buffer);
         }
     });
 
@@ -217,8 +219,12 @@ void ReadGmsFrames(const GmsFile& file, std::vector<TGLMesh*>& frames,
     if (threads == 0)
         threads = static_cast<int>(std::min<std::int64_t>(availableCores(),
                                                           file.size() / kBytesPerThread));
+    GmsParseSettings settings;
+    settings.report = options.Report;
+    settings.fileSize = file.size();
+    if (options.AddressBits > 0) settings.addressBits = options.AddressBits;
     if (threads > 1 && file.regular())
-        readInParallel(file, frames, options.Report, chunkBytes, threads);
+        readInParallel(file, frames, settings, chunkBytes, threads);
     else
-        readSequentially(file, frames, options.Report, chunkBytes);
+        readSequentially(file, frames, settings, chunkBytes);
 }

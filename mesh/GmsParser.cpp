@@ -49,11 +49,13 @@ bool GmsLineIs(const char* begin, const char* end, std::string_view text) {
     return matched == text.size();
 }
 
-GmsParser::GmsParser(std::vector<TGLMesh*>& frames, TGmsLoadReport* report, std::int64_t fileSize)
-    : frames_(&frames), report_(report), fileSize_(fileSize) {}
+GmsParser::GmsParser(std::vector<TGLMesh*>& frames, const GmsParseSettings& settings)
+    : frames_(&frames), report_(settings.report), fileSize_(settings.fileSize),
+      addressBits_(settings.addressBits) {}
 
-GmsParser::GmsParser(std::int64_t markerOffset, TGmsLoadReport* report, std::int64_t fileSize)
-    : frames_(nullptr), report_(report), fileSize_(fileSize) {
+GmsParser::GmsParser(std::int64_t markerOffset, const GmsParseSettings& settings)
+    : frames_(nullptr), report_(settings.report), fileSize_(settings.fileSize),
+      addressBits_(settings.addressBits) {
     beginBlock(markerOffset);
 }
 
@@ -342,7 +344,7 @@ void GmsParser::takeArrays(std::int32_t vertexCount, std::int32_t faceCount, std
     mesh.FaceCount = block_.FaceCount = faceCount;
     block_.End = at;
     std::size_t bytes;
-    if (!FrameBlockBytes(vertexCount, faceCount, sizeof(void*) * 8, bytes)) throw EOutOfMemory();
+    if (!FrameBlockBytes(vertexCount, faceCount, addressBits_, bytes)) throw EOutOfMemory();
     // A record takes 6 bytes or more: a file of at least half the block's size can fill it.
     const bool fillable = fileSize_ > at && static_cast<std::uint64_t>(fileSize_ - at) >= bytes / 2;
     mesh.Block = AllocateBlock(bytes, fillable);

@@ -141,6 +141,18 @@ TEST(GmsMemory, BlockSizesThatDoNotFitTheAddressesFail) {
     EXPECT_EQ(bytes, std::uint64_t{48} * 2147483647);
 }
 
+// On a 32-bit build the block of this short file's counts would wrap round to 16 bytes.
+TEST(GmsMemory, ABlockTooLargeForA32BitBuildFailsWithOutOfMemory) {
+    TempFolder folder;
+    const std::string path = folder.write(
+        "wrap.gms", "New object\nnumverts numfaces\n357913942 0\n\n1 2 3\n4 5 6\n7 8 9\n1 1 1\n");
+    for (const int threads : {1, 2}) {
+        TGLMultyMesh mesh;
+        EXPECT_THROW(mesh.LoadFromFile(path, {.Threads = threads, .AddressBits = 32}), EOutOfMemory);
+        EXPECT_EQ(mesh.FrameCount(), 0);
+    }
+}
+
 std::ptrdiff_t OpenDescriptors() {
     return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
 }
