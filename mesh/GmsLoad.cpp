@@ -28,6 +28,10 @@ namespace {
 constexpr std::int64_t kBytesPerThread = 256 * 1024;
 // Each thread looking for block starts takes at least this many reads of the file.
 constexpr std::int64_t kReadsPerSearchRange = 4;
+// A file whose blocks are smaller than this on average (say a file of "New object" lines)
+// is read in one pass: blocks so small gain nothing from threads, and their starts alone
+// would take more memory than the file.
+constexpr std::int64_t kSmallestAverageBlock = 256;
 
 int availableCores() {
     cpu_set_t cores;
@@ -64,9 +68,10 @@ struct BlockStart {
 };
 
 // The exact "New object" lines that begin in [from, to) of the file. A line with a CR
-// in it may still be one, so every line that holds an "N" is looked at whole.
-void findBlockStartsIn(GmsWindowSource& source, std::int64_t from, std::int64_t to,
-                       std::vector<BlockStart>& found) {
+// in it may still be one, so every line that holds an "N" is looked at whole. False when
+// there are more than `most`.
+bool findBlockStartsIn(GmsWindowSource& source, std::int64_t from, std::int64_t to,
+                       std::size_t most, std::vector<BlockStart>& found) {
     bool atLineStart = from == 0;
     GmsWindow window;
     while (source.next(window) && window.offset < to) {
@@ -86,24 +91,28 @@ void findBlockStartsIn(GmsWindowSource& source, std::int64_t from, std::int64_t 
             while (begin != lineStart && begin[-1] == '\r')
                 --begin;
             const std::int64_t at = window.offset + (begin - window.begin);
-            if (at >= to) return;
+            if (at >= to) return true;
             const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
             const char* lineEnd = lf ? static_cast<const char*>(lf) : end;
             const char* next = lf ? lineEnd + 1 : end;
             if ((begin == lineStart || begin[-1] == '\n') &&
-                GmsLineIs(begin, lineEnd, kGmsBlockMarker))
+                GmsLineIs(begin, lineEnd, kGmsBlockMarker)) {
+                if (found.size() == most) return false;
                 found.push_back({at, window.offset + (next - window.begin)});
+            }
             p = next;
         }
     }
+    return true;
 }
 
 // The same, read into `buffer`, which it gives back.
-void findBlockStarts(int fd, std::int64_t from, std::int64_t to, std::size_t chunkBytes,
-                     GmsBuffer& buffer, std::vector<BlockStart>& found) {
+bool findBlockStarts(int fd, std::int64_t from, std::int64_t to, std::size_t most,
+                     std::size_t chunkBytes, GmsBuffer& buffer, std::vector<BlockStart>& found) {
     GmsWindowSource source(fd, true, from > 0 ? from - 1 : 0, chunkBytes, std::move(buffer));
-    findBlockStartsIn(source, from, to, found);
+    const bool fewEnough = findBlockStartsIn(source, from, to, most, found);
     buffer = source.takeBuffer();
+    return fewEnough;
 }
 
 struct BlockRead {
@@ -111,14 +120,17 @@ struct BlockRead {
     std::int64_t end = 0;
     std::exception_ptr failure;
     TGmsLoadReport report; // this block's part, when a report is wanted
+    bool ranOn = false;    // not read: it goes on past the next block start
 };
 
-// Reads the block at `start`, which normally ends before `next`, in reads no larger than
-// that, into a buffer used again for every block a thread reads.
+// Reads the block at `start` into a buffer used again for every block a thread reads, in
+// reads no larger than the block. When it would go on past `next` (the next block start),
+// it is left unread: only the sequential reading knows whether that start is a block, and
+// blocks that each ran on to the end of the file would take time quadratic in its size.
 BlockRead readBlock(const GmsFile& file, const BlockStart& start, std::int64_t next,
                     GmsParseSettings settings, std::size_t chunkBytes, GmsBuffer& buffer) {
     constexpr std::int64_t kSmallestRead = 4096;
-    const auto expected = std::max(next - start.body, kSmallestRead);
+    const auto expected = std::max(std::min(next, file.size()) - start.body, kSmallestRead);
     const std::size_t readBytes = std::min(chunkBytes, static_cast<std::size_t>(expected));
     BlockRead read;
     try {
@@ -127,11 +139,18 @@ BlockRead readBlock(const GmsFile& file, const BlockStart& start, std::int64_t n
         GmsParser parser(start.marker, settings);
         GmsWindow window;
         bool ended = false;
-        while (!ended && source.next(window))
+        while (!ended && !read.ranOn && source.next(window)) {
+            // The next start begins a line, so the window still ends at a line end.
+            const bool cut = window.offset + (window.end - window.begin) > next;
+            if (cut) window.end = window.begin + (next - window.offset);
             ended = parser.parse(window);
-        if (!ended) parser.finish(source.endOffset());
-        read.end = parser.blockEnd();
-        read.frame = parser.takeFrame();
+            read.ranOn = cut && !ended;
+        }
+        if (!ended && !read.ranOn) parser.finish(source.endOffset());
+        if (!read.ranOn) {
+            read.end = parser.blockEnd();
+            read.frame = parser.takeFrame();
+        }
         buffer = source.takeBuffer();
     } catch (...) {
         read.failure = std::current_exception();
@@ -153,7 +172,8 @@ void addToReport(TGmsLoadReport& report, TGmsLoadReport& part) {
     }
 }
 
-void readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
+// False, having read nothing, when the file's blocks are too small to share out.
+bool readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
                     const GmsParseSettings& settings, std::size_t chunkBytes, int threads) {
     TGmsLoadReport* const report = settings.report;
     // The block starts, a range of the file on each thread.
@@ -162,18 +182,23 @@ void readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
     const int ranges = static_cast<int>(std::clamp<std::int64_t>(size / searchRange, 1, threads));
     std::vector<std::vector<BlockStart>> found(static_cast<std::size_t>(ranges));
     std::vector<std::exception_ptr> searchFailures(found.size());
+    std::atomic<bool> fewEnough{true};
     std::atomic<int> nextRange{0};
     // A buffer for each thread, used for every range and block it reads.
     std::vector<GmsBuffer> buffers(static_cast<std::size_t>(threads));
     runOnThreads(ranges, [&](int thread) {
         for (int r; (r = nextRange.fetch_add(1, std::memory_order_relaxed)) < ranges;) {
             // The last range goes on to wherever the file ends.
+            const std::int64_t from = size * r / ranges;
             const std::int64_t to = r == ranges - 1 ? std::numeric_limits<std::int64_t>::max()
                                                     : size * (r + 1) / ranges;
+            const auto most = static_cast<std::size_t>((std::min(to, size) - from) /
+                                                       kSmallestAverageBlock + 1);
             try {
-                findBlockStarts(file.fd(), size * r / ranges, to, chunkBytes,
-                                buffers[static_cast<std::size_t>(thread)],
-                                found[static_cast<std::size_t>(r)]);
+                if (!findBlockStarts(file.fd(), from, to, most, chunkBytes,
+                                     buffers[static_cast<std::size_t>(thread)],
+                                     found[static_cast<std::size_t>(r)]))
+                    fewEnough = false;
             } catch (...) {
                 searchFailures[static_cast<std::size_t>(r)] = std::current_exception();
             }
@@ -181,6 +206,7 @@ void readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
     });
     for (const std::exception_ptr& failure : searchFailures)
         if (failure) std::rethrow_exception(failure);
+    if (!fewEnough) return false;
     std::vector<BlockStart> starts;
     for (const std::vector<BlockStart>& range : found)
         starts.insert(starts.end(), range.begin(), range.end());
@@ -191,22 +217,29 @@ void readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
     runOnThreads(static_cast<int>(std::min<std::size_t>(starts.size(), threads)), [&](int thread) {
         GmsBuffer& buffer = buffers[static_cast<std::size_t>(thread)];
         for (std::size_t k; (k = nextBlock.fetch_add(1, std::memory_order_relaxed)) < starts.size();) {
-            const std::int64_t next = k + 1 < starts.size() ? starts[k + 1].marker : size;
+            const std::int64_t next = k + 1 < starts.size()
+                                          ? starts[k + 1].marker
+                                          : std::numeric_limits<std::int64_t>::max();
             reads[k] = readBlock(file, starts[k], next, settings, chunkBytes, buffer);
         }
     });
 
-    // The blocks the sequential reading would meet, in file order.
+    // The blocks the sequential reading would meet, in file order; one that runs on past
+    // the next start is read here, through all the starts it swallows.
     std::int64_t readTo = 0;
     for (std::size_t k = 0; k < starts.size(); ++k) {
         if (starts[k].marker < readTo) continue;
         BlockRead& read = reads[k];
+        if (read.ranOn)
+            read = readBlock(file, starts[k], std::numeric_limits<std::int64_t>::max(), settings,
+                             chunkBytes, buffers[0]);
         if (report) addToReport(*report, read.report);
         if (read.failure) std::rethrow_exception(read.failure);
         frames.push_back(read.frame.get());
         read.frame.release();
         readTo = read.end;
     }
+    return true;
 }
 
 } // namespace
@@ -223,8 +256,7 @@ void ReadGmsFrames(const GmsFile& file, std::vector<TGLMesh*>& frames,
     settings.report = options.Report;
     settings.fileSize = file.size();
     if (options.AddressBits > 0) settings.addressBits = options.AddressBits;
-    if (threads > 1 && file.regular())
-        readInParallel(file, frames, settings, chunkBytes, threads);
-    else
+    if (threads < 2 || !file.regular() ||
+        !readInParallel(file, frames, settings, chunkBytes, threads))
         readSequentially(file, frames, settings, chunkBytes);
 }
