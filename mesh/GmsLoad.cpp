@@ -28,6 +28,9 @@ namespace {
 constexpr std::int64_t kBytesPerThread = 256 * 1024;
 // Each thread looking for block starts takes at least this many reads of the file.
 constexpr std::int64_t kReadsPerSearchRange = 4;
+// The longest line a thread of a split load holds, in reads (1 MiB); a longer one is left
+// to a single pass, so that it is held once, not once on every thread.
+constexpr std::size_t kReadsInLongestSharedLine = 4;
 // A file whose blocks are smaller than this on average (say a file of "New object" lines)
 // is read in one pass: blocks so small gain nothing from threads, and their starts alone
 // would take more memory than the file.
@@ -69,7 +72,7 @@ struct BlockStart {
 
 // The exact "New object" lines that begin in [from, to) of the file. A line with a CR
 // in it may still be one, so every line that holds an "N" is looked at whole. False when
-// there are more than `most`.
+// there are more than `most`, or a line too long for a thread to hold.
 bool findBlockStartsIn(GmsWindowSource& source, std::int64_t from, std::int64_t to,
                        std::size_t most, std::vector<BlockStart>& found) {
     bool atLineStart = from == 0;
@@ -103,13 +106,14 @@ bool findBlockStartsIn(GmsWindowSource& source, std::int64_t from, std::int64_t 
             p = next;
         }
     }
-    return true;
+    return !source.lineTooLong();
 }
 
 // The same, read into `buffer`, which it gives back.
 bool findBlockStarts(int fd, std::int64_t from, std::int64_t to, std::size_t most,
                      std::size_t chunkBytes, GmsBuffer& buffer, std::vector<BlockStart>& found) {
     GmsWindowSource source(fd, true, from > 0 ? from - 1 : 0, chunkBytes, std::move(buffer));
+    source.limitLines(kReadsInLongestSharedLine * chunkBytes);
     const bool fewEnough = findBlockStartsIn(source, from, to, most, found);
     buffer = source.takeBuffer();
     return fewEnough;
@@ -120,7 +124,8 @@ struct BlockRead {
     std::int64_t end = 0;
     std::exception_ptr failure;
     TGmsLoadReport report; // this block's part, when a report is wanted
-    bool ranOn = false;    // not read: it goes on past the next block start
+    bool ranOn = false;    // not read: it goes on past the next block start, or holds a
+                           // line too long for a thread of a split load
 };
 
 // Reads the block at `start` into a buffer used again for every block a thread reads, in
@@ -135,6 +140,8 @@ BlockRead readBlock(const GmsFile& file, const BlockStart& start, std::int64_t n
     BlockRead read;
     try {
         GmsWindowSource source(file.fd(), true, start.body, readBytes, std::move(buffer));
+        if (next < std::numeric_limits<std::int64_t>::max())
+            source.limitLines(kReadsInLongestSharedLine * chunkBytes);
         if (settings.report) settings.report = &read.report;
         GmsParser parser(start.marker, settings);
         GmsWindow window;
@@ -146,6 +153,7 @@ BlockRead readBlock(const GmsFile& file, const BlockStart& start, std::int64_t n
             ended = parser.parse(window);
             read.ranOn = cut && !ended;
         }
+        read.ranOn = read.ranOn || source.lineTooLong();
         if (!ended && !read.ranOn) parser.finish(source.endOffset());
         if (!read.ranOn) {
             read.end = parser.blockEnd();

@@ -72,7 +72,13 @@ bool GmsWindowSource::next(GmsWindow& window) {
     size_ -= handedOut_;
     handedOut_ = 0;
     for (std::size_t searched = size_;;) {
-        if (size_ == buffer_.size() - 1) buffer_.reserve(2 * size_ + 1); // a line longer than that
+        if (size_ == buffer_.size() - 1) { // a line longer than that
+            if (lineLimit_ > 0 && size_ >= lineLimit_) {
+                lineTooLong_ = ended_ = true;
+                return false;
+            }
+            buffer_.reserve(2 * size_ + 1);
+        }
         // Each read brings the bytes held up to a chunk (reads of a whole chunk each, at
         // offsets a chunk apart, measured a quarter slower in the kernel's copy).
         const std::size_t room =

@@ -47,6 +47,11 @@ public:
     // The buffer, for another source; this one is done.
     GmsBuffer takeBuffer() { return std::move(buffer_); }
 
+    // Makes next() stop (return false, with lineTooLong() true) at a line longer than
+    // `bytes`, instead of growing the buffer for it.
+    void limitLines(std::size_t bytes) { lineLimit_ = bytes; }
+    bool lineTooLong() const { return lineTooLong_; }
+
     // The next window; false at the end of the file. The last window holds the file's last
     // line, without a final Ctrl-Z (which is not part of the file), and has a NUL after it.
     // A window stays valid until the next call. EInOutError when a read fails.
@@ -67,4 +72,6 @@ private:
     std::size_t size_ = 0;       // bytes held
     std::size_t handedOut_ = 0;  // of them, those in windows already handed out
     bool ended_ = false;
+    std::size_t lineLimit_ = 0; // 0: none
+    bool lineTooLong_ = false;
 };
