@@ -378,8 +378,10 @@ int main(int argc, char** argv) {
         std::printf("\nA vertex with a number of 64 MiB digits: loaded in %.3f s\n", t);
     }
 
-    const FileFigures torus = measure("Torus, 16 frames of 256 x 256 (long numbers)",
-                                      file("torus.gms"), file("torus.obj"));
+    const std::string torusTitle = "Torus, " + std::to_string(frameCount) + " frames of " +
+                                   std::to_string(grid) + " x " + std::to_string(grid) +
+                                   " (long numbers)";
+    const FileFigures torus = measure(torusTitle.c_str(), file("torus.gms"), file("torus.obj"));
     const FileFigures dance =
         measure("The scene's dance 3/1.gms (short numbers)", file("dance.gms"), file("dance.obj"));
     const FileFigures small =
