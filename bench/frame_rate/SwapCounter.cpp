@@ -43,7 +43,8 @@ struct Counter {
                 std::fclose(file);
             }
         }
-        std::exit(0);
+        // Straight out: exit's handlers would tear Qt down in the middle of its paint.
+        std::_Exit(0);
     }
 };
 
