@@ -26,37 +26,37 @@ public:
     ~TfrmGL() override;
 
     // Menu bar: N1 (a drop-down holding N21), N2, NSmooth, N22, N4.
-    QMenuBar* MainMenu1;
-    QAction* N1;
-    QAction* N21;
-    QAction* N2;
-    QAction* NSmooth;
-    QAction* N22;
-    QAction* N31;
-    QAction* ballet1;
-    QAction* chacha1;
-    QAction* dancehop1;
-    QAction* l1;
-    QAction* N3;
-    QAction* N11;
-    QAction* N23;
-    QAction* N32;
-    QAction* N4;
-    QAction* N5;
-    QAction* N6;
-    QAction* N7;
+    QMenuBar* MainMenu1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* N21 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* NSmooth = nullptr;
+    QAction* N22 = nullptr;
+    QAction* N31 = nullptr;
+    QAction* ballet1 = nullptr;
+    QAction* chacha1 = nullptr;
+    QAction* dancehop1 = nullptr;
+    QAction* l1 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* N11 = nullptr;
+    QAction* N23 = nullptr;
+    QAction* N32 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* N6 = nullptr;
+    QAction* N7 = nullptr;
 
     TOpenDialog OpenDialog;
 
     // The toolbar panel, laid over the top of the picture, and its edit boxes.
-    QWidget* Panel1;
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QLineEdit* Edit3;
-    QLineEdit* Edit4;
-    QLineEdit* Edit5;
-    QLineEdit* Edit6;
-    QLineEdit* Edit7;
+    QWidget* Panel1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    QLineEdit* Edit5 = nullptr;
+    QLineEdit* Edit6 = nullptr;
+    QLineEdit* Edit7 = nullptr;
 
     TGLArea* GLArea() const { return glArea_; }
     QWidget* ClientArea() const { return clientArea_; } // the widget that holds the GL area
@@ -120,9 +120,9 @@ private:
     void DanceCommand(const char* dosPath);
     void HidePanel();
 
-    TGLArea* glArea_;
-    TMenuBarFocus* menuFocus_;
-    QWidget* clientArea_;
+    TGLArea* glArea_ = nullptr;
+    TMenuBarFocus* menuFocus_ = nullptr;
+    QWidget* clientArea_ = nullptr;
     QOpenGLContext* hrc = nullptr;
     std::int32_t LastMouseX = 0;
     std::int32_t Dragging = 0;
