@@ -132,9 +132,9 @@ template <bool wide>
     return p;
 }
 
-// The usual form of a real, [-]digits[.digits] with at most 15 digits and no exponent, in
-// one sweep of word-wide digit runs. nullptr leaves the number to the general scan. Needs
-// 32 readable bytes at p.
+// The usual form of a real, [-]digits[.digits] with at most 15 digits and no exponent,
+// followed by a blank, in one sweep of word-wide digit runs. nullptr leaves the number to
+// the general scan. Needs 32 readable bytes at p.
 [[gnu::always_inline]] inline const char* plainReal(const char* p, float& value) {
     const bool negative = *p == '-';
     p += negative;
@@ -165,9 +165,11 @@ template <bool wide>
             if (run.count < 8 || runs == 1 || !isDigit(*p)) break;
             run = digitRun(p);
         }
-        if (wholeCount + fraction > 15 || isDigit(*p)) return nullptr;
+        if (wholeCount + fraction > 15) return nullptr;
     }
-    if ((*p | 0x20) == 'e') return nullptr;
+    // A blank ends the token: no further digit, no exponent, nothing else. The general
+    // scan judges whatever follows instead.
+    if (static_cast<unsigned char>(*p) > ' ') return nullptr;
     // As in fastReal, but with at most 15 digits and no exponent the value lies between
     // 1e-15 and 1e15 (or is 0), well inside the normal Single range.
     const double q = static_cast<double>(w) * kReciprocals[fraction];
