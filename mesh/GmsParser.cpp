@@ -25,7 +25,7 @@ const char* nextLine(const char* p, const char* end) {
 }
 
 // After a record's last number, the rest of its line is skipped unread.
-const char* pastLineEnd(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* pastLineEnd(const char* p, const char* end) {
     if (*p == '\n') return p + 1;
     if (p[0] == '\r' && p[1] == '\n') return p + 2;
     return nextLine(p, end);
@@ -293,6 +293,8 @@ bool GmsParser::readRecords(const char*& p, const char* end, std::int64_t record
     Value v[count];
     for (; i < records; ++i) {
         const char* first = nullptr;
+        // Unrolled, the numbers of a record are straight code: no loop branch to predict.
+#pragma GCC unroll 3
         for (int k = 0; k < count; ++k) {
             q = skipBlanks(q, end);
             if (q == end) {

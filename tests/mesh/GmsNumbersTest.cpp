@@ -3,6 +3,7 @@
 
 #include "GmsNumbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -178,6 +179,31 @@ TEST(GmsNumbers, RealsRoundToTheNearestSingle) {
         if (std::fabs(f) >= 1e-3f && std::fabs(f) <= 1e5f)
             for (int precision = 8; precision <= 14; ++precision)
                 ExpectRoundsLikeTheReference(Printed("%.*f", precision, midpoint));
+    }
+}
+
+// Decimal strings as nobody prints them: random digits, with runs of zeros and nines where
+// digit-run boundaries and carries lie, any number of them on either side of the point,
+// and sometimes an exponent; every one against the reference.
+TEST(GmsNumbers, RandomDecimalStringsRoundToTheNearestSingle) {
+    std::mt19937 random(7031);
+    const auto below = [&random](int n) {
+        return static_cast<int>(std::uniform_int_distribution<int>(0, n - 1)(random));
+    };
+    const auto digits = [&](int count) {
+        std::string text;
+        const char style = "0912"[below(4)]; // mostly zeros, mostly nines, or any digit
+        for (int i = 0; i < count; ++i)
+            text += style >= '1' || below(3) == 0 ? static_cast<char>('0' + below(10)) : style;
+        return text;
+    };
+    for (int i = 0; i < 200000 && !HasFailure(); ++i) {
+        std::string token = below(2) ? "-" : "";
+        const int whole = below(11), fraction = below(19);
+        token += digits(whole);
+        if (fraction > 0 || whole == 0) token += '.' + digits(std::max(fraction, 1));
+        if (below(4) == 0) token += 'e' + std::to_string(below(36) - 15);
+        ExpectRoundsLikeTheReference(token);
     }
 }
 
