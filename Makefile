@@ -11,6 +11,9 @@ PACKAGES := cmake ninja-build g++ pkg-config \
             libgtest-dev libbenchmark-dev libtinyobjloader-dev \
             clang-14 libclang-rt-14-dev \
             xvfb xauth fonts-dejavu-core apitrace locales
+# The real program's runs in private X servers, and the Debian package with its checks.
+PACKAGES += xdotool imagemagick x11-utils openbox \
+            help2man man-db desktop-file-utils libxml2-utils shared-mime-info dpkg-dev fakeroot
 
 # Without a display the tests run on a private virtual X server.
 XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")

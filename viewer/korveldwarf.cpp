@@ -33,6 +33,7 @@ TfrmGL::TfrmGL() : OpenDialog(QStringLiteral("Meshes files (*.gms)|*.gms")) {
     font.setPixelSize(11);
     setFont(font);
     resize(kOuterWidth, kOuterHeight);
+    setAcceptDrops(true); // a GMS file dropped on the window becomes the figure
 
     glArea_ = new TGLArea(this);
     glArea_->setObjectName(QStringLiteral("GLArea"));
