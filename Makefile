@@ -13,12 +13,12 @@ PACKAGES := cmake ninja-build g++ pkg-config \
             xvfb xauth fonts-dejavu-core apitrace locales
 # The real program's runs in private X servers, and the Debian package with its checks.
 PACKAGES += xdotool imagemagick x11-utils openbox \
-            help2man man-db desktop-file-utils libxml2-utils shared-mime-info dpkg-dev fakeroot
+            help2man man-db desktop-file-utils libxml2-utils shared-mime-info dpkg-dev
 
 # Without a display the tests run on a private virtual X server.
 XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")
 
-.PHONY: run test deps build sanitize
+.PHONY: run test deb deps build sanitize
 
 run: build
 	cd $(SCENE) && exec $(CURDIR)/$(BUILD)/bin/korveldwarf
@@ -26,6 +26,10 @@ run: build
 test: build sanitize
 	$(XRUN) ctest --test-dir $(BUILD) --output-on-failure
 	ctest --test-dir $(SANITIZE) --output-on-failure
+
+# The Debian package: build/korveldwarf_VERSION_ARCH.deb.
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 deps:
 	@tools/ensure-packages.sh $(PACKAGES)

@@ -3,13 +3,12 @@
 # Needs xvfb, xdotool, imagemagick and, for a window manager, openbox.
 
 # Starts Xvfb on a display number it picks itself and exports DISPLAY; with "wm" as
-# argument, openbox as well. Everything started here ends with the calling shell.
+# argument, openbox as well. The caller's exit trap calls StopXServer.
 StartXServer() {
   local numbers
   numbers=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$numbers" >/dev/null 2>&1 &
   XSERVER_PID=$!
-  trap StopXServer EXIT
   for _ in $(seq 100); do [ -s "$numbers" ] && break; sleep 0.1; done
   export DISPLAY=:$(tr -d '[:space:]' <"$numbers")
   rm -f "$numbers"

@@ -1,0 +1,104 @@
+# Checks of an installed tree, shared by the install and the package tests. Sourced
+# after xserver.sh; Fail() counts a failure.
+
+# Every file of files.txt (paths below the prefix) and nothing else.
+CheckFiles() { # PREFIX
+  diff <(cd "$1" && find . -type f | sed 's|^\./||' | sort) <(sort "$here/files.txt") >"$tmp/files.diff" ||
+    Fail "the installed files differ from files.txt (< installed, > expected): $(cat "$tmp/files.diff")"
+}
+
+# The menu entry: valid, starting the program in the scene folder of SCENE-PREFIX
+# (where the files will be at run time) with the file the desktop hands it.
+CheckDesktopEntry() { # PREFIX SCENE-PREFIX
+  local entry=$1/share/applications/korveldwarf.desktop
+  desktop-file-validate "$entry" || Fail "desktop-file-validate refuses $entry"
+  grep -qx "Exec=korveldwarf %f" "$entry" || Fail "the menu entry's Exec"
+  grep -qx "Path=$2/share/korveldwarf/scene" "$entry" || Fail "the menu entry's Path: $(grep ^Path= "$entry")"
+  grep -qx "MimeType=model/x-gms;" "$entry" || Fail "the menu entry's MimeType"
+  grep -qx "Icon=korveldwarf" "$entry" || Fail "the menu entry's Icon"
+  grep -qx "Categories=Graphics;3DGraphics;Viewer;" "$entry" || Fail "the menu entry's Categories"
+}
+
+# The icon in every size, the PNGs as large as their folders say.
+CheckIcons() { # PREFIX
+  local icons=$1/share/icons/hicolor size got
+  xmllint --noout "$icons/scalable/apps/korveldwarf.svg" || Fail "the SVG icon is not well-formed"
+  for size in 16 22 24 32 48 64 128 256; do
+    got=$(identify -format '%wx%h %m' "$icons/${size}x$size/apps/korveldwarf.png" 2>&1)
+    [ "$got" = "${size}x$size PNG" ] || Fail "icon ${size}x$size: $got"
+  done
+}
+
+# The file type, compiled into a MIME database the way the desktop does it, then
+# asked by name and by content.
+CheckFileType() { # PREFIX MIME-TYPE-OF-PROGRAM
+  local xml=$1/share/mime/packages/korveldwarf.xml mime=$tmp/mime-data
+  xmllint --noout "$xml" || Fail "the MIME type is not well-formed"
+  mkdir -p "$mime/mime/packages"
+  cp "$xml" "$mime/mime/packages/"
+  XDG_DATA_DIRS=$mime:/usr/share update-mime-database "$mime/mime" 2>"$tmp/mime.err" || Fail "update-mime-database refuses the type"
+  [ -s "$tmp/mime.err" ] && Fail "update-mime-database warns: $(cat "$tmp/mime.err")"
+  local files=$tmp/typed
+  mkdir -p "$files"
+  printf 'New object\nfigure\nnumverts numfaces\n0 0\n' >"$files/figure.gms"
+  printf 'New object\r\n' >"$files/figure with CR LF"
+  printf 'New object\n' >"$files/figure"
+  printf 'a comment\nNew object\n' >"$files/LATER.GMS"
+  printf 'New objects\n' >"$files/notes"
+  XDG_DATA_DIRS=$mime:/usr/share "$2" "$files/figure.gms" "$files/figure" "$files/figure with CR LF" \
+    "$files/LATER.GMS" "$files/notes" | sed "s|$files/||" >"$tmp/types"
+  diff - "$tmp/types" <<'TYPES' || Fail "file types"
+figure.gms model/x-gms text/plain,application/octet-stream
+figure model/x-gms text/plain,application/octet-stream
+figure with CR LF model/x-gms text/plain,application/octet-stream
+LATER.GMS model/x-gms text/plain,application/octet-stream
+notes text/plain application/octet-stream
+TYPES
+}
+
+CheckThumbnailer() { # PREFIX
+  diff - "$1/share/thumbnailers/korveldwarf.thumbnailer" <<'ENTRY' || Fail "the thumbnailer entry"
+[Thumbnailer Entry]
+TryExec=gms
+Exec=gms thumbnail -s %s %i %o
+MimeType=model/x-gms;
+ENTRY
+}
+
+# man finds the page below the prefix; it renders without a warning and shows every
+# option that the program's --help gives today.
+CheckManualPage() { # PREFIX PROGRAM NAME
+  local page
+  page=$(MANPATH=$1/share/man man -w "$3" 2>&1) || Fail "man finds no page for $3: $page"
+  LANG=C.UTF-8 MANWIDTH=100 man --warnings -l "$page" >"$tmp/$3.man" 2>"$tmp/$3.warnings" || Fail "man cannot show $page"
+  [ -s "$tmp/$3.warnings" ] && Fail "the page of $3 has warnings: $(cat "$tmp/$3.warnings")"
+  local option
+  "$2" --help | grep -oE '^ +(-[a-zA-Z], )?--[a-z-]*' | sed 's/^ *//' | while read -r option; do
+    grep -qF -- "$option" "$tmp/$3.man" || echo "the page of $3 lacks '$option'"
+  done >"$tmp/$3.missing"
+  [ -s "$tmp/$3.missing" ] && Fail "$(cat "$tmp/$3.missing")"
+  grep -q "$("$2" --version | head -n 1)" "$tmp/$3.man" || Fail "the page of $3 is not of this version"
+  grep -q '??' "$tmp/$3.man" && Fail "the page of $3 lost characters to its encoding: $(grep '??' "$tmp/$3.man")"
+}
+
+# The installed program, started elsewhere, loads its scene from beside itself: no
+# error box, and the figure stands in the middle of the picture.
+CheckSceneFound() { # PROGRAM
+  (cd / && exec "$1") >"$tmp/scene.log" 2>&1 &
+  PROGRAM_PID=$!
+  local window box X Y WIDTH HEIGHT SCREEN shown=0
+  if window=$(WaitForWindow OpenGL); then
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    box=$(WaitForWindow korveldwarf 2) && Fail "an error box at start: the scene was not found ($(cat "$tmp/scene.log"))"
+    # The figure's column above the floor.
+    for y in $(seq $((Y + HEIGHT / 4)) 10 $((Y + HEIGHT / 2))); do
+      IsPink $((X + WIDTH / 2)) "$y" || shown=1
+    done
+    [ "$shown" -eq 1 ] || Fail "no figure in the middle of the picture"
+  else
+    Fail "no main window from $1"
+  fi
+  kill "$PROGRAM_PID" 2>/dev/null
+  wait "$PROGRAM_PID" 2>/dev/null
+  PROGRAM_PID=
+}
