@@ -82,21 +82,23 @@ CheckManualPage() { # PREFIX PROGRAM NAME
 }
 
 # The installed program, started elsewhere, loads its scene from beside itself: no
-# error box, and the figure stands in the middle of the picture.
+# error box (one would come before the main window), and the figure stands in the
+# middle of the picture.
 CheckSceneFound() { # PROGRAM
   (cd / && exec "$1") >"$tmp/scene.log" 2>&1 &
   PROGRAM_PID=$!
-  local window box X Y WIDTH HEIGHT SCREEN shown=0
+  local window X Y WIDTH HEIGHT SCREEN shown=0
   if window=$(WaitForWindow OpenGL); then
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    box=$(WaitForWindow korveldwarf 2) && Fail "an error box at start: the scene was not found ($(cat "$tmp/scene.log"))"
     # The figure's column above the floor.
     for y in $(seq $((Y + HEIGHT / 4)) 10 $((Y + HEIGHT / 2))); do
       IsPink $((X + WIDTH / 2)) "$y" || shown=1
     done
     [ "$shown" -eq 1 ] || Fail "no figure in the middle of the picture"
+  elif WaitForWindow korveldwarf 1 >/dev/null; then
+    Fail "an error box at start: the scene was not found"
   else
-    Fail "no main window from $1"
+    Fail "no main window from $1 ($(cat "$tmp/scene.log"))"
   fi
   kill "$PROGRAM_PID" 2>/dev/null
   wait "$PROGRAM_PID" 2>/dev/null
