@@ -23,6 +23,7 @@ CheckThumbnailer "$prefix"
 CheckManualPage "$prefix" "$prefix/bin/korveldwarf" korveldwarf
 StartXServer
 CheckSceneFound "$prefix/bin/korveldwarf"
+CheckDesktopLaunch "$prefix" "$prefix/share/korveldwarf/scene/1/l.gms"
 
 [ "$failures" -eq 0 ] && echo "the installed tree is complete"
 [ "$failures" -eq 0 ]

@@ -104,3 +104,55 @@ CheckSceneFound() { # PROGRAM
   wait "$PROGRAM_PID" 2>/dev/null
   PROGRAM_PID=
 }
+
+# Whether two pictures hold the same pixels; a picture that cannot be read counts as
+# the same as any other.
+SamePixels() {
+  local a b
+  a=$(convert "$1" rgb:- 2>/dev/null | md5sum) b=$(convert "$2" rgb:- 2>/dev/null | md5sum)
+  [ -z "$(convert "$1" rgb:- 2>/dev/null | head -c 1)" ] || [ "$a" = "$b" ]
+}
+
+# Starts the program as the desktop does from the menu entry, with FILE for %f (in
+# the entry's Path, the prefix's bin on the PATH), then presses W: the dance file
+# that W names is found in that folder, so no error box comes and the figure dances.
+CheckDesktopLaunch() { # PREFIX FILE
+  local entry=$1/share/applications/korveldwarf.desktop folder command
+  folder=$(sed -n 's/^Path=//p' "$entry")
+  command=$(sed -n 's/^Exec=//p' "$entry")
+  command=${command//%f/\"$2\"}
+  (cd "$folder" && PATH=$1/bin:$PATH && eval "exec $command") >"$tmp/launch.log" 2>&1 &
+  PROGRAM_PID=$!
+  local window X Y WIDTH HEIGHT SCREEN
+  if window=$(WaitForWindow OpenGL); then
+    WaitForWindow korveldwarf 1 >/dev/null && Fail "an error box for the file the desktop gave"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # The figure's body, below the prop, which turns all the time; it stands still
+    # until W, once the first frames are drawn.
+    local area=$((WIDTH / 4))x$((HEIGHT / 4))+$((X + WIDTH * 3 / 8))+$((Y + HEIGHT * 3 / 10))
+    import -window root -crop "$area" "$tmp/before.png"
+    for _ in $(seq 25); do
+      sleep 0.2
+      import -window root -crop "$area" "$tmp/still.png"
+      SamePixels "$tmp/before.png" "$tmp/still.png" && break
+      mv "$tmp/still.png" "$tmp/before.png"
+    done
+    xdotool windowfocus --sync "$window" key w
+    # The new dance shows, then it moves on from frame to frame.
+    local changes=0 last=$tmp/before.png
+    for i in $(seq 30); do
+      sleep 0.2
+      import -window root -crop "$area" "$tmp/shot$i.png"
+      SamePixels "$last" "$tmp/shot$i.png" || changes=$((changes + 1))
+      last=$tmp/shot$i.png
+      [ "$changes" -ge 2 ] && break
+    done
+    WaitForWindow korveldwarf 1 >/dev/null && Fail "an error box after W: its dance file was not found"
+    [ "$changes" -ge 2 ] || Fail "the figure does not dance after W"
+  else
+    Fail "no main window from the menu entry's command ($(cat "$tmp/launch.log"))"
+  fi
+  kill "$PROGRAM_PID" 2>/dev/null
+  wait "$PROGRAM_PID" 2>/dev/null
+  PROGRAM_PID=
+}
