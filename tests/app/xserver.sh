@@ -2,16 +2,31 @@
 # window manager when asked), its windows and the colours of its screen. Sourced.
 # Needs xvfb, xdotool, imagemagick and, for a window manager, openbox.
 
-# Starts Xvfb on a display number it picks itself and exports DISPLAY; with "wm" as
-# argument, openbox as well. The caller's exit trap calls StopXServer.
+# Starts Xvfb and exports DISPLAY; with "wm" as argument, openbox as well. The
+# caller's exit trap calls StopXServer. The display number is drawn at random from a
+# range that other test runs on this machine keep clear of (they count up from 0 or
+# from 99), since a server starting on a number in use takes that number's socket file
+# from the server that has it, even when it then fails.
 StartXServer() {
-  local numbers
-  numbers=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$numbers" >/dev/null 2>&1 &
-  XSERVER_PID=$!
-  for _ in $(seq 100); do [ -s "$numbers" ] && break; sleep 0.1; done
-  export DISPLAY=:$(tr -d '[:space:]' <"$numbers")
-  rm -f "$numbers"
+  local display ready
+  for _ in $(seq 20); do
+    display=$((300 + RANDOM % 600))
+    [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] && continue
+    Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    XSERVER_PID=$! ready=0
+    for _ in $(seq 100); do
+      kill -0 "$XSERVER_PID" 2>/dev/null || break
+      DISPLAY=:$display xdotool getdisplaygeometry >/dev/null 2>&1 && { ready=1; break; }
+      sleep 0.1
+    done
+    sleep 0.2
+    [ "$ready" = 1 ] && kill -0 "$XSERVER_PID" 2>/dev/null && break
+    kill "$XSERVER_PID" 2>/dev/null
+    wait "$XSERVER_PID" 2>/dev/null
+    XSERVER_PID=
+  done
+  [ -n "${XSERVER_PID:-}" ] || { echo "FAIL: no X server would start"; exit 1; }
+  export DISPLAY=:$display
   if [ "${1:-}" = wm ]; then
     openbox --sm-disable >/dev/null 2>&1 &
     WM_PID=$!
@@ -27,11 +42,16 @@ StopXServer() {
 }
 
 # The id of the visible window with exactly this title, waiting up to $2 seconds
-# (default 20); nothing and status 1 when none shows.
+# (default 20); nothing and status 1 when none shows. The search is made again and
+# again, not with --sync: a window that goes while xdotool walks the tree ends it.
 WaitForWindow() {
-  local id
-  id=$(timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-  [ -n "$id" ] && echo "$id"
+  local id deadline=$(($(date +%s%N) + ${2:-20} * 1000000000))
+  while :; do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    [ "$(date +%s%N)" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
 }
 
 # Answers the box with this id by Return, again while it is still there: a window

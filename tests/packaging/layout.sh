@@ -87,7 +87,7 @@ CheckManualPage() { # PREFIX PROGRAM NAME
 CheckSceneFound() { # PROGRAM
   (cd / && exec "$1") >"$tmp/scene.log" 2>&1 &
   PROGRAM_PID=$!
-  local window X Y WIDTH HEIGHT SCREEN shown=0
+  local window WINDOW X Y WIDTH HEIGHT SCREEN shown=0
   if window=$(WaitForWindow OpenGL); then
     eval "$(xdotool getwindowgeometry --shell "$window")"
     # The figure's column above the floor.
@@ -123,7 +123,7 @@ CheckDesktopLaunch() { # PREFIX FILE
   command=${command//%f/\"$2\"}
   (cd "$folder" && PATH=$1/bin:$PATH && eval "exec $command") >"$tmp/launch.log" 2>&1 &
   PROGRAM_PID=$!
-  local window X Y WIDTH HEIGHT SCREEN
+  local window WINDOW X Y WIDTH HEIGHT SCREEN
   if window=$(WaitForWindow OpenGL); then
     WaitForWindow korveldwarf 1 >/dev/null && Fail "an error box for the file the desktop gave"
     eval "$(xdotool getwindowgeometry --shell "$window")"
