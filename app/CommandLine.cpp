@@ -1,6 +1,15 @@
 #include "CommandLine.h"
 
 #include <string_view>
+#include <utility>
+
+namespace {
+
+CommandLine UsageError(std::string error) {
+    return {CommandLine::Action::UsageError, std::nullopt, std::move(error)};
+}
+
+} // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
     CommandLine line;
@@ -17,9 +26,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (option && argument == "--version") {
             if (line.action == CommandLine::Action::Run) line.action = CommandLine::Action::Version;
         } else if (option) {
-            return {CommandLine::Action::UsageError, {}, "unknown option '" + std::string(argument) + "'"};
+            return UsageError("unknown option '" + std::string(argument) + "'");
         } else if (++files > 1) {
-            return {CommandLine::Action::UsageError, {}, "only one file can be given"};
+            return UsageError("only one file can be given");
         } else {
             line.file = argument;
         }

@@ -16,10 +16,17 @@ int main(int argc, char** argv) {
 
     const CommandLine line = ParseCommandLine(argc, argv);
     switch (line.action) {
-    case CommandLine::Action::Help: std::cout << HelpText(); return 0;
-    case CommandLine::Action::Version: std::cout << VersionText(); return 0;
-    case CommandLine::Action::UsageError: std::cerr << UsageErrorText(line.error); return 2;
-    case CommandLine::Action::Run: break;
+    case CommandLine::Action::Help:
+        std::cout << HelpText();
+        return 0;
+    case CommandLine::Action::Version:
+        std::cout << VersionText();
+        return 0;
+    case CommandLine::Action::UsageError:
+        std::cerr << UsageErrorText(line.error);
+        return 2;
+    case CommandLine::Action::Run:
+        break;
     }
 
     // Qt sees the program's name alone: its own options (-reverse, -qwindowtitle ...)

@@ -30,7 +30,8 @@ protected:
             data->setText(arguments_.value(1));
         } else {
             QList<QUrl> urls;
-            for (const QString& file : arguments_) urls << QUrl::fromLocalFile(file);
+            for (const QString& file : arguments_)
+                urls << QUrl::fromLocalFile(file);
             data->setUrls(urls);
         }
         auto* drag = new QDrag(this);

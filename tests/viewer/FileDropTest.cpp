@@ -41,11 +41,13 @@ class FileDropTest : public QObject {
         QWindow* window = form->windowHandle();
         QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
         QCoreApplication::sendEvent(window, &enter);
-        QDragMoveEvent move(at + QPoint(3, 2), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
+        QDragMoveEvent move(at + QPoint(3, 2), Qt::CopyAction | Qt::MoveAction, data,
+                            Qt::LeftButton, {});
         QCoreApplication::sendEvent(window, &move);
         const bool taken = enter.isAccepted() && move.isAccepted();
         if (taken) {
-            QDropEvent drop(at + QPoint(3, 2), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
+            QDropEvent drop(at + QPoint(3, 2), Qt::CopyAction | Qt::MoveAction, data,
+                            Qt::LeftButton, {});
             QCoreApplication::sendEvent(window, &drop);
             if (!drop.isAccepted()) qWarning("the drop itself was refused");
         } else {
