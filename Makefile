@@ -9,6 +9,7 @@ SCENE      := $(BUILD)/share/korveldwarf/scene
 PACKAGES := cmake ninja-build g++ pkg-config \
             qt6-base-dev qt6-base-private-dev qt6-qpa-plugins libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri \
             libgtest-dev libbenchmark-dev libtinyobjloader-dev \
+            libassimp-dev libcli11-dev libegl-dev libegl-mesa0 libpng-dev libstb-dev \
             clang-14 libclang-rt-14-dev \
             xvfb xauth fonts-dejavu-core apitrace locales
 # The real program's runs in private X servers, and the Debian package with its checks.
@@ -23,7 +24,7 @@ XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")
 run: build
 	cd $(SCENE) && exec $(CURDIR)/$(BUILD)/bin/korveldwarf
 
-test: build sanitize
+test: build sanitize tsan
 	$(XRUN) ctest --test-dir $(BUILD) --output-on-failure
 	ctest --test-dir $(SANITIZE) --output-on-failure
 
@@ -44,3 +45,14 @@ sanitize: deps
 	@[ -f $(SANITIZE)/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE) -G Ninja \
 	    -DCMAKE_BUILD_TYPE=Debug -DKORVELDWARF_SANITIZE=ON
 	cmake --build $(SANITIZE)
+
+# The mesh library's tests built by clang with ThreadSanitizer and run, for the threads
+# that share the reading of a large file (a build of its own: ThreadSanitizer does not
+# mix with the other sanitizers).
+TSAN := $(BUILD)/tsan
+.PHONY: tsan
+tsan: deps
+	@[ -f $(TSAN)/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S tests/mesh/tsan -B $(TSAN) \
+	    -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(TSAN)
+	ctest --test-dir $(TSAN) --output-on-failure

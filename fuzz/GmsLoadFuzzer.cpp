@@ -1,14 +1,20 @@
 // Feeds arbitrary bytes to the GMS reader as a file, then draws every loaded frame in
 // both shading modes through the recording GL. A load may fail only with the program's
-// own exceptions, and every frame it keeps must be drawable from its own arrays.
+// own exceptions, and every frame it keeps must be drawable from its own arrays. Each
+// input is read twice: in one pass with the reader's own reads, and split among threads
+// in reads of a few bytes (the input's first byte chooses how), so the window joins and
+// the split are reached; both must give the same frames, failure and report.
 
 #include "Errors.h"
+#include "GmsLoadReport.h"
 #include "GlRecorder.h"
 #include "Mesh.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -51,19 +57,82 @@ void checkFrame(const TGLMesh& frame) {
             }
 }
 
+struct Load {
+    TGLMultyMesh mesh;
+    TGmsLoadReport report;
+    std::string failure;
+};
+
+void load(Load& into, TGmsLoadOptions options) {
+    options.Report = &into.report;
+    try {
+        into.mesh.LoadFromFile(inputFile().path, options);
+    } catch (const EProgramError& e) {
+        // The frames completed before the failure stay and must be drawable too.
+        into.failure = e.what();
+    }
+}
+
+// A file of `size` bytes gives fewer than `size` records to an array: the elements past
+// them are the zero-filled block's, untouched by both readings (and maybe gigabytes).
+template <class T>
+bool sameArray(const T* a, const T* b, std::int32_t count, std::size_t size) {
+    const std::size_t n = count > 0 ? std::min(static_cast<std::size_t>(count), size) : 0;
+    return n == 0 || std::memcmp(a, b, sizeof(T) * n) == 0;
+}
+
+bool sameFrame(const TGLMesh& a, const TGLMesh& b, std::size_t size) {
+    return a.VertexCount == b.VertexCount && a.FaceCount == b.FaceCount &&
+           std::memcmp(&a.Extent, &b.Extent, sizeof a.Extent) == 0 &&
+           sameArray(a.Vertices, b.Vertices, a.VertexCount, size) &&
+           sameArray(a.Faces, b.Faces, a.FaceCount, size) &&
+           sameArray(a.FaceNormals, b.FaceNormals, a.FaceCount, size) &&
+           sameArray(a.VertexNormals, b.VertexNormals, a.VertexCount, size);
+}
+
+bool sameReport(const TGmsLoadReport& a, const TGmsLoadReport& b) {
+    if (a.Blocks.size() != b.Blocks.size() || a.DroppedFaces.size() != b.DroppedFaces.size() ||
+        a.FailureOffset != b.FailureOffset || a.FailureText != b.FailureText)
+        return false;
+    for (std::size_t i = 0; i < a.Blocks.size(); ++i) {
+        const TGmsBlockReport &x = a.Blocks[i], &y = b.Blocks[i];
+        if (x.Start != y.Start || x.CountsLine != y.CountsLine || x.End != y.End ||
+            x.VertexCount != y.VertexCount || x.FaceCount != y.FaceCount ||
+            x.Truncated != y.Truncated || x.RanIntoNextBlock != y.RanIntoNextBlock)
+            return false;
+    }
+    for (std::size_t i = 0; i < a.DroppedFaces.size(); ++i) {
+        const TGmsDroppedFace &x = a.DroppedFaces[i], &y = b.DroppedFaces[i];
+        if (x.Frame != y.Frame || x.Face != y.Face || x.Offset != y.Offset || x.Count != y.Count)
+            return false;
+    }
+    return true;
+}
+
+[[noreturn]] void differ(const char* what) {
+    std::fprintf(stderr, "the split read gives other %s than the single pass\n", what);
+    std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     writeInput(data, size);
-    TGLMultyMesh mesh;
-    try {
-        mesh.LoadFromFile(inputFile().path);
-    } catch (const EProgramError&) {
-        // The frames completed before the failure stay and must be drawable too.
-    }
+    Load single, split;
+    load(single, {.Threads = 1});
+    const unsigned choice = size > 0 ? data[0] : 0;
+    load(split, {.ChunkBytes = 1 + choice % 16, .Threads = 2 + static_cast<int>(choice / 16 % 4)});
+
+    if (single.failure != split.failure) differ("failures");
+    if (single.mesh.FrameCount() != split.mesh.FrameCount()) differ("frame counts");
+    for (std::int32_t i = 0; i < single.mesh.FrameCount(); ++i)
+        if (!sameFrame(*(*single.mesh.Meshes)[i], *(*split.mesh.Meshes)[i], size))
+            differ("frames");
+    if (!sameReport(single.report, split.report)) differ("reports");
+
+    TGLMultyMesh& mesh = single.mesh;
     for (const TGLMesh* frame : *mesh.Meshes)
         checkFrame(*frame);
-
     mesh.Animate = mesh.AutoScale = true;
     for (const bool smooth : {false, true}) {
         mesh.Smooth = smooth;

@@ -13,14 +13,20 @@ struct TGmsBlockReport {
     std::int64_t End = -1;        // just past the last byte the block consumed
     std::int32_t VertexCount = 0; // as the counts line gave them
     std::int32_t FaceCount = 0;
-    bool Truncated = false;        // the file ended before the block's last record
-    bool RanIntoNextBlock = false; // its records went on past a later "New object" line
+    bool Truncated = false; // the file ended before the block did (a record, a line or the counts)
+    // Lines the block consumed after its own "New object" line (while looking for its
+    // counts, or as records and ignored lines) included another "New object" line, which
+    // therefore opened no block of its own.
+    bool RanIntoNextBlock = false;
 };
 
 struct TGmsDroppedFace {
     std::int32_t Frame = 0;    // the block's index in the file
     std::int32_t Face = 0;     // the face record's index within its block
     std::int64_t Offset = -1;  // the record's first number; -1 past the end of the file
+    // Faces dropped from Face on. More than 1 only for the faces the file ended before
+    // (Offset -1): a count of two billion faces in a short file is one entry, not two billion.
+    std::int32_t Count = 1;
 };
 
 struct TGmsLoadReport {

@@ -250,10 +250,12 @@ template <bool wide>
         bool negativeExponent = false;
         if (*p == '+' || *p == '-') negativeExponent = *p++ == '-';
         if (!isDigit(*p)) return {p, false};
-        // Far beyond any Single; clamping keeps the sum below from overflowing.
+        // Clamped far beyond any digit count a file can hold, so that millions of zeros in
+        // the mantissa still count against the exponent, and the sum below cannot overflow.
+        constexpr std::int64_t kExponentCap = 1'000'000'000'000'000;
         std::int64_t e = 0;
         for (; isDigit(*p); ++p)
-            if (e < 1'000'000) e = e * 10 + (*p - '0');
+            if (e < kExponentCap) e = e * 10 + (*p - '0');
         exponent += negativeExponent ? -e : e;
     }
 

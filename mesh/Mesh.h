@@ -10,7 +10,17 @@
 #include <string>
 #include <vector>
 
-class GmsReader;
+struct TGmsLoadReport;
+
+// How a tool or a test wants a file loaded; the viewer takes the defaults.
+struct TGmsLoadOptions {
+    TGmsLoadReport* Report = nullptr; // filled with what the load saw, when given
+    bool AllowPipes = false;          // read pipes, devices and sockets too, not only files
+    // For tests and benchmarks: the size of each read (0: the reader's own), and the
+    // threads to read with (0: as the machine and the file's size suggest; 1: one pass).
+    std::size_t ChunkBytes = 0;
+    int Threads = 0;
+};
 
 class TGLMesh {
 public:
@@ -31,7 +41,7 @@ public:
     void Draw(bool Smooth) const;
 
 private:
-    friend class TGLMultyMesh;
+    friend class GmsParser;
     // The one block that holds the four arrays, taken and released as a whole.
     void* Block = nullptr;
     std::size_t BlockBytes = 0;
@@ -52,17 +62,15 @@ public:
     virtual ~TGLMultyMesh();
 
     // Replaces every frame by the meshes of a GMS file. Throws EInOutError or
-    // EOutOfMemory; the frames completed before a failure stay.
+    // EOutOfMemory; the frames completed before a failure stay. Anything but a regular
+    // file fails with "File access denied" unless the options allow pipes.
     void LoadFromFile(const std::string& FileName);
+    void LoadFromFile(const std::string& FileName, TGmsLoadReport* report);
+    void LoadFromFile(const std::string& FileName, const TGmsLoadOptions& options);
 
     // Draws the current frame (auto-scaled onto the current matrix, no push or pop)
     // and steps on when Animate is set. Nothing at all without frames.
     void Draw();
 
     std::int32_t FrameCount() const;
-
-private:
-    // Reads one block, right after its "New object" line, and appends it to Meshes.
-    void ReadNextMesh(GmsReader& File);
-    static bool takeArrays(TGLMesh& mesh, std::int64_t fileBytesLeft);
 };

@@ -5,6 +5,7 @@
 #include "MeshTestSupport.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -90,6 +91,10 @@ TEST(GmsFailure, FilesThatCannotBeOpened) {
     TempFolder folder;
     const std::string file = folder.write("mesh.gms", kTriangleBlock);
     std::filesystem::create_directory(folder.path() / "folder.gms");
+    // Not regular files: the viewer must neither wait on a pipe nor read a device for ever.
+    const std::string fifo = (folder.path() / "fifo.gms").string();
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder.path() / "zero.gms");
     const std::string longName(300, 'n');
     struct Case {
         std::string path;
@@ -100,6 +105,9 @@ TEST(GmsFailure, FilesThatCannotBeOpened) {
         {(folder.path() / "missing" / "mesh.gms").string(), "Invalid filename"},
         {file + "/mesh.gms", "Invalid filename"},
         {(folder.path() / "folder.gms").string(), "File access denied"},
+        {fifo, "File access denied"},
+        {"/dev/zero", "File access denied"},
+        {(folder.path() / "zero.gms").string(), "File access denied"},
         {(folder.path() / longName).string(), "I/O error 36"},
     };
     for (const Case& c : cases) {

@@ -2,7 +2,10 @@
 // blocks that cannot be had fail the load with "Out of memory".
 
 #include "Errors.h"
+#include "MeshMemory.h"
 #include "MeshTestSupport.h"
+
+#include <filesystem>
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -81,25 +84,83 @@ TEST(GmsMemory, BlocksThatCannotBeHadFailWithOutOfMemory) {
     EXPECT_EXIT(LoadWithCappedAddressSpace(path), ::testing::ExitedWithCode(0), "");
 }
 
-// With no address space left for a helper thread's stack, the load reads the file without
-// helpers. Exits with 0 when it loaded the frame.
+// With no address space left for a helper thread's stack, the load that would split the
+// file among threads does their share itself. Exits with 0 when it loaded the frames.
 [[noreturn]] void LoadWithoutRoomForAThread(const std::string& path) {
     const rlim_t cap = static_cast<rlim_t>(CurrentFootprint().address + 4 * kMiB);
     const rlimit limit{cap, cap};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
     TGLMultyMesh mesh;
     try {
-        mesh.LoadFromFile(path);
+        mesh.LoadFromFile(path, TGmsLoadOptions{.Threads = 8});
     } catch (...) {
         _exit(4);
     }
-    _exit(mesh.FrameCount() == 1 && Frame(mesh, 0).VertexCount == 3 ? 0 : 1);
+    _exit(mesh.FrameCount() == 3 && Frame(mesh, 2).VertexCount == 3 ? 0 : 1);
 }
 
 TEST(GmsMemory, LoadsWithoutRoomForHelperThreads) {
     TempFolder folder;
-    const std::string path = folder.write("triangle.gms", kTriangleBlock);
+    const std::string path = folder.write(
+        "triangles.gms", std::string(kTriangleBlock) + std::string(kTriangleBlock) +
+                             std::string(kTriangleBlock));
     EXPECT_EXIT(LoadWithoutRoomForAThread(path), ::testing::ExitedWithCode(0), "");
+}
+
+// A block's size is checked against the address width, whatever this build's is: on a
+// 32-bit build 357913942 vertices would wrap round to a block of 16 bytes.
+TEST(GmsMemory, BlockSizesThatDoNotFitTheAddressesFail) {
+    std::size_t bytes = 0;
+    EXPECT_FALSE(FrameBlockBytes(357913942, 0, 32, bytes));
+    EXPECT_FALSE(FrameBlockBytes(1, 178956970, 32, bytes));
+    EXPECT_TRUE(FrameBlockBytes(178956969, 1, 32, bytes));
+    EXPECT_EQ(bytes, 4294967280u);
+    EXPECT_TRUE(FrameBlockBytes(357913942, 0, 64, bytes));
+    EXPECT_EQ(bytes, 8589934608u);
+    EXPECT_TRUE(FrameBlockBytes(-5, 7, 32, bytes));
+    EXPECT_EQ(bytes, 168u);
+    EXPECT_TRUE(FrameBlockBytes(2147483647, 2147483647, 64, bytes));
+    EXPECT_EQ(bytes, std::uint64_t{48} * 2147483647);
+}
+
+std::ptrdiff_t OpenDescriptors() {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+}
+
+// Runs in a child process with its address space capped above what it uses and its
+// threads need, far below the arrays of the file's second block: every load fails for lack
+// of memory, on one pass and on threads. Exits with 0 when no descriptor was left open.
+// (Capped tighter, so that threads fail too, the sanitizers' own runtimes hang.)
+[[noreturn]] void FailLoadsWithCappedAddressSpace(const std::string& path) {
+    TGLMultyMesh warmUp;
+    try {
+        warmUp.LoadFromFile(path + ".missing");
+    } catch (...) {
+    }
+    const std::ptrdiff_t before = OpenDescriptors();
+    const rlim_t cap = static_cast<rlim_t>(CurrentFootprint().address + 512 * kMiB);
+    const rlimit limit{cap, cap};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    for (int i = 0; i < 300; ++i) {
+        TGLMultyMesh mesh;
+        try {
+            mesh.LoadFromFile(path, TGmsLoadOptions{.Threads = 1 + i % 8});
+            _exit(3);
+        } catch (const EOutOfMemory&) {
+        } catch (...) {
+            _exit(4);
+        }
+    }
+    _exit(OpenDescriptors() == before ? 0 : 1);
+}
+
+TEST(GmsMemory, FailedLoadsLeaveNoDescriptorOpen) {
+    TempFolder folder;
+    std::string text;
+    for (int i = 0; i < 8; ++i)
+        text += std::string(kTriangleBlock) + "New object\nnumverts numfaces\n2000000000 0\n";
+    const std::string path = folder.write("huge.gms", text);
+    EXPECT_EXIT(FailLoadsWithCappedAddressSpace(path), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -106,6 +106,17 @@ TEST(GmsNumbers, Reals) {
     for (const auto& [token, value] : valid)
         EXPECT_EQ(Real(token), value) << token;
 
+    // Ten million zeros in the mantissa count against the exponent in full.
+    const std::string zeros(10'000'000, '0');
+    const std::pair<std::string, float> long_[] = {
+        {"0." + zeros + "1e10000050", kInf},
+        {"0." + zeros + "1e10000005", 10000.0f},
+        {"1" + zeros + "e-10000050", 0.0f},
+        {"1" + zeros + "e-9999990", 1e10f},
+    };
+    for (const auto& [token, value] : long_)
+        EXPECT_EQ(Real(token), value) << token.substr(0, 12) << "... " << token.size();
+
     const std::optional<float> negativeZero = Real("-0.0");
     ASSERT_TRUE(negativeZero);
     EXPECT_TRUE(*negativeZero == 0.0f && std::signbit(*negativeZero));

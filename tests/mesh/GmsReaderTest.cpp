@@ -2,7 +2,7 @@
 
 #include "MeshTestSupport.h"
 
-#include "ReadAhead.h"
+#include "GmsWindows.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -285,7 +285,7 @@ TEST(GmsReader, AChunkMayEndAnywhere) {
     const std::vector<FrameValues> frames{expected, kEmptyFrame};
     ASSERT_EQ(LoadValues(block), frames);
     // A first line long enough to put the end of the first chunk at each byte of the block.
-    for (std::size_t before = ReadAhead::kChunkSize - block.size(); before <= ReadAhead::kChunkSize;
+    for (std::size_t before = GmsWindowSource::kChunkBytes - block.size(); before <= GmsWindowSource::kChunkBytes;
          ++before) {
         SCOPED_TRACE(before);
         const std::string text = std::string(before - 1, 'x') + "\n" + block;
@@ -293,24 +293,29 @@ TEST(GmsReader, AChunkMayEndAnywhere) {
     }
 }
 
-// A file that is not a regular one is read as it comes: here a named pipe that gets the
-// text a byte at a time.
+// A pipe, when asked for, is read as it comes: here a named pipe that gets the text a byte
+// at a time. The test holds a reading end of its own, so the writer is there before the
+// load opens the pipe (a pipe without a writer reads as empty).
 TEST(GmsReader, ReadsANamedPipeFedAByteAtATime) {
     TempFolder folder;
     const std::string path = (folder.path() / "pipe.gms").string();
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int keepOpen = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
     // A failed load closes the pipe early; the writer then just stops.
     const auto oldHandler = std::signal(SIGPIPE, SIG_IGN);
-    const std::jthread writer([&path] {
-        const int fd = ::open(path.c_str(), O_WRONLY);
+    std::jthread writer([fd] {
         const std::string text = std::string(kTriangleBlock) + "\x1a";
         for (std::size_t i = 0; i < text.size() && ::write(fd, &text[i], 1) == 1; ++i)
             ;
         ::close(fd);
     });
     TGLMultyMesh mesh;
-    mesh.LoadFromFile(path);
+    mesh.LoadFromFile(path, TGmsLoadOptions{.AllowPipes = true});
+    writer.join();
     std::signal(SIGPIPE, oldHandler);
+    ::close(keepOpen);
     ASSERT_EQ(mesh.FrameCount(), 1);
     EXPECT_EQ(ValuesOf(Frame(mesh, 0)), kTriangle);
 }

@@ -1,0 +1,160 @@
+// How fast the gms tool does what its users wait for, each the best of five runs of the
+// program itself:
+//   - importing a skinned tube of 10,000 vertices over a 3-second animation at 60 fps;
+//   - a contact sheet of 16 frames at 800 x 600 of the sample figure's dance;
+//   - a 256-pixel thumbnail of the same file, as a file manager asks for it;
+//   - `gms info` on a large animation against the mesh reader's own load of it, in this
+//     process and as a program that does nothing else (this one, run with --load FILE).
+//
+//   gms_tool_bench [GMS_FILE]   default: 16 frames of a 256 x 256 torus, written for the run
+//
+// Files are written into a temporary folder and removed at the end.
+
+#include "Frame.h"
+#include "GmsWriter.h"
+#include "Mesh.h"
+#include "ModelFiles.h"
+#include "ModelImport.h"
+#include "TempFolder.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kTurns = 5;
+
+double secondsOf(void (*run)(const std::vector<std::string>&),
+                 const std::vector<std::string>& args) {
+    double best = 1e9;
+    for (int i = 0; i < kTurns; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        run(args);
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+// Runs `program` with the arguments, its output thrown away; exits when it fails.
+void runProgram(const char* program, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        execv(program, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s %s failed\n", program, arguments.front().c_str());
+        std::exit(1);
+    }
+}
+
+void runGms(const std::vector<std::string>& arguments) {
+    runProgram(GMS_PROGRAM, arguments);
+}
+
+// This benchmark again, as a program that only loads the file (see main).
+void loadInOwnProcess(const std::vector<std::string>& arguments) {
+    runProgram("/proc/self/exe", {"--load", arguments.front()});
+}
+
+void loadInProcess(const std::vector<std::string>& arguments) {
+    TGLMultyMesh mesh;
+    mesh.LoadFromFile(arguments.front());
+}
+
+void noProgress(std::size_t, std::size_t) {}
+
+void importInProcess(const std::vector<std::string>& arguments) {
+    ImportOptions options;
+    options.Models = arguments;
+    ImportModels(options, noProgress);
+}
+
+// The load benchmark's animation: a torus of grid x grid vertices rippling a little
+// further each frame.
+void writeTorus(const std::string& path, int frames, int grid) {
+    std::vector<MeshFrame> all(static_cast<std::size_t>(frames));
+    for (int k = 0; k < frames; ++k) {
+        MeshFrame& f = all[static_cast<std::size_t>(k)];
+        for (int i = 0; i < grid; ++i)
+            for (int j = 0; j < grid; ++j) {
+                const float u = 6.2831853f * static_cast<float>(i) / static_cast<float>(grid);
+                const float v = 6.2831853f * static_cast<float>(j) / static_cast<float>(grid);
+                const float tube =
+                    0.35f + 0.03f * std::sin(5 * u + 3 * v + 0.4f * static_cast<float>(k));
+                f.Vertices.push_back({std::cos(u) * (1 + tube * std::cos(v)),
+                                      std::sin(u) * (1 + tube * std::cos(v)), tube * std::sin(v)});
+            }
+        const auto at = [grid](int i, int j) { return (i % grid) * grid + (j % grid); };
+        for (int i = 0; i < grid; ++i)
+            for (int j = 0; j < grid; ++j) {
+                f.Faces.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+                f.Faces.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+            }
+        ComputeNormals(f);
+    }
+    std::vector<GmsFrame> views;
+    for (const MeshFrame& f : all)
+        views.push_back(ViewOf(f));
+    WriteGmsFile(path, views);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--load") {
+        loadInProcess({argv[2]});
+        return 0;
+    }
+    TempFolder folder;
+    const std::string figure = std::string(SCENE_DIR) + "/3/1.gms";
+
+    const std::string tube = (folder.path() / "tube.gltf").string();
+    WriteSkinnedTube(tube, 100, 100, 4, 3.0f);
+    const double import =
+        secondsOf(runGms, {"import", tube, "-o", (folder.path() / "tube.gms").string()});
+    std::printf("import, skinned tube of 10000 vertices, 180 frames: %.3f s (goal < 1 s)\n",
+                import);
+    const double posing = secondsOf(importInProcess, {tube});
+    std::printf("  of which reading and posing, without writing:    %.3f s\n", posing);
+
+    const double sheet =
+        secondsOf(runGms, {"render", figure, "-o", (folder.path() / "sheet.png").string(),
+                           "--sheet", "4x4", "--size", "800x600"});
+    std::printf("render, 4x4 sheet at 800x600 of 3/1.gms:          %.3f s (goal < 2 s)\n", sheet);
+
+    const double thumbnail = secondsOf(
+        runGms, {"thumbnail", "-s", "256", figure, (folder.path() / "thumb.png").string()});
+    std::printf("thumbnail, 256 pixels of 3/1.gms:                 %.3f s (goal < 0.5 s)\n",
+                thumbnail);
+
+    std::string large = argc > 1 ? argv[1] : "";
+    if (large.empty()) {
+        large = (folder.path() / "torus.gms").string();
+        writeTorus(large, 16, 256);
+    }
+    const double load = secondsOf(loadInProcess, {large});
+    const double loadProcess = secondsOf(loadInOwnProcess, {large});
+    const double info = secondsOf(runGms, {"info", large});
+    std::printf("reader's own load of %s: %.3f s in this process, %.3f s as a program of its own\n",
+                large.c_str(), load, loadProcess);
+    std::printf("gms info on it, the whole program:                %.3f s, %.2f times the load, "
+                "%.2f times the loading program (goal <= 1.1)\n",
+                info, info / load, info / loadProcess);
+    return 0;
+}

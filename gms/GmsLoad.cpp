@@ -1,0 +1,33 @@
+#include "GmsLoad.h"
+
+#include "Errors.h"
+#include "FilePlaces.h"
+
+namespace {
+
+// A failure with no number of its own (memory for a block's arrays) is placed at the
+// counts of the block being read.
+std::int64_t failureOffset(const TGmsLoadReport& report) {
+    if (report.FailureOffset >= 0) return report.FailureOffset;
+    if (!report.Blocks.empty()) {
+        const TGmsBlockReport& last = report.Blocks.back();
+        return last.CountsLine >= 0 ? last.CountsLine : last.Start;
+    }
+    return -1;
+}
+
+} // namespace
+
+void LoadGms(TGLMultyMesh& animation, const std::string& path, TGmsLoadReport* report) {
+    TGmsLoadReport own;
+    TGmsLoadReport& used = report ? *report : own;
+    try {
+        animation.LoadFromFile(path, &used);
+    } catch (const EProgramError& e) {
+        const std::int64_t offset = failureOffset(used);
+        if (offset < 0) throw EGmsLoadError(path + ": " + e.what());
+        std::string message = FilePlaces(path).Place(offset) + ": " + e.what();
+        if (!used.FailureText.empty()) message += ": \"" + used.FailureText + "\"";
+        throw EGmsLoadError(message);
+    }
+}

@@ -1,0 +1,234 @@
+#include "Info.h"
+
+#include "GmsLoad.h"
+#include "ModelImport.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <thread>
+
+namespace {
+
+// A Single or a count in its shortest form that reads back the same, and JSON's null for
+// what JSON cannot hold.
+std::string number(double value, bool json) {
+    if (!std::isfinite(value))
+        return json ? "null" : (value > 0 ? "inf" : value < 0 ? "-inf" : "nan");
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, static_cast<float>(value));
+    return std::string(text, end);
+}
+
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+struct Range {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    void add(double v) {
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    std::string text(bool json) const {
+        if (json) return "{\"min\":" + number(low, true) + ",\"max\":" + number(high, true) + "}";
+        return low == high ? number(low, false) : number(low, false) + " to " + number(high, false);
+    }
+};
+
+// The lines of one file's entry: a name and a value, as text or as JSON members.
+class Entry {
+public:
+    Entry(const std::string& path, bool json) : json_(json) {
+        if (json)
+            text_ = "{\"file\":" + quoted(path);
+        else
+            text_ = path + "\n";
+    }
+    void add(const char* name, const std::string& text, const std::string& jsonValue) {
+        if (json_)
+            text_ += std::string(",\"") + name + "\":" + jsonValue;
+        else
+            text_ += "  " + std::string(name) +
+                     std::string(12 - std::min<std::size_t>(11, std::strlen(name)), ' ') + text +
+                     "\n";
+    }
+    std::string done() const { return json_ ? text_ + "}" : text_; }
+
+private:
+    bool json_;
+    std::string text_;
+};
+
+struct FrameBox {
+    float low[3] = {kHuge, kHuge, kHuge};
+    float high[3] = {-kHuge, -kHuge, -kHuge};
+    static constexpr float kHuge = std::numeric_limits<float>::infinity();
+};
+
+// Branch-free, so it runs at the speed of memory; a NaN never compares and is left out.
+FrameBox boxOf(const TGLMesh& frame) {
+    FrameBox b;
+    for (std::int32_t i = 0; i < frame.VertexCount; ++i) {
+        const float c[3] = {frame.Vertices[i].x, frame.Vertices[i].y, frame.Vertices[i].z};
+        for (int k = 0; k < 3; ++k) {
+            b.low[k] = c[k] < b.low[k] ? c[k] : b.low[k];
+            b.high[k] = c[k] > b.high[k] ? c[k] : b.high[k];
+        }
+    }
+    return b;
+}
+
+// The boxes of a large animation's frames, on as many threads as there are cores: one
+// thread reads memory too slowly to keep up with the reader, which loads on all of them.
+std::vector<FrameBox> boxesOf(const std::vector<TGLMesh*>& frames) {
+    std::vector<FrameBox> boxes(frames.size());
+    const std::size_t workers =
+        std::min<std::size_t>(frames.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::jthread> threads;
+    for (std::size_t w = 1; w < workers; ++w)
+        threads.emplace_back([&, w] {
+            for (std::size_t f = w; f < frames.size(); f += workers)
+                boxes[f] = boxOf(*frames[f]);
+        });
+    for (std::size_t f = 0; f < frames.size(); f += std::max<std::size_t>(workers, 1))
+        boxes[f] = boxOf(*frames[f]);
+    return boxes;
+}
+
+std::string gmsEntry(const std::string& path, bool json) {
+    TGLMultyMesh animation;
+    TGmsLoadReport report;
+    const auto start = std::chrono::steady_clock::now();
+    LoadGms(animation, path, &report);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    Range vertices, faces, extent;
+    Range box[3];
+    for (const TGLMesh* frame : *animation.Meshes) {
+        vertices.add(frame->VertexCount);
+        faces.add(frame->FaceCount);
+        extent.add(frame->Extent);
+    }
+    for (const FrameBox& b : boxesOf(*animation.Meshes))
+        for (int k = 0; k < 3; ++k)
+            if (b.low[k] <= b.high[k]) {
+                box[k].add(b.low[k]);
+                box[k].add(b.high[k]);
+            }
+    std::int64_t dropped = 0;
+    for (const TGmsDroppedFace& d : report.DroppedFaces)
+        dropped += d.Count;
+
+    Entry e(path, json);
+    const int frames = animation.FrameCount();
+    e.add("format", "GMS", "\"gms\"");
+    e.add("frames", std::to_string(frames), std::to_string(frames));
+    if (frames > 0) {
+        const char* differ = vertices.low != vertices.high ? " (the frames differ)" : "";
+        e.add("vertices", vertices.text(false) + differ, vertices.text(true));
+        e.add("faces", faces.text(false), faces.text(true));
+        e.add("extent", extent.text(false), extent.text(true));
+        if (box[0].low <= box[0].high) {
+            const auto corner = [&](bool high, bool asJson) {
+                std::string out = asJson ? "[" : "(";
+                for (int k = 0; k < 3; ++k)
+                    out += (k ? ", " : "") + number(high ? box[k].high : box[k].low, asJson);
+                return out + (asJson ? "]" : ")");
+            };
+            e.add("box", corner(false, false) + " to " + corner(true, false),
+                  "{\"min\":" + corner(false, true) + ",\"max\":" + corner(true, true) + "}");
+        }
+    }
+    e.add("dropped", std::to_string(dropped) + " faces", std::to_string(dropped));
+    const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
+    e.add("size", std::to_string(bytes) + " bytes", std::to_string(bytes));
+    char time[32];
+    std::snprintf(time, sizeof time, "%.3f", seconds);
+    e.add("load", std::string(time) + " s", time);
+    return e.done();
+}
+
+std::string modelEntry(const std::string& path, bool json) {
+    const ModelScene model(path);
+    const aiScene& scene = model.scene();
+    std::int64_t vertices = 0, faces = 0;
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+        vertices += scene.mMeshes[m]->mNumVertices;
+        faces += scene.mMeshes[m]->mNumFaces;
+    }
+    Entry e(path, json);
+    e.add("format", "a model, read through assimp", "\"model\"");
+    e.add("meshes", std::to_string(scene.mNumMeshes), std::to_string(scene.mNumMeshes));
+    e.add("vertices", std::to_string(vertices), std::to_string(vertices));
+    e.add("faces", std::to_string(faces), std::to_string(faces));
+    if (const int keyframes = StoredKeyframes(path); keyframes > 0)
+        e.add("keyframes", std::to_string(keyframes), std::to_string(keyframes));
+    std::string text, array = "[";
+    for (unsigned i = 0; i < scene.mNumAnimations; ++i) {
+        const aiAnimation& a = *scene.mAnimations[i];
+        const double seconds = DurationSeconds(a);
+        text += (i ? "\n              " : "") + std::to_string(i) + " \"" + a.mName.C_Str() +
+                "\", " + number(seconds, false) + " s";
+        array += std::string(i ? "," : "") + "{\"index\":" + std::to_string(i) +
+                 ",\"name\":" + quoted(a.mName.C_Str()) + ",\"seconds\":" + number(seconds, true) +
+                 "}";
+    }
+    e.add("animations", scene.mNumAnimations ? text : "none", array + "]");
+    return e.done();
+}
+
+} // namespace
+
+bool IsGmsName(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return ext == ".gms";
+}
+
+int RunInfo(const std::vector<std::string>& paths, bool json) {
+    int status = 0;
+    std::vector<std::string> entries;
+    for (const std::string& path : paths) {
+        try {
+            entries.push_back(IsGmsName(path) ? gmsEntry(path, json) : modelEntry(path, json));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "gms: %s\n", e.what());
+            status = 1;
+            if (json)
+                entries.push_back("{\"file\":" + quoted(path) + ",\"error\":" + quoted(e.what()) +
+                                  "}");
+        }
+    }
+    if (json) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            out += (i ? ",\n" : "\n") + entries[i];
+        std::printf("%s\n]\n", out.c_str());
+    } else {
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            std::printf("%s%s", i ? "\n" : "", entries[i].c_str());
+    }
+    return status;
+}

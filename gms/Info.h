@@ -1,0 +1,15 @@
+#pragma once
+// `gms info`: what GMS files hold, read as the viewer reads them (frames, counts, the
+// range of Extent, the box over all frames, faces dropped, size and load time), and what
+// models of other formats hold as the import reads them (meshes, counts, keyframes and
+// animations). As text for people or, with `json`, one JSON array for scripts.
+
+#include <string>
+#include <vector>
+
+// Prints to standard output; a file that fails is told on standard error (and in the
+// JSON). Returns 0, or 1 when any file failed.
+int RunInfo(const std::vector<std::string>& paths, bool json);
+
+// True for a name that ends in ".gms" in any case: such files are read as GMS.
+bool IsGmsName(const std::string& path);

@@ -1,0 +1,123 @@
+#include "ModelExport.h"
+
+#include "GmsLoad.h"
+#include "Mesh.h"
+
+#include <assimp/Exporter.hpp>
+#include <assimp/scene.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+std::string lowerExtension(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    if (!ext.empty()) ext.erase(0, 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+// The first of assimp's formats for the extension: its list puts glTF 2 before glTF 1.
+std::string formatFor(const Assimp::Exporter& exporter, const std::string& path) {
+    const std::string ext = lowerExtension(path);
+    for (std::size_t i = 0; i < exporter.GetExportFormatCount(); ++i) {
+        const aiExportFormatDesc* format = exporter.GetExportFormatDescription(i);
+        if (ext == format->fileExtension) return format->id;
+    }
+    throw std::runtime_error(path + ": no exporter writes ." + ext +
+                             " files; known: " + ExportExtensions());
+}
+
+aiVector3D assimpAxes(const TVertex& v) {
+    return {v.x, v.z, -v.y};
+}
+
+// A scene of one node with one mesh: the frame. aiScene's destructor frees what it holds.
+std::unique_ptr<aiScene> sceneOf(const TGLMesh& frame) {
+    auto scene = std::make_unique<aiScene>();
+    scene->mRootNode = new aiNode("frame");
+    scene->mRootNode->mNumMeshes = 1;
+    scene->mRootNode->mMeshes = new unsigned[1]{0};
+    scene->mNumMaterials = 1;
+    scene->mMaterials = new aiMaterial* [1] { new aiMaterial };
+
+    auto* mesh = new aiMesh;
+    scene->mNumMeshes = 1;
+    scene->mMeshes = new aiMesh* [1] { mesh };
+    mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+    const auto vertexCount = static_cast<unsigned>(std::max(frame.VertexCount, 0));
+    mesh->mNumVertices = vertexCount;
+    mesh->mVertices = new aiVector3D[vertexCount];
+    mesh->mNormals = new aiVector3D[vertexCount];
+    for (unsigned i = 0; i < vertexCount; ++i) {
+        mesh->mVertices[i] = assimpAxes(frame.Vertices[i]);
+        mesh->mNormals[i] = assimpAxes(frame.VertexNormals[i]);
+    }
+    const auto faceCount = static_cast<unsigned>(std::max(frame.FaceCount, 0));
+    mesh->mNumFaces = faceCount;
+    mesh->mFaces = new aiFace[faceCount];
+    for (unsigned i = 0; i < faceCount; ++i) {
+        const TFace& f = frame.Faces[i];
+        mesh->mFaces[i].mNumIndices = 3;
+        mesh->mFaces[i].mIndices = new unsigned[3]{
+            static_cast<unsigned>(f.a), static_cast<unsigned>(f.b), static_cast<unsigned>(f.c)};
+    }
+    return scene;
+}
+
+// OUT.EXT becomes OUT_0007.EXT: numbered from 0 like --frame, wide enough for every frame.
+std::string numberedPath(const std::string& output, int frame, int frameCount) {
+    const std::filesystem::path path(output);
+    std::string number = std::to_string(frame);
+    const std::size_t width = std::max<std::size_t>(4, std::to_string(frameCount - 1).size());
+    number.insert(0, width - number.size(), '0');
+    return (path.parent_path() / (path.stem().string() + "_" + number + path.extension().string()))
+        .string();
+}
+
+} // namespace
+
+std::string ExportExtensions() {
+    Assimp::Exporter exporter;
+    std::vector<std::string> seen;
+    std::string list;
+    for (std::size_t i = 0; i < exporter.GetExportFormatCount(); ++i) {
+        const std::string ext = exporter.GetExportFormatDescription(i)->fileExtension;
+        if (std::find(seen.begin(), seen.end(), ext) != seen.end()) continue;
+        seen.push_back(ext);
+        list += (list.empty() ? "" : " ") + ext;
+    }
+    return list;
+}
+
+std::vector<std::string> ExportFrames(const ExportOptions& options) {
+    Assimp::Exporter exporter;
+    const std::string format = formatFor(exporter, options.Output);
+
+    TGLMultyMesh animation;
+    LoadGms(animation, options.Input);
+    const int count = animation.FrameCount();
+    if (count == 0) throw std::runtime_error(options.Input + ": no frames to export");
+    if (!options.All && (options.Frame < 0 || options.Frame >= count))
+        throw std::runtime_error(options.Input + ": no frame " + std::to_string(options.Frame) +
+                                 "; the file holds frames 0 to " + std::to_string(count - 1));
+
+    std::vector<std::string> written;
+    const int first = options.All ? 0 : options.Frame;
+    const int last = options.All ? count - 1 : options.Frame;
+    for (int f = first; f <= last; ++f) {
+        const std::string path =
+            options.All ? numberedPath(options.Output, f, count) : options.Output;
+        const std::unique_ptr<aiScene> scene =
+            sceneOf(*(*animation.Meshes)[static_cast<std::size_t>(f)]);
+        if (exporter.Export(scene.get(), format, path) != AI_SUCCESS)
+            throw std::runtime_error(path + ": " + exporter.GetErrorString());
+        written.push_back(path);
+    }
+    return written;
+}

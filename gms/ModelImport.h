@@ -1,0 +1,61 @@
+#pragma once
+// Models of any format assimp reads, turned into GMS frames.
+//
+// One model file: a keyframe model (MD2, MD3, Quake MDL) gives one frame per stored
+// keyframe; a scene with an animation (bones, node moves, morph targets) gives one frame
+// per 1/fps seconds of it; anything else one frame. Several files: one frame each, in
+// natural name order (walk_2 before walk_10).
+
+#include "Frame.h"
+
+#include <assimp/scene.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Assimp {
+class Importer;
+}
+
+struct ImportOptions {
+    std::vector<std::string> Models;
+    double Fps = 60.0;
+    std::string Animation; // a name or an index; empty for the file's first
+};
+
+// A model that cannot be imported as asked; the message names the file and the reason.
+class EImportError : public std::runtime_error {
+public:
+    explicit EImportError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Called after each frame with the frames done and the frames to make.
+using ImportProgress = void (*)(std::size_t done, std::size_t total);
+
+std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress progress);
+
+// A model file read the way the import reads it. Throws EImportError.
+class ModelScene {
+public:
+    explicit ModelScene(const std::string& path, int keyframe = 0);
+    ~ModelScene();
+    const aiScene& scene() const { return *scene_; }
+
+private:
+    std::unique_ptr<Assimp::Importer> importer_;
+    const aiScene* scene_;
+};
+
+// The number of keyframes a keyframe model stores (MD2, MD3, Quake MDL, read from its
+// header), or 0 for any other file.
+int StoredKeyframes(const std::string& path);
+
+// The animation `wanted` names (a name, or an index), the first one when `wanted` is
+// empty, or null when the file has none and none was asked for. Throws EImportError for
+// an animation that does not exist, listing those that do.
+const aiAnimation* PickAnimation(const aiScene& scene, const std::string& wanted,
+                                 const std::string& path);
+
+double DurationSeconds(const aiAnimation& animation);

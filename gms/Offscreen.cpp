@@ -1,0 +1,87 @@
+#include "Offscreen.h"
+
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(eglGetError()));
+    throw std::runtime_error(std::string("offscreen OpenGL: ") + what + " (EGL error " + code +
+                             ")");
+}
+
+EGLDisplay surfacelessDisplay() {
+    const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!extensions || !std::strstr(extensions, "EGL_MESA_platform_surfaceless"))
+        throw std::runtime_error("offscreen OpenGL: EGL has no surfaceless platform "
+                                 "(EGL_MESA_platform_surfaceless)");
+    const auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay) fail("no eglGetPlatformDisplayEXT");
+    return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+}
+
+} // namespace
+
+OffscreenContext::OffscreenContext(int width, int height) : width_(width), height_(height) {
+    display_ = surfacelessDisplay();
+    if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr))
+        fail("no surfaceless display");
+    if (!eglBindAPI(EGL_OPENGL_API)) fail("no desktop OpenGL");
+
+    // RGBA with alpha for transparent pictures, and the depth buffer the viewer draws with.
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_ALPHA_SIZE,
+                                       8,
+                                       EGL_DEPTH_SIZE,
+                                       24,
+                                       EGL_NONE};
+    EGLConfig config;
+    EGLint configs = 0;
+    if (!eglChooseConfig(display_, configAttributes, &config, 1, &configs) || configs < 1)
+        fail("no RGBA pbuffer configuration with a depth buffer");
+
+    const EGLint surfaceAttributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    surface_ = eglCreatePbufferSurface(display_, config, surfaceAttributes);
+    if (surface_ == EGL_NO_SURFACE) fail("no pbuffer of that size");
+
+    // No version asked for: EGL then gives a legacy context, immediate mode included.
+    context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, nullptr);
+    if (context_ == EGL_NO_CONTEXT) fail("no context");
+    if (!eglMakeCurrent(display_, surface_, surface_, context_)) fail("context not current");
+}
+
+OffscreenContext::~OffscreenContext() {
+    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
+    if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
+    if (display_ != EGL_NO_DISPLAY) eglTerminate(display_);
+}
+
+std::vector<std::uint8_t> OffscreenContext::ReadPixels() const {
+    const std::size_t row = static_cast<std::size_t>(width_) * 4;
+    std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(height_));
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<std::uint8_t> topDown(bottomUp.size());
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(topDown.data() + static_cast<std::size_t>(y) * row,
+                    bottomUp.data() + static_cast<std::size_t>(height_ - 1 - y) * row, row);
+    return topDown;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// A GL context with no display: EGL on Mesa's surfaceless platform, drawing into a
+// pbuffer of a fixed size. The context is a legacy (compatibility) one, so the mesh
+// library's immediate-mode drawing runs in it unchanged. Made current on construction.
+
+#include <EGL/egl.h>
+
+#include <cstdint>
+#include <vector>
+
+class OffscreenContext {
+public:
+    // Throws std::runtime_error when EGL has no surfaceless display or context to give.
+    OffscreenContext(int width, int height);
+    ~OffscreenContext();
+    OffscreenContext(const OffscreenContext&) = delete;
+    OffscreenContext& operator=(const OffscreenContext&) = delete;
+
+    // The picture drawn so far, RGBA, the top row first.
+    std::vector<std::uint8_t> ReadPixels() const;
+
+private:
+    int width_, height_;
+    EGLDisplay display_ = EGL_NO_DISPLAY;
+    EGLSurface surface_ = EGL_NO_SURFACE;
+    EGLContext context_ = EGL_NO_CONTEXT;
+};

@@ -1,0 +1,85 @@
+#include "PngFile.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <stdexcept>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Opens `path` for writing; `created` tells whether this made the file, so that only a
+// file of our own is removed after a failure, never one that stood there before (which
+// may be a device such as /dev/stdout).
+std::FILE* openForWriting(const std::string& path, bool& created) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) close(fd);
+    return file;
+}
+
+// libpng's errors come here with their message, kept for ours, and go on by the long jump
+// libpng expects; its warnings are about nothing this writer does.
+void onPngError(png_structp png, png_const_charp message) {
+    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+// libpng reports its errors by a long jump back to the setjmp here; this function holds
+// nothing of its own that the jump could leave half made. False when libpng failed.
+bool encode(png_structp png, png_infop info, std::FILE* file, const Picture& picture,
+            png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, file);
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width),
+                 static_cast<png_uint_32>(picture.Height), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_rows(png, rows, static_cast<png_uint_32>(picture.Height));
+    png_write_end(png, info);
+    return true;
+}
+
+} // namespace
+
+void WritePng(const std::string& path, const Picture& picture) {
+    bool created = false;
+    std::unique_ptr<std::FILE, FileCloser> file(openForWriting(path, created));
+    if (!file) throw std::runtime_error(path + ": " + std::strerror(errno));
+
+    std::vector<png_bytep> rows(static_cast<std::size_t>(picture.Height));
+    for (int y = 0; y < picture.Height; ++y)
+        rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(
+            picture.Rgba.data() + static_cast<std::size_t>(y) * picture.Width * 4);
+
+    std::string pngError = "out of memory";
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, onPngError, onPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const bool written = info && encode(png, info, file.get(), picture, rows.data());
+    png_destroy_write_struct(&png, &info);
+    // No half-written picture of ours stays behind for a file manager or a script to take.
+    const bool closed = std::fclose(file.release()) == 0;
+    if (!written || !closed) {
+        const std::string reason =
+            written ? std::strerror(errno) : "cannot write the PNG: " + pngError;
+        if (created) unlink(path.c_str());
+        throw std::runtime_error(path + ": " + reason);
+    }
+}

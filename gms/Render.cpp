@@ -1,0 +1,195 @@
+#include "Render.h"
+
+#include "Offscreen.h"
+
+#include <GL/gl.h>
+#include <stb/stb_easy_font.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+// The viewer's projection: 40 degrees of vertical field.
+constexpr double kFieldOfView = 40.0;
+constexpr double kPi = 3.14159265358979323846;
+
+struct Box {
+    std::array<double, 3> low{std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::infinity()};
+    std::array<double, 3> high{-std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity()};
+    bool empty() const { return !(low[0] <= high[0]); }
+};
+
+// The box of every frame as drawn: scaled by its Extent, then turned as the viewer turns
+// its figure, which takes (x, y, z) to (-x, z, y). A frame whose scale or coordinates are
+// not finite draws nothing sensible and is left out.
+Box drawnBox(const TGLMultyMesh& animation) {
+    Box box;
+    for (const TGLMesh* frame : *animation.Meshes) {
+        const double s = frame->Extent;
+        if (!std::isfinite(s)) continue;
+        for (std::int32_t i = 0; i < frame->VertexCount; ++i) {
+            const TVertex& v = frame->Vertices[i];
+            const std::array<double, 3> p{-v.x * s, v.z * s, v.y * s};
+            if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
+            for (int k = 0; k < 3; ++k) {
+                box.low[k] = std::min(box.low[k], p[k]);
+                box.high[k] = std::max(box.high[k], p[k]);
+            }
+        }
+    }
+    return box;
+}
+
+// A camera on the +Z side looking down -Z at the box's centre, just far enough back that
+// every corner of the box is inside the view, with a little margin.
+struct Camera {
+    std::array<double, 3> centre{0, 0, 0};
+    double distance = 5.0;
+    double nearPlane = 3.0, farPlane = 13.0; // the viewer's, for an empty box
+};
+
+Camera framing(const Box& box, double aspect) {
+    Camera camera;
+    if (box.empty()) return camera;
+    const double tanY = std::tan(kFieldOfView * kPi / 360.0);
+    const double tanX = tanY * aspect;
+    double radius = 0.0, distance = 0.0;
+    for (int k = 0; k < 3; ++k)
+        camera.centre[k] = (box.low[k] + box.high[k]) / 2;
+    for (int corner = 0; corner < 8; ++corner) {
+        double p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = ((corner >> k) & 1 ? box.high[k] : box.low[k]) - camera.centre[k];
+        distance = std::max({distance, p[2] + std::abs(p[0]) / tanX, p[2] + std::abs(p[1]) / tanY});
+        radius = std::max(radius, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
+    }
+    if (!(radius > 0.0)) radius = 1.0;
+    camera.distance = std::max(distance * 1.08, radius * 1e-3);
+    camera.farPlane = camera.distance + 2 * radius;
+    camera.nearPlane = std::max(camera.distance - 2 * radius, camera.farPlane * 1e-4);
+    return camera;
+}
+
+// The viewer's InitGL, with its clear colour.
+void setViewerState(bool transparent) {
+    if (transparent)
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    else
+        glClearColor(1.0f, 0.5f, 0.5f, 1.0f);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_NORMALIZE);
+    glColor3f(0.4f, 0.6f, 0.6f);
+}
+
+void drawFrame(TGLMultyMesh& animation, int frame, const Camera& camera, int x, int y, int width,
+               int height) {
+    glViewport(x, y, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double top = camera.nearPlane * std::tan(kFieldOfView * kPi / 360.0);
+    const double right = top * width / height;
+    glFrustum(-right, right, -top, top, camera.nearPlane, camera.farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslated(-camera.centre[0], -camera.centre[1], -camera.centre[2] - camera.distance);
+    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(180.0f, 0.0f, 0.0f, 1.0f);
+    // Draw takes the frame it finds here; the tool picks it the way the viewer's own
+    // stepping would have reached it.
+    animation.CurrentFrame = frame;
+    animation.Draw();
+}
+
+// The frame's number in the cell's top left corner, black, in stb's quad font at twice
+// its size, drawn flat over the picture.
+void drawLabel(int number, int x, int y, int width, int height) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", number);
+    char quads[16 * 1024]; // stb's 4 vertices of 16 bytes per quad, ample for a number
+    const int count = stb_easy_font_print(0, 0, text, nullptr, quads, sizeof quads);
+
+    glViewport(x, y, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(4.0f, 4.0f, 0.0f);
+    glScalef(2.0f, 2.0f, 1.0f);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glColor3f(0.0f, 0.0f, 0.0f);
+    glBegin(GL_QUADS);
+    for (int i = 0; i < count * 4; ++i)
+        glVertex2fv(reinterpret_cast<const float*>(quads + i * 16));
+    glEnd();
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glColor3f(0.4f, 0.6f, 0.6f);
+}
+
+} // namespace
+
+std::vector<int> SheetFrames(int frameCount, int cells) {
+    std::vector<int> frames;
+    if (frameCount <= cells) {
+        for (int f = 0; f < frameCount; ++f)
+            frames.push_back(f);
+        return frames;
+    }
+    for (int i = 0; i < cells; ++i)
+        frames.push_back(cells == 1
+                             ? 0
+                             : static_cast<int>(std::lround(static_cast<double>(i) *
+                                                            (frameCount - 1) / (cells - 1))));
+    return frames;
+}
+
+Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
+    const int count = animation.FrameCount();
+    const bool sheet = options.Columns > 0 && options.Rows > 0;
+    if (!sheet && count > 0 && (options.Frame < 0 || options.Frame >= count))
+        throw std::runtime_error("no frame " + std::to_string(options.Frame) +
+                                 "; the file holds frames 0 to " + std::to_string(count - 1));
+
+    OffscreenContext context(options.Width, options.Height);
+    setViewerState(options.Transparent);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    animation.AutoScale = true;
+    animation.Smooth = options.Smooth;
+    animation.Animate = false;
+
+    if (count > 0) {
+        const Box box = drawnBox(animation);
+        if (!sheet) {
+            const Camera camera = framing(box, static_cast<double>(options.Width) / options.Height);
+            drawFrame(animation, options.Frame, camera, 0, 0, options.Width, options.Height);
+        } else {
+            // Cells of one size from the top left; pixels left over stay background.
+            const int cellWidth = options.Width / options.Columns;
+            const int cellHeight = options.Height / options.Rows;
+            const Camera camera = framing(box, static_cast<double>(cellWidth) / cellHeight);
+            const std::vector<int> frames = SheetFrames(count, options.Columns * options.Rows);
+            for (std::size_t i = 0; i < frames.size(); ++i) {
+                const int column = static_cast<int>(i) % options.Columns;
+                const int row = static_cast<int>(i) / options.Columns;
+                const int x = column * cellWidth;
+                const int y = options.Height - (row + 1) * cellHeight;
+                drawFrame(animation, frames[i], camera, x, y, cellWidth, cellHeight);
+                drawLabel(frames[i], x, y, cellWidth, cellHeight);
+            }
+        }
+    }
+    return {options.Width, options.Height, context.ReadPixels()};
+}

@@ -1,0 +1,43 @@
+#pragma once
+// An imported scene posed at one moment: node animation applied down the node tree,
+// bones skinned on the CPU, morph targets blended, every mesh placed in world space and
+// merged into one frame in our axes (Z up: assimp's (x, y, z) becomes (x, -z, y)).
+
+#include "Frame.h"
+
+#include <assimp/anim.h>
+#include <assimp/scene.h>
+
+#include <vector>
+
+class ScenePose {
+public:
+    // `animation` may be null: the scene as it is stored, morph targets at their own
+    // weights. The scene must outlive the pose.
+    ScenePose(const aiScene& scene, const aiAnimation* animation);
+
+    // The whole scene at `seconds` from the animation's start, normals computed.
+    MeshFrame At(double seconds) const;
+
+private:
+    struct Node {
+        const aiNode* node;
+        int parent; // index into nodes_, -1 for the root
+        const aiNodeAnim* channel = nullptr;
+        const aiMeshMorphAnim* morph = nullptr;
+    };
+    struct BoneLink {
+        int node;           // index of the node that moves the bone; -1 when none is named so
+        aiMatrix4x4 offset; // mesh space to the bone's space
+    };
+
+    void addNodes(const aiNode* node, int parent);
+    std::vector<aiMatrix4x4> worldTransforms(double ticks) const;
+    void appendMesh(MeshFrame& frame, unsigned meshIndex, std::size_t owner,
+                    const std::vector<aiMatrix4x4>& world, double ticks) const;
+
+    const aiScene& scene_;
+    const aiAnimation* animation_;
+    std::vector<Node> nodes_;                  // parents before children
+    std::vector<std::vector<BoneLink>> bones_; // per mesh of the scene
+};

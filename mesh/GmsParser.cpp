@@ -1,0 +1,375 @@
+#include "GmsParser.h"
+
+#include "Errors.h"
+#include "GmsNumbers.h"
+#include "MeshMemory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+namespace {
+
+constexpr std::string_view kCountsMarker = "numverts numfaces";
+
+// The end of the line at p: its line feed, or the window's end for the file's last line.
+const char* lineEnd(const char* p, const char* end) {
+    const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    return lf ? static_cast<const char*>(lf) : end;
+}
+
+const char* nextLine(const char* p, const char* end) {
+    const char* e = lineEnd(p, end);
+    return e == end ? end : e + 1;
+}
+
+// After a record's last number, the rest of its line is skipped unread.
+const char* pastLineEnd(const char* p, const char* end) {
+    if (*p == '\n') return p + 1;
+    if (p[0] == '\r' && p[1] == '\n') return p + 2;
+    return nextLine(p, end);
+}
+
+const char* skipBlanks(const char* p, const char* end) {
+    while (p != end && static_cast<unsigned char>(*p) <= ' ')
+        ++p;
+    return p;
+}
+
+} // namespace
+
+bool GmsLineIs(const char* begin, const char* end, std::string_view text) {
+    std::size_t matched = 0;
+    for (const char* p = begin; p != end; ++p) {
+        if (*p == '\r') continue;
+        if (matched == text.size() || *p != text[matched]) return false;
+        ++matched;
+    }
+    return matched == text.size();
+}
+
+GmsParser::GmsParser(std::vector<TGLMesh*>& frames, TGmsLoadReport* report, std::int64_t fileSize)
+    : frames_(&frames), report_(report), fileSize_(fileSize) {}
+
+GmsParser::GmsParser(std::int64_t markerOffset, TGmsLoadReport* report, std::int64_t fileSize)
+    : frames_(nullptr), report_(report), fileSize_(fileSize) {
+    beginBlock(markerOffset);
+}
+
+bool GmsParser::parse(const GmsWindow& window) {
+    windowBegin_ = window.begin;
+    windowOffset_ = window.offset;
+    const char* p = window.begin;
+    try {
+        for (;;) {
+            if (phase_ == Phase::Outside && !(p = findBlock(p, window.end))) return false;
+            if (!(p = ReadNextMesh(p, window.end))) return false;
+            if (!frames_) return true;
+        }
+    } catch (...) {
+        if (report_ && phase_ != Phase::Outside) report_->Blocks.push_back(block_);
+        throw;
+    }
+}
+
+void GmsParser::finish(std::int64_t endOffset) {
+    atEnd_ = true;
+    static const char kNothing[1] = {'\0'};
+    parse({kNothing, kNothing, endOffset});
+}
+
+// Outside a block every line is looked at for the one that opens the next.
+const char* GmsParser::findBlock(const char* p, const char* end) {
+    while (p != end) {
+        const char* e = lineEnd(p, end);
+        if (GmsLineIs(p, e, kGmsBlockMarker)) {
+            beginBlock(offsetOf(p));
+            return e == end ? end : e + 1;
+        }
+        p = e == end ? end : e + 1;
+    }
+    return nullptr;
+}
+
+void GmsParser::beginBlock(std::int64_t markerOffset) {
+    mesh_ = std::make_unique<TGLMesh>();
+    block_ = TGmsBlockReport{};
+    block_.Start = markerOffset;
+    dropped_.clear();
+    droppedRun_ = 0;
+    keptFaces_ = keptNormals_ = 0;
+    largest_ = 0.0f;
+    recordsRead_ = 0;
+    numbersTaken_ = 0;
+    phase_ = Phase::SeekCounts;
+}
+
+// The block's rows in order; each phase goes on where the last window left it.
+const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
+    TGLMesh& mesh = *mesh_;
+    switch (phase_) {
+    case Phase::Outside:
+        return p;
+    case Phase::SeekCounts:
+        if (!seekCounts(p, end)) return nullptr;
+        phase_ = Phase::Counts;
+        [[fallthrough]];
+    case Phase::Counts: {
+        std::int32_t counts[2] = {0, 0};
+        const auto store = [&counts](std::int64_t, const std::int32_t* v, const char*) {
+            counts[0] = v[0];
+            counts[1] = v[1];
+        };
+        if (!readRecords<std::int32_t, 2>(p, end, 1, store)) return nullptr;
+        takeArrays(counts[0], counts[1], offsetOf(p));
+        phase_ = Phase::Vertices;
+        linesToSkip_ = 1;
+        recordsRead_ = 0;
+    }
+        [[fallthrough]];
+    case Phase::Vertices: {
+        float largest = largest_;
+        TVertex* const into = mesh.Vertices;
+        const auto store = [into, &largest](std::int64_t i, const float* v, const char*) {
+            into[i] = {v[0], v[1], v[2]};
+            for (int k = 0; k < 3; ++k)
+                if (v[k] > largest) largest = v[k];
+        };
+        // Vertices the file does not give stay 0 and cannot raise the largest coordinate.
+        const bool done = skipLines(p, end) && readRecords<float, 3>(p, end, mesh.VertexCount, store);
+        largest_ = largest;
+        if (!done) return nullptr;
+        phase_ = Phase::Faces;
+        linesToSkip_ = 2;
+        recordsRead_ = 0;
+    }
+        [[fallthrough]];
+    case Phase::Faces: {
+        // A face with a corner outside 1 .. VertexCount cannot be drawn from this frame's
+        // arrays: it is dropped, and its face normal with it.
+        const std::uint32_t vertexCount = static_cast<std::uint32_t>(std::max(mesh.VertexCount, 0));
+        const auto inside = [vertexCount](std::int32_t n) {
+            return static_cast<std::uint32_t>(n) - 1 < vertexCount;
+        };
+        TFace* const into = mesh.Faces;
+        std::int32_t kept = keptFaces_;
+        const auto store = [&](std::int64_t i, const std::int32_t* c, const char* first) {
+            if (inside(c[0]) && inside(c[1]) && inside(c[2]))
+                into[kept++] = {c[0] - 1, c[1] - 1, c[2] - 1};
+            else
+                dropFaces(i, i + 1, first ? offsetOf(first) : recordOffset_);
+        };
+        const bool done =
+            skipLines(p, end) && readRecords<std::int32_t, 3>(p, end, mesh.FaceCount, store);
+        keptFaces_ = kept;
+        if (!done) return nullptr;
+        // Past the end of the file every corner reads as 0: all the remaining faces go.
+        if (recordsRead_ < mesh.FaceCount) dropFaces(recordsRead_, mesh.FaceCount, -1);
+        phase_ = Phase::FaceNormals;
+        linesToSkip_ = 2;
+        recordsRead_ = 0;
+    }
+        [[fallthrough]];
+    case Phase::FaceNormals: {
+        // Read for every face of the file, kept for the faces kept.
+        TVertex* const into = mesh.FaceNormals;
+        const std::vector<FaceRun>& dropped = dropped_;
+        std::size_t run = droppedRun_;
+        std::int32_t kept = keptNormals_;
+        const auto store = [&](std::int64_t i, const float* v, const char*) {
+            while (run < dropped.size() && dropped[run].end <= i)
+                ++run;
+            if (run < dropped.size() && dropped[run].begin <= i) return;
+            into[kept++] = {v[0], v[1], v[2]};
+        };
+        const bool done =
+            skipLines(p, end) && readRecords<float, 3>(p, end, mesh.FaceCount, store);
+        droppedRun_ = run;
+        keptNormals_ = kept;
+        if (!done) return nullptr;
+        phase_ = Phase::VertexNormals;
+        linesToSkip_ = 2;
+        recordsRead_ = 0;
+    }
+        [[fallthrough]];
+    case Phase::VertexNormals: {
+        TVertex* const into = mesh.VertexNormals;
+        const auto store = [into](std::int64_t i, const float* v, const char*) {
+            into[i] = {v[0], v[1], v[2]};
+        };
+        if (!skipLines(p, end) || !readRecords<float, 3>(p, end, mesh.VertexCount, store))
+            return nullptr;
+    }
+    }
+    endBlock(p);
+    return p;
+}
+
+// Lines up to and including "numverts numfaces"; the search goes on through any line,
+// another "New object" included. The marker test comes before the end test.
+bool GmsParser::seekCounts(const char*& p, const char* end) {
+    while (p != end) {
+        const char* e = lineEnd(p, end);
+        const char* line = p;
+        p = e == end ? end : e + 1;
+        if (GmsLineIs(line, e, kCountsMarker)) {
+            block_.CountsLine = offsetOf(line);
+            return true;
+        }
+        if (report_ && GmsLineIs(line, e, kGmsBlockMarker)) block_.RanIntoNextBlock = true;
+    }
+    if (atEnd_) block_.Truncated = true;
+    return atEnd_;
+}
+
+// Ignored lines count as whole lines, whatever they hold.
+bool GmsParser::skipLines(const char*& p, const char* end) {
+    for (; linesToSkip_ > 0; --linesToSkip_) {
+        if (p == end) {
+            if (!atEnd_) return false;
+            block_.Truncated = true;
+            linesToSkip_ = 0;
+            break;
+        }
+        const char* e = lineEnd(p, end);
+        if (report_ && GmsLineIs(p, e, kGmsBlockMarker)) block_.RanIntoNextBlock = true;
+        p = e == end ? end : e + 1;
+    }
+    return true;
+}
+
+// Reads records of `count` numbers until `records` of the phase are read, handing each to
+// store(index, values, first byte or nullptr when it began in an earlier window). False when
+// the window ends first; a record cut there is kept for the next window. At the end of the
+// file a record's missing numbers are 0, and the records after it are left unread: they
+// would all be 0 (recordsRead_ tells how many the file gave).
+template <class Value, int count, class Store>
+bool GmsParser::readRecords(const char*& p, const char* end, std::int64_t records, Store store) {
+    Value* const partial = [this] {
+        if constexpr (std::is_same_v<Value, float>)
+            return partialReals_;
+        else
+            return partialIntegers_;
+    }();
+    Value v[count];
+    for (int k = 0; k < count; ++k)
+        v[k] = partial[k];
+    int taken = numbersTaken_;
+    const char* q = p;
+    std::int64_t i = recordsRead_;
+    for (; i < records; ++i) {
+        const char* first = nullptr;
+        for (; taken < count; ++taken) {
+            q = skipBlanks(q, end);
+            if (q == end) {
+                if (!atEnd_) {
+                    for (int k = 0; k < count; ++k)
+                        partial[k] = v[k];
+                    if (taken > 0 && first) recordOffset_ = offsetOf(first);
+                    numbersTaken_ = taken;
+                    recordsRead_ = i;
+                    p = q;
+                    return false;
+                }
+                block_.Truncated = true;
+                if (taken > 0) {
+                    for (int k = taken; k < count; ++k)
+                        v[k] = Value{};
+                    store(i, v, first);
+                    ++i;
+                }
+                numbersTaken_ = 0;
+                recordsRead_ = i;
+                p = q;
+                return true;
+            }
+            if (taken == 0) first = q;
+            q = readNumber(q, end, v[taken]);
+        }
+        q = pastLineEnd(q, end);
+        store(i, v, first);
+        taken = 0;
+    }
+    numbersTaken_ = 0;
+    recordsRead_ = i;
+    p = q;
+    return true;
+}
+
+// One number at p, which is not blank; the byte after it must be.
+template <class Value>
+[[gnu::always_inline]] inline const char* GmsParser::readNumber(const char* p, const char* end, Value& value) {
+    NumberScan scan;
+    if constexpr (std::is_same_v<Value, float>)
+        scan = ScanGmsReal(p, end, value);
+    else
+        scan = ScanGmsInteger(p, end, value);
+    if (!scan.valid || static_cast<unsigned char>(*scan.stop) > ' ') failNumber(p, end);
+    return scan.stop;
+}
+
+// A bad number fails its record once the record's line has been read through its end.
+void GmsParser::failNumber(const char* number, const char* end) {
+    const char* stop = number;
+    while (stop != end && static_cast<unsigned char>(*stop) > ' ')
+        ++stop;
+    block_.End = offsetOf(nextLine(stop, end));
+    if (report_) {
+        report_->FailureOffset = offsetOf(number);
+        report_->FailureText.assign(number, stop);
+    }
+    throw EInOutError("Invalid numeric input");
+}
+
+// Vertices, VertexNormals, Faces and FaceNormals, in that order, in one zero-filled block;
+// a count of 0 or less gives no array.
+void GmsParser::takeArrays(std::int32_t vertexCount, std::int32_t faceCount, std::int64_t at) {
+    TGLMesh& mesh = *mesh_;
+    mesh.VertexCount = block_.VertexCount = vertexCount;
+    mesh.FaceCount = block_.FaceCount = faceCount;
+    block_.End = at;
+    std::size_t bytes;
+    if (!FrameBlockBytes(vertexCount, faceCount, sizeof(void*) * 8, bytes)) throw EOutOfMemory();
+    // A record takes 6 bytes or more: a file of at least half the block's size can fill it.
+    const bool fillable = fileSize_ > at && static_cast<std::uint64_t>(fileSize_ - at) >= bytes / 2;
+    mesh.Block = AllocateBlock(bytes, fillable);
+    mesh.BlockBytes = bytes;
+    char* next = static_cast<char*>(mesh.Block);
+    const auto carve = [&next](std::int32_t n) {
+        void* array = n > 0 ? next : nullptr;
+        next += n > 0 ? static_cast<std::size_t>(n) * sizeof(TVertex) : 0;
+        return array;
+    };
+    mesh.Vertices = static_cast<TVertex*>(carve(vertexCount));
+    mesh.VertexNormals = static_cast<TVertex*>(carve(vertexCount));
+    mesh.Faces = static_cast<TFace*>(carve(faceCount));
+    mesh.FaceNormals = static_cast<TVertex*>(carve(faceCount));
+}
+
+void GmsParser::dropFaces(std::int64_t begin, std::int64_t end, std::int64_t offset) {
+    if (!dropped_.empty() && dropped_.back().end == begin)
+        dropped_.back().end = end;
+    else
+        dropped_.push_back({begin, end});
+    if (report_)
+        report_->DroppedFaces.push_back({blocksBegun_, static_cast<std::int32_t>(begin), offset,
+                                         static_cast<std::int32_t>(end - begin)});
+}
+
+// 1 / the largest coordinate; infinite when none is above 0. The frame is appended only
+// here, so a block whose reading fails is never a frame.
+void GmsParser::endBlock(const char* p) {
+    TGLMesh& mesh = *mesh_;
+    mesh.Extent = largest_ > 0.0f ? 1.0f / largest_ : std::numeric_limits<float>::infinity();
+    if (mesh.FaceCount > 0) mesh.FaceCount = keptFaces_;
+    block_.End = offsetOf(p);
+    if (frames_) {
+        frames_->push_back(mesh_.get());
+        mesh_.release();
+    }
+    // From here on a failure (of the report itself) belongs to no block.
+    phase_ = Phase::Outside;
+    ++blocksBegun_;
+    if (report_) report_->Blocks.push_back(block_);
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The GMS format's rules as one pass over the windows of a file (GmsWindows.h), in file
+// order. Every window ends at a line end, so nothing here meets a line or a number cut in
+// two; a block or a record may still go on in the next window, and the parser keeps its
+// place for that between calls. The end of the file is one more call, finish(): there a
+// line read is empty, a number is 0 and a skip does nothing.
+
+#include "GmsLoadReport.h"
+#include "GmsWindows.h"
+#include "Mesh.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+// True when the line [begin, end) (its line feed not included) reads as `text`: every CR
+// is dropped from a line's text.
+bool GmsLineIs(const char* begin, const char* end, std::string_view text);
+inline constexpr std::string_view kGmsBlockMarker = "New object";
+
+class GmsParser {
+public:
+    // Reads a whole file: each block's frame is appended to `frames` as it completes.
+    // `fileSize` (0 when unknown) lets a block that the file can fill take huge pages.
+    GmsParser(std::vector<TGLMesh*>& frames, TGmsLoadReport* report, std::int64_t fileSize);
+    // Reads the one block whose "New object" line starts at `markerOffset`, from the line
+    // after it on; see frame().
+    GmsParser(std::int64_t markerOffset, TGmsLoadReport* report, std::int64_t fileSize);
+
+    // Parses the next window. True when a single block's reading has ended there.
+    // EInOutError for a number that does not convert, EOutOfMemory for arrays that cannot
+    // be had; the block's report, if any, is then the report's last.
+    bool parse(const GmsWindow& window);
+    // The file ends at `endOffset`: completes the block in progress.
+    void finish(std::int64_t endOffset);
+
+    // A single block's frame and where it ended, once it has.
+    std::unique_ptr<TGLMesh> takeFrame() { return std::move(mesh_); }
+    std::int64_t blockEnd() const { return block_.End; }
+
+private:
+    enum class Phase { Outside, SeekCounts, Counts, Vertices, Faces, FaceNormals, VertexNormals };
+    struct FaceRun { // faces [begin, end) of the block, dropped
+        std::int64_t begin, end;
+    };
+
+    const char* findBlock(const char* p, const char* end);
+    void beginBlock(std::int64_t markerOffset);
+    // Reads on in the current block; nullptr when the window ends first.
+    const char* ReadNextMesh(const char* p, const char* end);
+    bool seekCounts(const char*& p, const char* end);
+    bool skipLines(const char*& p, const char* end);
+    template <class Value, int count, class Store>
+    bool readRecords(const char*& p, const char* end, std::int64_t records, Store store);
+    template <class Value> const char* readNumber(const char* p, const char* end, Value& value);
+    [[noreturn]] void failNumber(const char* number, const char* end);
+    void takeArrays(std::int32_t vertexCount, std::int32_t faceCount, std::int64_t at);
+    void dropFaces(std::int64_t begin, std::int64_t end, std::int64_t offset);
+    void endBlock(const char* p);
+    std::int64_t offsetOf(const char* p) const { return windowOffset_ + (p - windowBegin_); }
+
+    std::vector<TGLMesh*>* const frames_; // nullptr: a single block
+    TGmsLoadReport* const report_;
+    const std::int64_t fileSize_;
+
+    Phase phase_ = Phase::Outside;
+    bool atEnd_ = false;       // in finish(): the file has ended
+    int linesToSkip_ = 0;      // before the phase's records
+    std::int64_t recordsRead_ = 0; // of the phase
+    int numbersTaken_ = 0;     // of a record that goes on in the next window
+    float partialReals_[3] = {};
+    std::int32_t partialIntegers_[3] = {};
+    std::int64_t recordOffset_ = -1; // where that record began
+
+    std::unique_ptr<TGLMesh> mesh_;
+    TGmsBlockReport block_;
+    std::int32_t blocksBegun_ = 0;
+    std::vector<FaceRun> dropped_;
+    std::size_t droppedRun_ = 0; // the first run not wholly before the face normal being read
+    std::int32_t keptFaces_ = 0;
+    std::int32_t keptNormals_ = 0;
+    float largest_ = 0.0f; // of the vertex coordinates so far, taken with their sign
+
+    const char* windowBegin_ = nullptr;
+    std::int64_t windowOffset_ = 0;
+};

@@ -1,0 +1,136 @@
+// `gms check` on a table of broken files: each finding at its place, as LINE:COLUMN.
+
+#include "RunProgram.h"
+#include "TempFolder.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A block with the lines of each section as given; the ignored lines are named for what
+// they are, as the writer names them.
+std::string Block(const std::string& counts, const std::string& vertices, const std::string& faces,
+                  const std::string& faceNormals, const std::string& vertexNormals) {
+    return "New object\nname\nnumverts numfaces\n" + counts + "\nMesh vertices:\n" + vertices +
+           "end vertices\nMesh faces:\n" + faces + "end faces\nFace normals:\n" + faceNormals +
+           "end face normals\nVertex normals:\n" + vertexNormals;
+}
+
+const std::string kVertices = "0 0 0\n1 0 0\n0 1 0\n";
+const std::string kUp3 = "0 0 1\n0 0 1\n0 0 1\n";
+const std::string kGood = Block("3 1", kVertices, "1 2 3\n", "0 0 1\n", kUp3);
+
+// "LINE:COLUMN" of the first byte of `part` in `text` (its `nth` occurrence from 0).
+std::string PlaceOf(const std::string& text, const std::string& part, int nth = 0) {
+    std::size_t at = text.find(part);
+    for (int i = 0; i < nth; ++i)
+        at = text.find(part, at + 1);
+    EXPECT_NE(at, std::string::npos) << part;
+    const auto line =
+        1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+    const std::size_t lineStart = at == 0 ? std::string::npos : text.rfind('\n', at - 1);
+    const std::size_t column = lineStart == std::string::npos ? at + 1 : at - lineStart;
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+std::string Crlf(std::string text) {
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+        text.replace(at, 1, "\r\n");
+    return text;
+}
+
+struct Case {
+    const char* name;
+    std::string text;
+    std::string expected; // the finding's text after "FILE:"; PLACE stands for the place
+    std::string placeOf;  // the text the place points at
+    int nth = 0;
+};
+
+std::vector<Case> Cases() {
+    const std::string commaLine =
+        Block("3 1", "0 0 0\n1 0 0\n0 1,5 0\n", "1 2 3\n", "0 0 1\n", kUp3);
+    const std::string dropped = Block("3 2", kVertices, "1 2 3\n3 2 9\n", "0 0 1\n0 0 1\n", kUp3);
+    const std::string truncated = Block("3 1", kVertices, "1 2 3\n", "0 0 1\n", "0 0 1\n");
+    return {
+        {"first bad number", kGood + commaLine, "PLACE: Invalid numeric input: \"1,5\"", "1,5"},
+        {"bad number past CRLF", Crlf(kGood + commaLine), "PLACE: Invalid numeric input: \"1,5\"",
+         "1,5"},
+        {"dropped face", dropped,
+         "PLACE: warning: frame 0: 1 face dropped, a corner outside 1 to 3, the first \"3 2 9\"",
+         "3 2 9"},
+        {"truncated block", kGood + truncated,
+         "PLACE: warning: frame 1: the file ends inside the block, whose counts promise 3 vertices "
+         "and 1 face; what is missing reads as 0",
+         "numverts", 1},
+        {"not finite", Block("3 1", "0 0 0\n1e39 0 0\n0 1 0\n", "1 2 3\n", "0 0 1\n", kUp3),
+         "PLACE: warning: frame 0: 1 coordinates that are not finite numbers, the first vertex 2",
+         "1e39"},
+        {"infinite extent", Block("3 1", "0 0 0\n-1 0 0\n0 -1 0\n", "1 2 3\n", "0 0 1\n", kUp3),
+         "PLACE: warning: frame 0: no vertex coordinate is above 0, so the auto-scale factor "
+         "(Extent) is infinite and the frame does not show",
+         "New object"},
+        {"degenerate", Block("3 2", kVertices, "1 2 3\n1 1 2\n", "0 0 1\n0 0 1\n", kUp3),
+         "PLACE: warning: frame 0: 1 degenerate triangles (no area), the first face 2", "1 1 2"},
+        {"against the winding", Block("3 1", kVertices, "1 2 3\n", "0 0 -1\n", kUp3),
+         "PLACE: warning: frame 0: 1 face normals that point against the winding of their "
+         "triangles, the first face normal 1",
+         "0 0 -1"},
+        {"runs into the next block",
+         "New object\nnumverts numfaces\n1 0\nv\n1 1 1\nNew object\nx\nx\nx\nx\nx\n0 0 1\n" + kGood,
+         "PLACE: warning: frame 0: the block reads on past a later \"New object\" line, which "
+         "opens no block of its own",
+         "New object"},
+        {"not unit", Block("3 1", kVertices, "1 2 3\n", "0 0 1\n", "0 0 1\n0 0 3\n0 0 1\n"),
+         "PLACE: warning: frame 0: 1 vertex normals far from unit length, the first vertex normal "
+         "2",
+         "0 0 3"},
+    };
+}
+
+TEST(Check, FindingsStandAtTheirPlaces) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.write("case.gms", c.text);
+        const ProgramRun run = RunGms({"check", path});
+        std::string expected = c.expected;
+        expected.replace(expected.find("PLACE"), 5, path + ":" + PlaceOf(c.text, c.placeOf, c.nth));
+        EXPECT_EQ(run.err, expected + "\n");
+        EXPECT_EQ(run.exitCode, c.expected.find("warning") == std::string::npos ? 1 : 0);
+    }
+}
+
+// A last Ctrl-Z is not part of the file: the findings are those of the file without it.
+TEST(Check, LastCtrlZChangesNoPlace) {
+    TempFolder folder;
+    const std::string truncated =
+        kGood + "New object\nnumverts numfaces\n3 2\nv\n0 0 0\n1 0 0\n0 1 0\n\n\n1 2 3\n";
+    const std::string with = folder.write("a.gms", truncated + "\x1a");
+    const std::string without = folder.write("b.gms", truncated);
+    const ProgramRun a = RunGms({"check", with}), b = RunGms({"check", without});
+    EXPECT_FALSE(b.err.empty());
+    std::string expected = b.err;
+    for (std::size_t at = expected.find("b.gms"); at != std::string::npos;
+         at = expected.find("b.gms"))
+        expected.replace(at, 5, "a.gms");
+    EXPECT_EQ(a.err, expected);
+}
+
+TEST(Check, ExitCodes) {
+    TempFolder folder;
+    const std::string good = folder.write("good.gms", kGood + kGood);
+    ProgramRun run = RunGms({"check", "--strict", good});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string warned =
+        folder.write("warned.gms", Block("3 1", kVertices, "1 1 2\n", "0 0 1\n", kUp3));
+    EXPECT_EQ(RunGms({"check", warned}).exitCode, 0);
+    EXPECT_EQ(RunGms({"check", "--strict", warned}).exitCode, 1);
+    run = RunGms({"check", good, (folder.path() / "missing.gms").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, (folder.path() / "missing.gms").string() + ": File not found\n");
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// The program as a user and a file manager run it: exit codes, messages, and files made.
+
+#include "Frame.h"
+#include "GmsWriter.h"
+#include "ModelFiles.h"
+#include "RunProgram.h"
+#include "TempFolder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Width and height from a PNG's header; 0 x 0 when the file is no PNG.
+std::pair<int, int> PngSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    if (in.gcount() < 24 || std::string(reinterpret_cast<char*>(header) + 1, 3) != "PNG")
+        return {0, 0};
+    const auto be = [&](int at) {
+        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+    };
+    return {be(16), be(20)};
+}
+
+std::string WriteTriangleGms(const TempFolder& folder, const std::string& name) {
+    MeshFrame f;
+    f.Vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    f.Faces = {{0, 1, 2}};
+    ComputeNormals(f);
+    const std::string path = (folder.path() / name).string();
+    const std::vector<GmsFrame> frames = {ViewOf(f)};
+    WriteGmsFile(path, frames);
+    return path;
+}
+
+TEST(Command, HelpVersionAndUsageErrors) {
+    const ProgramRun help = RunGms({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(Contains(help.out, "(x, -z, y)")) << help.out;
+    EXPECT_TRUE(Contains(help.out, "thumbnail"));
+    const ProgramRun version = RunGms({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "gms 1.0\n");
+    EXPECT_EQ(RunGms({"render", "--help"}).exitCode, 0);
+
+    struct Case {
+        std::vector<std::string> arguments;
+    };
+    const Case usageErrors[] = {
+        {{}},
+        {{"bogus"}},
+        {{"render", "a.gms"}},                                   // no -o
+        {{"render", "a.gms", "-o", "a.png", "--size", "0x5"}},   // no such size
+        {{"render", "a.gms", "-o", "a.png", "--sheet", "4by4"}}, // no such sheet
+        {{"render", "a.gms", "-o", "a.png", "--sheet", "2x2", "--frame", "1"}},
+        {{"export", "a.gms", "-o", "a.obj", "--all", "--frame", "1"}},
+        {{"import", "a.obj", "-o", "a.gms", "--fps", "0"}},
+        {{"thumbnail", "a.gms", "a.png"}}, // no -s
+        {{"thumbnail", "-s", "64", "a.gms"}},
+    };
+    for (const Case& c : usageErrors) {
+        const ProgramRun run = RunGms(c.arguments);
+        std::string line;
+        for (const std::string& a : c.arguments)
+            line += a + " ";
+        EXPECT_EQ(run.exitCode, 2) << line;
+        EXPECT_FALSE(run.err.empty()) << line;
+        EXPECT_TRUE(run.out.empty()) << line;
+    }
+}
+
+TEST(Command, FailuresNameTheFileAndExitOne) {
+    TempFolder folder;
+    const std::string missing = (folder.path() / "missing.gms").string();
+    const std::string png = (folder.path() / "out.png").string();
+    ProgramRun run = RunGms({"render", missing, "-o", png});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "gms: " + missing + ": File not found\n");
+    EXPECT_FALSE(std::filesystem::exists(png));
+
+    run = RunGms({"import", (folder.path() / "missing.obj").string(), "-o",
+                  (folder.path() / "out.gms").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "missing.obj: ")) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.gms"));
+
+    const std::string gms = WriteTriangleGms(folder, "t.gms");
+    // A picture that cannot be written fails, and what stood at the path stays.
+    run = RunGms({"render", gms, "-o", "/dev/full"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "gms: /dev/full: cannot write the PNG: Write Error\n");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+
+    run = RunGms({"export", gms, "-o", (folder.path() / "out.nothing").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "no exporter writes .nothing files; known: ")) << run.err;
+}
+
+TEST(Command, ImportThenRenderMakesAPicture) {
+    TempFolder folder;
+    const std::string md2 = (folder.path() / "lift.md2").string();
+    WriteMd2(md2, 3);
+    const std::string gms = (folder.path() / "lift.gms").string();
+    const ProgramRun import = RunGms({"import", md2, "-o", gms});
+    ASSERT_EQ(import.exitCode, 0) << import.err;
+    EXPECT_TRUE(import.err.empty()) << "a progress bar without a terminal: " << import.err;
+    const std::string png = (folder.path() / "sheet.png").string();
+    const ProgramRun render =
+        RunGms({"render", gms, "-o", png, "--sheet", "3x1", "--size", "300x100"});
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+    EXPECT_EQ(PngSize(png), std::make_pair(300, 100));
+}
+
+TEST(Command, ProgressBarOnlyOnATerminal) {
+    TempFolder folder;
+    const std::string model = (folder.path() / "strip.gltf").string();
+    WriteTwoBoneGltf(model);
+    const std::string gms = (folder.path() / "strip.gms").string();
+    const ProgramRun run = RunGmsOnTerminal({"import", model, "-o", gms, "--fps", "30"});
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("\r["), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("] 30/30 frames"), std::string::npos) << run.out;
+}
+
+// What a file manager may hand the thumbnailer: each ends with a picture or a message and a
+// non-zero exit, never a hang, a crash or a picture of a broken file.
+TEST(Command, ThumbnailOfGoodAndBadFiles) {
+    TempFolder folder;
+    const std::string good = WriteTriangleGms(folder, "good.gms");
+    const std::string png = (folder.path() / "thumb.png").string();
+    ProgramRun run = RunGms({"thumbnail", "-s", "96", good, png});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(PngSize(png), std::make_pair(96, 96));
+
+    const std::string fifo = (folder.path() / "pipe.gms").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string input, message;
+    };
+    const Case bad[] = {
+        {folder.write("comma.gms", "New object\nnumverts numfaces\n1 0\nv\n1,5 0 0\n"),
+         "Invalid numeric input"},
+        {folder.write("claim.gms", "New object\nnumverts numfaces\n2000000000 2000000000\n"),
+         "Out of memory"},
+        {folder.write("empty.gms", ""), "no frames"},
+        {folder.path().string(), "not a regular file"},
+        {fifo, "not a regular file"},
+        {(folder.path() / "missing.gms").string(), "No such file"},
+    };
+    for (const Case& c : bad) {
+        const std::string out = (folder.path() / "bad.png").string();
+        run = RunGms({"thumbnail", "-s", "64", c.input, out});
+        EXPECT_EQ(run.exitCode, 1) << c.input;
+        EXPECT_TRUE(Contains(run.err, c.message)) << c.input << ": " << run.err;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.input;
+    }
+}
+
+} // namespace

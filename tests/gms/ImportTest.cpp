@@ -1,0 +1,182 @@
+// Import through assimp: what each kind of model becomes, worked out by hand.
+
+#include "ModelFiles.h"
+#include "ModelImport.h"
+#include "TempFolder.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+void noProgress(std::size_t, std::size_t) {}
+
+std::vector<MeshFrame> Import(std::vector<std::string> models, double fps = 60.0,
+                              const std::string& animation = "") {
+    ImportOptions options;
+    options.Models = std::move(models);
+    options.Fps = fps;
+    options.Animation = animation;
+    return ImportModels(options, noProgress);
+}
+
+void ExpectNear(const TVertex& actual, TVertex expected) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-5);
+    EXPECT_NEAR(actual.y, expected.y, 1e-5);
+    EXPECT_NEAR(actual.z, expected.z, 1e-5);
+}
+
+// The skinned strip, in our axes: glTF's (x, y, z) is our (x, -z, y).
+TEST(Import, TwoBoneSkinFollowsItsBonesAtEachFrame) {
+    TempFolder folder;
+    const std::string path = (folder.path() / "strip.gltf").string();
+    WriteTwoBoneGltf(path);
+
+    // One second at 4 frames a second: the tip at 0, 22.5, 45 and 67.5 degrees.
+    const std::vector<MeshFrame> frames = Import({path}, 4.0);
+    ASSERT_EQ(frames.size(), 4u);
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        SCOPED_TRACE("frame " + std::to_string(k));
+        const double angle = 22.5 * static_cast<double>(k) * 3.14159265358979 / 180.0;
+        const MeshFrame& f = frames[k];
+        ASSERT_EQ(f.Vertices.size(), 4u);
+        ASSERT_EQ(f.Faces.size(), 2u);
+        // Around the tip's joint (0, 1, 0): a point (x, 1 + y) goes to (x c - y s, 1 + x s + y c).
+        const auto turned = [angle](double x, double y) {
+            return TVertex{static_cast<float>(x * std::cos(angle) - y * std::sin(angle)), 0.0f,
+                           static_cast<float>(1 + x * std::sin(angle) + y * std::cos(angle))};
+        };
+        ExpectNear(f.Vertices[0], {1, 0, 0});
+        const TVertex tipOfMiddle = turned(1, 0);
+        ExpectNear(f.Vertices[1], {(1 + tipOfMiddle.x) / 2, 0, (1 + tipOfMiddle.z) / 2});
+        ExpectNear(f.Vertices[2], turned(1, 1));
+        ExpectNear(f.Vertices[3], turned(0, 1));
+    }
+    // At 45 degrees, by hand: the third vertex straight above the joint at 1 + sqrt 2.
+    ExpectNear(frames[2].Vertices[2], {0, 0, 2.41421356f});
+}
+
+TEST(Import, AnimationIsPickedByNameOrIndexAndAnUnknownOneIsListed) {
+    TempFolder folder;
+    const std::string path = (folder.path() / "strip.gltf").string();
+    WriteTwoBoneGltf(path);
+    EXPECT_EQ(Import({path}, 10.0, "bend").size(), 10u);
+    EXPECT_EQ(Import({path}, 10.0, "0").size(), 10u);
+    try {
+        Import({path}, 10.0, "run");
+        FAIL() << "no error";
+    } catch (const EImportError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  path + ": no animation \"run\"; the file holds 0 \"bend\" (1 s)");
+    }
+    EXPECT_THROW(Import({path}, 10.0, "1"), EImportError);
+    EXPECT_THROW(Import({path}, 100001.0), EImportError); // a second at that rate is too many
+}
+
+TEST(Import, MorphTargetAtHalfWeightMovesHalfWay) {
+    TempFolder folder;
+    const std::string path = (folder.path() / "shape.gltf").string();
+    WriteMorphGltf(path, 0.5f);
+    const std::vector<MeshFrame> frames = Import({path});
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(frames[0].Vertices.size(), 3u);
+    ExpectNear(frames[0].Vertices[0], {0, 0, 0});
+    ExpectNear(frames[0].Vertices[1], {1, 0, 0});
+    // (0, 1, 0) moved by half of (0, 0, 2): (0, 1, 1), our (0, -1, 1).
+    ExpectNear(frames[0].Vertices[2], {0, -1, 1});
+}
+
+TEST(Import, MorphAnimationBlendsTheTargetAtEachFrame) {
+    TempFolder folder;
+    const std::string path = (folder.path() / "grow.gltf").string();
+    WriteMorphGltf(path, 0.0f, true);
+    const std::vector<MeshFrame> frames = Import({path}, 4.0);
+    ASSERT_EQ(frames.size(), 4u);
+    for (int k = 0; k < 4; ++k) // the weight k / 4 moves (0, 1, 0) up by 2 k / 4
+        ExpectNear(frames[static_cast<std::size_t>(k)].Vertices[2], {0, -0.5f * k, 1});
+}
+
+TEST(Import, KeyframeModelGivesOneFramePerKeyframe) {
+    TempFolder folder;
+    const std::string path = (folder.path() / "lift.md2").string();
+    WriteMd2(path, 5);
+    EXPECT_EQ(StoredKeyframes(path), 5);
+    const std::vector<MeshFrame> frames = Import({path});
+    ASSERT_EQ(frames.size(), 5u);
+    // MD2 is Z-up like GMS: the keyframes come through in the file's own axes.
+    for (int k = 0; k < 5; ++k) {
+        ASSERT_EQ(frames[k].Vertices.size(), 3u);
+        for (const TVertex& v : frames[k].Vertices)
+            EXPECT_FLOAT_EQ(v.z, static_cast<float>(k));
+    }
+}
+
+TEST(Import, SequenceTakesFilesInNaturalOrderOneFrameEach) {
+    TempFolder folder;
+    std::vector<std::string> paths;
+    for (const int n : {10, 2, 1}) {
+        const std::string path = (folder.path() / ("walk_" + std::to_string(n) + ".obj")).string();
+        WriteObj(path, {{0, 0, 0}, {1, 0, 0}, {0, static_cast<float>(n), 0}}, {{0, 1, 2}});
+        paths.push_back(path);
+    }
+    const std::vector<MeshFrame> frames = Import(paths);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_FLOAT_EQ(frames[0].Vertices[2].z, 1.0f);
+    EXPECT_FLOAT_EQ(frames[1].Vertices[2].z, 2.0f);
+    EXPECT_FLOAT_EQ(frames[2].Vertices[2].z, 10.0f);
+}
+
+// A cube of 8 shared corners split into triangles: every vertex normal points out along the
+// diagonal whichever way its sides were split; face normals follow the winding.
+TEST(Import, StaticModelIsOneFrameWithNormalsFromTheWinding) {
+    TempFolder folder;
+    const std::string path = (folder.path() / "cube.obj").string();
+    std::vector<TVertex> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.push_back({i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f});
+    const std::vector<TFace> faces = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6},
+                                      {0, 1, 5}, {0, 5, 4}, {2, 6, 7}, {2, 7, 3},
+                                      {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    WriteObj(path, corners, faces);
+    const std::vector<MeshFrame> frames = Import({path});
+    ASSERT_EQ(frames.size(), 1u);
+    const MeshFrame& f = frames[0];
+    ASSERT_EQ(f.Vertices.size(), 8u);
+    ASSERT_EQ(f.Faces.size(), 12u);
+    for (std::size_t i = 0; i < f.Faces.size(); ++i) {
+        const TVertex& n = f.FaceNormals[i];
+        const TVertex& a = f.Vertices[static_cast<std::size_t>(f.Faces[i].a)];
+        // Outward: the normal points the way of the face's own corner from the centre.
+        EXPECT_GT(n.x * a.x + n.y * a.y + n.z * a.z, 0.0f);
+        EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0f, 1e-5);
+    }
+    const float third = 1.0f / std::sqrt(3.0f);
+    for (std::size_t v = 0; v < f.Vertices.size(); ++v) {
+        const TVertex& p = f.Vertices[v];
+        ExpectNear(f.VertexNormals[v], {p.x * third, p.y * third, p.z * third});
+    }
+}
+
+TEST(Import, ClearErrors) {
+    TempFolder folder;
+    const std::string missing = (folder.path() / "missing.obj").string();
+    EXPECT_THROW(Import({missing}), EImportError);
+    const std::string garbage = folder.write("garbage.obj", "this is not a model\n");
+    EXPECT_THROW(Import({garbage}), EImportError);
+    const std::string lines = folder.write("lines.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n");
+    try {
+        Import({lines});
+        FAIL() << "no error";
+    } catch (const EImportError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(lines + ": ", 0), 0u) << e.what();
+    }
+    const std::string cube = folder.write("still.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    try {
+        Import({cube}, 60.0, "walk");
+        FAIL() << "no error";
+    } catch (const EImportError& e) {
+        EXPECT_EQ(std::string(e.what()), cube + ": the file holds no animation");
+    }
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// Small model files written by the tests, byte by byte, so nothing is fetched: OBJ, a
+// Quake II MD2 with several keyframes, and glTF 2 scenes with a two-bone skin or a morph
+// target, their numbers chosen so the expected positions can be worked out by hand.
+
+#include "MeshTypes.h"
+
+#include <string>
+#include <vector>
+
+// An OBJ file of the vertices (assimp's axes) and 0-based triangles.
+void WriteObj(const std::string& path, const std::vector<TVertex>& vertices,
+              const std::vector<TFace>& faces);
+
+// An MD2 file of one triangle with `frames` keyframes; keyframe k lifts the triangle by k
+// along the file's own up axis (MD2's Z): its corners are (0, 0, k), (10, 0, k), (0, 10, k).
+void WriteMd2(const std::string& path, int frames);
+
+// A strip of four vertices in glTF's Y-up axes, (1, 0, 0) (1, 1, 0) (1, 2, 0) (0, 2, 0),
+// skinned to two bones: "root" at the origin and its child "tip" at (0, 1, 0). Vertex 0
+// follows root, vertex 1 half each, vertices 2 and 3 the tip. The one animation, "bend",
+// turns the tip from 0 to 90 degrees about Z over one second (two rotation keys).
+void WriteTwoBoneGltf(const std::string& path);
+
+// A closed-side tube of rings x segments vertices standing on glTF's Y axis, one unit per
+// bone of a chain of `bones`; each vertex is weighted to its two nearest joints. Its one
+// animation bends every bone 30 degrees about Z and back over `seconds`.
+void WriteSkinnedTube(const std::string& path, int rings, int segments, int bones, float seconds);
+
+// A triangle (0, 0, 0) (1, 0, 0) (0, 1, 0) with one morph target that moves its third corner
+// by (0, 0, 2), at the mesh's default weight `weight`. With `animated`, an animation "grow"
+// takes the weight from 0 to 1 over one second.
+void WriteMorphGltf(const std::string& path, float weight, bool animated = false);

@@ -1,0 +1,130 @@
+// Offscreen pictures: the object's lit colour where it projects, the viewer's pink
+// elsewhere, the frame asked for, and a sheet of frames with their numbers.
+
+#include "Render.h"
+#include "Frame.h"
+#include "GmsWriter.h"
+#include "Mesh.h"
+#include "TempFolder.h"
+
+#include <array>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Rgba = std::array<int, 4>;
+
+Rgba PixelAt(const Picture& p, double fx, double fy) {
+    const int x = static_cast<int>(fx * (p.Width - 1)), y = static_cast<int>(fy * (p.Height - 1));
+    const std::uint8_t* at = p.Rgba.data() + (static_cast<std::size_t>(y) * p.Width + x) * 4;
+    return {at[0], at[1], at[2], at[3]};
+}
+
+// The viewer's colour (0.4, 0.6, 0.6) lit head-on: 0.2 of ambient light plus full diffuse.
+constexpr Rgba kLitObject = {122, 184, 184, 255};
+constexpr Rgba kPink = {255, 128, 128, 255};
+
+void ExpectColour(const Rgba& actual, const Rgba& expected) {
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(actual[i], expected[i], 2) << "channel " << i;
+}
+
+// A 2 x 2 square in the file's XZ plane, facing +Y (the way a GMS figure faces), centred
+// at x = `x`; the viewer's turns show it head-on.
+MeshFrame Square(float x) {
+    MeshFrame f;
+    f.Vertices = {{x - 1, 0, -1}, {x + 1, 0, -1}, {x + 1, 0, 1}, {x - 1, 0, 1}};
+    f.Faces = {{0, 1, 2}, {0, 2, 3}};
+    f.FaceNormals = {{0, 1, 0}, {0, 1, 0}};
+    f.VertexNormals.assign(4, {0, 1, 0});
+    return f;
+}
+
+struct Animation {
+    TempFolder folder;
+    TGLMultyMesh mesh;
+    explicit Animation(const std::vector<MeshFrame>& frames) {
+        std::vector<GmsFrame> views;
+        for (const MeshFrame& f : frames)
+            views.push_back({f.Vertices, f.Faces, f.FaceNormals, f.VertexNormals});
+        const std::string path = (folder.path() / "a.gms").string();
+        WriteGmsFile(path, views);
+        mesh.LoadFromFile(path);
+    }
+};
+
+TEST(Render, ObjectColourWhereItProjectsAndPinkElsewhere) {
+    Animation a({Square(0)});
+    RenderOptions options;
+    options.Width = 160;
+    options.Height = 120;
+    const Picture p = RenderAnimation(a.mesh, options);
+    ASSERT_EQ(p.Rgba.size(), 160u * 120u * 4u);
+    ExpectColour(PixelAt(p, 0.5, 0.5), kLitObject);
+    ExpectColour(PixelAt(p, 0.5, 0.1), kLitObject); // framed: the square fills the height
+    ExpectColour(PixelAt(p, 0.02, 0.5), kPink);     // and leaves the sides of a wide picture
+    ExpectColour(PixelAt(p, 0.98, 0.02), kPink);
+
+    options.Transparent = true;
+    const Picture clear = RenderAnimation(a.mesh, options);
+    EXPECT_EQ(PixelAt(clear, 0.02, 0.5)[3], 0);
+    ExpectColour(PixelAt(clear, 0.5, 0.5), kLitObject);
+}
+
+// Frame 0 lies at -x and frame 1 at +x; the viewer's turn about Z puts -x on the right.
+TEST(Render, FrameAskedForIsDrawnInTheFramingOfAllFrames) {
+    Animation a({Square(-2), Square(2)});
+    RenderOptions options;
+    options.Width = 200;
+    options.Height = 100;
+    const Picture first = RenderAnimation(a.mesh, options);
+    ExpectColour(PixelAt(first, 0.85, 0.5), kLitObject);
+    ExpectColour(PixelAt(first, 0.15, 0.5), kPink);
+    options.Frame = 1;
+    const Picture second = RenderAnimation(a.mesh, options);
+    // Auto-scale: frame 1's largest coordinate is 3, so it is drawn at a third of its size,
+    // from x = 1/3 to 1: the left sixth of the box, which reaches from -1 to 3.
+    ExpectColour(PixelAt(second, 0.85, 0.5), kPink);
+    ExpectColour(PixelAt(second, 0.1, 0.5), kLitObject);
+    ExpectColour(PixelAt(second, 0.3, 0.5), kPink);
+    options.Frame = 2;
+    EXPECT_THROW(RenderAnimation(a.mesh, options), std::runtime_error);
+}
+
+TEST(Render, SheetShowsEvenlySpacedFramesWithTheirNumbers) {
+    EXPECT_EQ(SheetFrames(72, 4), (std::vector<int>{0, 24, 47, 71}));
+    EXPECT_EQ(SheetFrames(3, 4), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(SheetFrames(5, 1), (std::vector<int>{0}));
+
+    Animation a({Square(-2), Square(2)});
+    RenderOptions options;
+    options.Width = 400;
+    options.Height = 100;
+    options.Columns = 2;
+    options.Rows = 1;
+    const Picture p = RenderAnimation(a.mesh, options);
+    ExpectColour(PixelAt(p, 0.85 / 2, 0.5), kLitObject);      // frame 0 in the left cell
+    ExpectColour(PixelAt(p, 0.5 + 0.1 / 2, 0.5), kLitObject); // frame 1 in the right one
+    ExpectColour(PixelAt(p, 0.5 + 0.85 / 2, 0.5), kPink);
+    // Each cell's number in black at its top left.
+    for (const int left : {0, 200}) {
+        int black = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = left; x < left + 20; ++x)
+                black += p.Rgba[(static_cast<std::size_t>(y) * 400 + x) * 4] == 0;
+        EXPECT_GT(black, 10) << "cell at " << left;
+    }
+}
+
+TEST(Render, FileWithoutFramesIsAllBackground) {
+    TempFolder folder;
+    TGLMultyMesh empty;
+    empty.LoadFromFile(folder.write("empty.gms", "no blocks here\n"));
+    RenderOptions options;
+    options.Width = 32;
+    options.Height = 32;
+    const Picture p = RenderAnimation(empty, options);
+    ExpectColour(PixelAt(p, 0.5, 0.5), kPink);
+}
+
+} // namespace

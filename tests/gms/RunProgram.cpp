@@ -1,0 +1,74 @@
+#include "RunProgram.h"
+
+#include "TempFolder.h"
+
+#include <fcntl.h>
+#include <fstream>
+#include <pty.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<char*> argvOf(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>(GMS_PROGRAM)};
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+int exitCodeOf(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+ProgramRun RunGms(const std::vector<std::string>& arguments) {
+    TempFolder folder;
+    const std::string out = (folder.path() / "out").string(),
+                      err = (folder.path() / "err").string();
+    std::vector<char*> argv = argvOf(arguments);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(o, STDOUT_FILENO);
+        dup2(e, STDERR_FILENO);
+        execv(GMS_PROGRAM, argv.data());
+        _exit(127);
+    }
+    ProgramRun run;
+    run.exitCode = exitCodeOf(child);
+    run.out = readAll(out);
+    run.err = readAll(err);
+    return run;
+}
+
+ProgramRun RunGmsOnTerminal(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv = argvOf(arguments);
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        execv(GMS_PROGRAM, argv.data());
+        _exit(127);
+    }
+    ProgramRun run;
+    char chunk[4096];
+    // Reading fails (EIO) once the program has closed its side of the terminal.
+    for (ssize_t got; (got = read(terminal, chunk, sizeof chunk)) > 0;)
+        run.out.append(chunk, static_cast<std::size_t>(got));
+    close(terminal);
+    run.exitCode = exitCodeOf(child);
+    return run;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Runs the gms program as a user runs it, with its output captured.
+
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    int exitCode = -1; // -1 when the program did not exit by itself (a signal)
+    std::string out, err;
+};
+
+ProgramRun RunGms(const std::vector<std::string>& arguments);
+
+// The same with standard output and standard error on a terminal (a pseudo-terminal);
+// what the program wrote there is in `out`, as the terminal got it.
+ProgramRun RunGmsOnTerminal(const std::vector<std::string>& arguments);

@@ -1,0 +1,238 @@
+// However a file is read -- in one pass or split among threads, from a regular file or
+// from a pipe, in reads of any size down to a byte -- it gives the same frames, arrays,
+// failure and report, byte for byte, as the one pass with the reader's own reads.
+
+#include "Errors.h"
+#include "GmsLoadReport.h"
+#include "MeshTestSupport.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A block of `vertices` vertices and as many faces, with numbers of about `digits` digits,
+// in the layout the writer uses.
+std::string Block(int index, int vertices, int digits) {
+    const std::string tail(static_cast<std::size_t>(digits > 1 ? digits - 1 : 0), '3');
+    const auto real = [&](int i, int k) {
+        return std::to_string((i * 7 + k * 3 + index) % 5 - 2) + "." + tail + std::to_string(k);
+    };
+    std::string text = "New object\nframe " + std::to_string(index) + "\nnumverts numfaces\n" +
+                       std::to_string(vertices) + " " + std::to_string(vertices) +
+                       "\nMesh vertices:\n";
+    for (int i = 0; i < vertices; ++i)
+        text += real(i, 0) + " " + real(i, 1) + " " + real(i, 2) + "\n";
+    text += "end vertices\nMesh faces:\n";
+    for (int i = 0; i < vertices; ++i)
+        text += std::to_string(i + 1) + " " + std::to_string((i + 1) % vertices + 1) + " " +
+                std::to_string((i + 2) % vertices + 1) + "\n";
+    text += "end faces\nFace normals:\n";
+    for (int i = 0; i < vertices; ++i)
+        text += real(i, 2) + " " + real(i, 0) + " " + real(i, 1) + "\n";
+    text += "end face normals\nVertex normals:\n";
+    for (int i = 0; i < vertices; ++i)
+        text += real(i, 1) + " " + real(i, 1) + " " + real(i, 0) + "\n";
+    return text + "end vertex normals\nend mesh\n";
+}
+
+std::string Blocks(int count, int vertices, int digits) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += Block(i, vertices + i % 3, digits);
+    return text;
+}
+
+std::string WithCrLf(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// Replaces the first `what` at or after the n-th "New object".
+std::string InBlock(std::string text, int n, const std::string& what, const std::string& with) {
+    std::size_t at = 0;
+    for (int i = 0; i <= n; ++i)
+        at = text.find("New object", i == 0 ? 0 : at + 1);
+    at = text.find(what, at);
+    return text.replace(at, what.size(), with);
+}
+
+struct Layout {
+    const char* name;
+    std::string text;
+};
+
+void PrintTo(const Layout& layout, std::ostream* out) {
+    *out << layout.name;
+}
+
+std::vector<Layout> Layouts() {
+    const std::string five = Blocks(5, 6, 4);
+    const std::string empty = "New object\nnumverts numfaces\n0 0\n";
+    return {
+        {"five blocks", five},
+        {"short numbers", Blocks(6, 9, 1)},
+        {"long numbers", Blocks(3, 4, 300)},
+        {"a line longer than many reads", Blocks(2, 3, 2) + std::string(5000, 'x') + "\n" +
+                                              Blocks(2, 3, 2)},
+        {"text before and between blocks", "header\nNew objects\n" + Block(0, 3, 3) +
+                                               "numverts numfaces\n9 9\n" + Block(1, 3, 3)},
+        // The seven ignored lines of a block without records take the next block's first
+        // lines, and with them its "New object".
+        {"counts that run into the next block", empty + five},
+        // The last pair of ignored lines is the next block's first two, its vertex normal the third.
+        {"records that run past the next block's marker",
+         "New object\nnumverts numfaces\n1 0\nv\n1 1 1\nf\nf\nn\nn\nNew object\nname\n5 5 5\n" +
+             Block(9, 4, 2).substr(Block(9, 4, 2).find("numverts")) + five},
+        {"records that run into the next block's marker",
+         InBlock(five, 1, "7 7\n", "7 7\n") +
+             InBlock(Block(9, 7, 2), 0, "end vertices\nMesh faces:\n", "")},
+        {"more vertices than given", InBlock(five, 2, "\n6 6\n", "\n9 6\n")},
+        {"a second marker before the counts",
+         "New object\nname\n" + five.substr(0, five.find("New object", 1)) + five},
+        {"a failure in block 3 of 5", InBlock(five, 2, ".3332", ".333,2")},
+        {"a failing count in block 4 of 5", InBlock(five, 3, "\n6 6\n", "\n6 6.0\n")},
+        {"a failure in the first block", InBlock(five, 0, "end faces", "1 x 1\nend faces")},
+        {"faces outside the vertices", InBlock(InBlock(five, 1, "\n1 2 3\n", "\n1 2 99\n"), 3,
+                                               "\n2 3 4\n", "\n0 3 4\n")},
+        {"a final Ctrl-Z", five + "\x1a"},
+        {"a final Ctrl-Z after a marker", five + "New object\x1a"},
+        {"CR LF line ends", WithCrLf(five)},
+        {"CRs inside the markers", "New\r object\r\n" + five.substr(11) + "\rNew object\n"},
+        {"a truncated last block", five.substr(0, five.size() - 200)},
+        {"a last block cut inside its faces", five + Block(7, 5, 3).substr(0, 180)},
+        {"a block without counts at the end", five + "New object\nname\n"},
+        {"no line end at the end", five.substr(0, five.size() - 1)},
+    };
+}
+
+// Everything a load leaves, as bytes.
+struct Outcome {
+    std::vector<std::string> frames;
+    std::string failure;
+    TGmsLoadReport report;
+};
+
+template <class T> void Append(std::string& out, const T* items, std::int32_t count) {
+    if (count > 0) out.append(reinterpret_cast<const char*>(items), sizeof(T) * std::size_t(count));
+}
+
+Outcome Describe(const TGLMultyMesh& mesh, std::string failure, TGmsLoadReport report) {
+    Outcome outcome{{}, std::move(failure), std::move(report)};
+    for (const TGLMesh* frame : *mesh.Meshes) {
+        std::string bytes;
+        Append(bytes, &frame->VertexCount, 1);
+        Append(bytes, &frame->FaceCount, 1);
+        Append(bytes, &frame->Extent, 1);
+        Append(bytes, frame->Vertices, frame->VertexCount);
+        Append(bytes, frame->Faces, frame->FaceCount);
+        Append(bytes, frame->FaceNormals, frame->FaceCount);
+        Append(bytes, frame->VertexNormals, frame->VertexCount);
+        outcome.frames.push_back(bytes);
+    }
+    return outcome;
+}
+
+Outcome Load(const std::string& path, const TGmsLoadOptions& given) {
+    TGmsLoadReport report;
+    TGmsLoadOptions options = given;
+    options.Report = &report;
+    TGLMultyMesh mesh;
+    std::string failure;
+    try {
+        mesh.LoadFromFile(path, options);
+    } catch (const EProgramError& e) {
+        failure = e.what();
+    }
+    return Describe(mesh, failure, report);
+}
+
+// The text through a pipe, written by a thread of its own.
+Outcome LoadThroughAPipe(const std::string& text, std::size_t chunkBytes) {
+    int ends[2];
+    EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    std::jthread writer([&text, fd = ends[1]] {
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    });
+    Outcome outcome = Load("/proc/self/fd/" + std::to_string(ends[0]),
+                           {.AllowPipes = true, .ChunkBytes = chunkBytes});
+    // A failed load stops reading early: drain the rest so that the writer can finish.
+    char sink[4096];
+    while (::read(ends[0], sink, sizeof sink) > 0) {
+    }
+    writer.join();
+    ::close(ends[0]);
+    return outcome;
+}
+
+void ExpectSame(const Outcome& a, const Outcome& b) {
+    EXPECT_EQ(a.failure, b.failure);
+    ASSERT_EQ(a.frames.size(), b.frames.size());
+    for (std::size_t i = 0; i < a.frames.size(); ++i)
+        EXPECT_TRUE(a.frames[i] == b.frames[i]) << "frame " << i;
+    const TGmsLoadReport &x = a.report, &y = b.report;
+    ASSERT_EQ(x.Blocks.size(), y.Blocks.size());
+    for (std::size_t i = 0; i < x.Blocks.size(); ++i) {
+        SCOPED_TRACE("block " + std::to_string(i));
+        EXPECT_EQ(x.Blocks[i].Start, y.Blocks[i].Start);
+        EXPECT_EQ(x.Blocks[i].CountsLine, y.Blocks[i].CountsLine);
+        EXPECT_EQ(x.Blocks[i].End, y.Blocks[i].End);
+        EXPECT_EQ(x.Blocks[i].VertexCount, y.Blocks[i].VertexCount);
+        EXPECT_EQ(x.Blocks[i].FaceCount, y.Blocks[i].FaceCount);
+        EXPECT_EQ(x.Blocks[i].Truncated, y.Blocks[i].Truncated);
+        EXPECT_EQ(x.Blocks[i].RanIntoNextBlock, y.Blocks[i].RanIntoNextBlock);
+    }
+    ASSERT_EQ(x.DroppedFaces.size(), y.DroppedFaces.size());
+    for (std::size_t i = 0; i < x.DroppedFaces.size(); ++i) {
+        EXPECT_EQ(x.DroppedFaces[i].Frame, y.DroppedFaces[i].Frame);
+        EXPECT_EQ(x.DroppedFaces[i].Face, y.DroppedFaces[i].Face);
+        EXPECT_EQ(x.DroppedFaces[i].Offset, y.DroppedFaces[i].Offset);
+        EXPECT_EQ(x.DroppedFaces[i].Count, y.DroppedFaces[i].Count);
+    }
+    EXPECT_EQ(x.FailureOffset, y.FailureOffset);
+    EXPECT_EQ(x.FailureText, y.FailureText);
+}
+
+class GmsSplitRead : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(GmsSplitRead, EveryWayOfReadingGivesTheSameLoad) {
+    const std::string& text = GetParam().text;
+    TempFolder folder;
+    const std::string path = folder.write("layout.gms", text);
+    const Outcome reference = Load(path, {.Threads = 1});
+    ASSERT_FALSE(reference.report.Blocks.empty());
+    for (const std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{2},
+                                    std::size_t{3}, std::size_t{7}, std::size_t{64},
+                                    std::size_t{1000}}) {
+        for (const int threads : {1, 2, 3, 8}) {
+            SCOPED_TRACE("reads of " + std::to_string(chunk) + " bytes on " +
+                         std::to_string(threads) + " threads");
+            ExpectSame(Load(path, {.ChunkBytes = chunk, .Threads = threads}), reference);
+        }
+        SCOPED_TRACE("a pipe, reads of " + std::to_string(chunk) + " bytes");
+        ExpectSame(LoadThroughAPipe(text, chunk), reference);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, GmsSplitRead, ::testing::ValuesIn(Layouts()),
+                         [](const ::testing::TestParamInfo<Layout>& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.name))
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name;
+                         });
+
+} // namespace
