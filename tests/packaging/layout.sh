@@ -66,19 +66,48 @@ ENTRY
 }
 
 # man finds the page below the prefix; it renders without a warning and shows every
-# option that the program's --help gives today.
-CheckManualPage() { # PREFIX PROGRAM NAME
-  local page
-  page=$(MANPATH=$1/share/man man -w "$3" 2>&1) || Fail "man finds no page for $3: $page"
-  LANG=C.UTF-8 MANWIDTH=100 man --warnings -l "$page" >"$tmp/$3.man" 2>"$tmp/$3.warnings" || Fail "man cannot show $page"
-  [ -s "$tmp/$3.warnings" ] && Fail "the page of $3 has warnings: $(cat "$tmp/$3.warnings")"
-  local option
-  "$2" --help | grep -oE '^ +(-[a-zA-Z], )?--[a-z-]*' | sed 's/^ *//' | while read -r option; do
-    grep -qF -- "$option" "$tmp/$3.man" || echo "the page of $3 lacks '$option'"
-  done >"$tmp/$3.missing"
-  [ -s "$tmp/$3.missing" ] && Fail "$(cat "$tmp/$3.missing")"
-  grep -q "$("$2" --version | head -n 1)" "$tmp/$3.man" || Fail "the page of $3 is not of this version"
-  grep -q '??' "$tmp/$3.man" && Fail "the page of $3 lost characters to its encoding: $(grep '??' "$tmp/$3.man")"
+# option that the program's --help gives today, and those of each COMMAND's help.
+CheckManualPage() { # PREFIX PROGRAM NAME [COMMAND...]
+  local prefix=$1 program=$2 name=$3 page
+  shift 3
+  page=$(MANPATH=$prefix/share/man man -w "$name" 2>&1) || { Fail "man finds no page for $name: $page"; return; }
+  LANG=C.UTF-8 MANWIDTH=100 man --warnings -l "$page" >"$tmp/$name.man" 2>"$tmp/$name.warnings" ||
+    Fail "man cannot show $page"
+  [ -s "$tmp/$name.warnings" ] && Fail "the page of $name has warnings: $(cat "$tmp/$name.warnings")"
+  local command option
+  for command in "" "$@"; do
+    grep -q "^   $command\$" "$tmp/$name.man" || [ -z "$command" ] || echo "the page of $name lacks the command $command"
+    "$program" $command --help | grep -oE '^ +(-[a-zA-Z], ?)?--[a-z-]+' | sed 's/^ *//' |
+      while read -r option; do
+        grep -qF -- "$option" "$tmp/$name.man" || echo "the page of $name lacks '$option' ${command:+of $command}"
+      done
+  done >"$tmp/$name.missing"
+  [ -s "$tmp/$name.missing" ] && Fail "$(cat "$tmp/$name.missing")"
+  grep -q "$("$program" --version | head -n 1)" "$tmp/$name.man" || Fail "the page of $name is not of this version"
+  grep -q '??' "$tmp/$name.man" && Fail "the page of $name lost characters to its encoding: $(grep '??' "$tmp/$name.man")"
+}
+
+# The thumbnailer entry's command, as a file manager runs it (with the prefix's bin on
+# the PATH): a PNG of the size asked for from a scene file, and for a file that is not
+# GMS a failure soon, leaving no picture.
+CheckThumbnails() { # PREFIX
+  local command output=$tmp/thumbnail.png broken=$tmp/broken.gms
+  command=$(sed -n 's/^Exec=//p' "$1/share/thumbnailers/korveldwarf.thumbnailer")
+  Thumbnail() { # SIZE INPUT
+    local line=${command//%s/$1}
+    line=${line//%i/"$2"}
+    line=${line//%o/"$output"}
+    rm -f "$output"
+    (PATH=$prefix/bin:$PATH && eval "timeout 10 $line") >"$tmp/thumbnail.log" 2>&1
+  }
+  Thumbnail 128 "$1/share/korveldwarf/scene/3/1.gms" || Fail "the thumbnailer fails on a scene file: $(cat "$tmp/thumbnail.log")"
+  [ "$(identify -format '%wx%h %m' "$output" 2>&1)" = "128x128 PNG" ] ||
+    Fail "the thumbnail is not a 128 x 128 PNG: $(identify "$output" 2>&1)"
+  printf 'New object\nnumverts numfaces\n3 1\nvertices:\n1 2 x\n' >"$broken"
+  Thumbnail 256 "$broken"
+  local status=$?
+  [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || Fail "the thumbnailer on a broken file: status $status"
+  [ -e "$output" ] && Fail "the thumbnailer left a picture of a broken file"
 }
 
 # The installed program, started elsewhere, loads its scene from beside itself: no

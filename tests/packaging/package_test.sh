@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package, made by CPack from the build: its name, its control fields,
-# every file under /usr and nothing else, and its programs run from the unpacked tree.
+# every file under /usr and nothing else, and its programs run from the unpacked tree:
+# both programs' versions, gms info on the scene, the thumbnailer, the viewer's scene.
 #
 #   package_test.sh BUILD-DIR VERSION
 set -u
@@ -37,6 +38,13 @@ prefix=$tmp/root/usr
 CheckFiles "$prefix"
 CheckDesktopEntry "$prefix" /usr
 [ "$("$prefix/bin/korveldwarf" --version)" = "korveldwarf $version" ] || Fail "korveldwarf --version"
+[ "$("$prefix/bin/gms" --version)" = "gms $version" ] || Fail "gms --version"
+scene=$(cd "$prefix/share/korveldwarf/scene" && find . -name '*.gms' | sort)
+(cd "$prefix/share/korveldwarf/scene" && "$prefix/bin/gms" info $scene) >"$tmp/info" 2>&1 ||
+  Fail "gms info on the packaged scene: $(cat "$tmp/info")"
+[ "$(grep -c '^  frames ' "$tmp/info")" -eq "$(echo "$scene" | wc -l)" ] ||
+  Fail "gms info tells of $(grep -c '^  frames ' "$tmp/info") of the scene's $(echo "$scene" | wc -l) files"
+CheckThumbnails "$prefix"
 StartXServer
 CheckSceneFound "$prefix/bin/korveldwarf"
 
