@@ -11,13 +11,15 @@ PACKAGES := cmake ninja-build g++ pkg-config \
             libgtest-dev libbenchmark-dev libtinyobjloader-dev \
             libassimp-dev libcli11-dev libegl-dev libegl-mesa0 libpng-dev libstb-dev \
             clang-14 libclang-rt-14-dev \
-            xvfb xauth fonts-dejavu-core apitrace locales
-# The real program's runs in private X servers, and the Debian package with its checks.
-PACKAGES += xdotool imagemagick x11-utils openbox \
-            help2man man-db desktop-file-utils libxml2-utils shared-mime-info dpkg-dev
+            xvfb xauth fonts-dejavu-core locales libx11-dev libxcb1-dev x11-utils xdotool imagemagick \
+            openbox weston qt6-wayland
+# The Debian package and its checks.
+PACKAGES += help2man man-db desktop-file-utils libxml2-utils shared-mime-info dpkg-dev
 
-# Without a display the tests run on a private virtual X server.
-XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")
+# The tests run on private virtual X servers, never on the user's desktop: every test
+# on a bare one, then the window tests once more under a window manager, which frames,
+# places and focuses windows as a desktop does.
+ONX := tools/on-private-x
 
 .PHONY: run test deb deps build sanitize
 
@@ -25,8 +27,10 @@ run: build
 	cd $(SCENE) && exec $(CURDIR)/$(BUILD)/bin/korveldwarf
 
 test: build sanitize tsan
-	$(XRUN) ctest --test-dir $(BUILD) --output-on-failure
-	ctest --test-dir $(SANITIZE) --output-on-failure
+	$(ONX) ctest --test-dir $(BUILD) --output-on-failure
+	$(ONX) --wm ctest --test-dir $(BUILD) --output-on-failure -L window
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp $(ONX) ctest --test-dir $(SANITIZE) --output-on-failure -LE window
+	ASAN_OPTIONS=detect_leaks=0 $(ONX) ctest --test-dir $(SANITIZE) --output-on-failure -L window
 
 # The Debian package: build/korveldwarf_VERSION_ARCH.deb.
 deb: build
@@ -39,8 +43,11 @@ build: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD)
 
-# The mesh library, its tests and its fuzzer once more, built by clang with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# The mesh library, its tests and its fuzzer, and the windows with their tests, once
+# more, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer. Leaks that
+# Qt and D-Bus keep to the end are not reported (tests/lsan.supp); the window tests run
+# without leak reports, since the GL driver, loaded and unloaded at run time, leaves
+# allocations whose stacks can no longer be named.
 sanitize: deps
 	@[ -f $(SANITIZE)/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE) -G Ninja \
 	    -DCMAKE_BUILD_TYPE=Debug -DKORVELDWARF_SANITIZE=ON

@@ -23,10 +23,18 @@
 
 namespace {
 
-// Below this a file is read in one pass: threads would cost more than they save.
-constexpr std::int64_t kParallelFrom = 1 << 20;
+// Each reading thread takes at least this much of the file: below that, starting it costs
+// more than it saves (a file under twice this is read in one pass).
+constexpr std::int64_t kBytesPerThread = 256 * 1024;
 // Each thread looking for block starts takes at least this many reads of the file.
 constexpr std::int64_t kReadsPerSearchRange = 4;
+// The longest line a thread of a split load holds, in reads (1 MiB); a longer one is left
+// to a single pass, so that it is held once, not once on every thread.
+constexpr std::size_t kReadsInLongestSharedLine = 4;
+// A file whose blocks are smaller than this on average (say a file of "New object" lines)
+// is read in one pass: blocks so small gain nothing from threads, and their starts alone
+// would take more memory than the file.
+constexpr std::int64_t kSmallestAverageBlock = 256;
 
 int availableCores() {
     cpu_set_t cores;
@@ -35,26 +43,26 @@ int availableCores() {
 }
 
 void readSequentially(const GmsFile& file, std::vector<TGLMesh*>& frames,
-                      TGmsLoadReport* report, std::size_t chunkBytes) {
+                      const GmsParseSettings& settings, std::size_t chunkBytes) {
     GmsWindowSource source(file.fd(), file.regular(), 0, chunkBytes);
-    GmsParser parser(frames, report, file.size());
+    GmsParser parser(frames, settings);
     GmsWindow window;
     while (source.next(window))
         parser.parse(window);
     parser.finish(source.endOffset());
 }
 
-// Runs `work` on this thread and on up to threads - 1 others, and waits for them all.
-// Where no thread can be had, the others' share is done here. `work` takes its items from
-// a shared counter until there are none left, and must not throw.
+// Runs work(0) on this thread and work(1) ... work(threads - 1) on others, and waits for
+// them all. Where no thread can be had, the others' share is done here. `work` takes its
+// items from a shared counter until there are none left, and must not throw.
 template <class Work> void runOnThreads(int threads, Work work) {
     std::vector<std::jthread> helpers;
     try {
         for (int i = 1; i < threads; ++i)
-            helpers.emplace_back(work);
+            helpers.emplace_back(work, i);
     } catch (const std::system_error&) {
     }
-    work();
+    work(0);
 }
 
 struct BlockStart {
@@ -63,10 +71,10 @@ struct BlockStart {
 };
 
 // The exact "New object" lines that begin in [from, to) of the file. A line with a CR
-// in it may still be one, so every line that holds an "N" is looked at whole.
-void findBlockStarts(int fd, std::int64_t from, std::int64_t to, std::size_t chunkBytes,
-                     std::vector<BlockStart>& found) {
-    GmsWindowSource source(fd, true, from > 0 ? from - 1 : 0, chunkBytes);
+// in it may still be one, so every line that holds an "N" is looked at whole. False when
+// there are more than `most`, or a line too long for a thread to hold.
+bool findBlockStartsIn(GmsWindowSource& source, std::int64_t from, std::int64_t to,
+                       std::size_t most, std::vector<BlockStart>& found) {
     bool atLineStart = from == 0;
     GmsWindow window;
     while (source.next(window) && window.offset < to) {
@@ -86,16 +94,29 @@ void findBlockStarts(int fd, std::int64_t from, std::int64_t to, std::size_t chu
             while (begin != lineStart && begin[-1] == '\r')
                 --begin;
             const std::int64_t at = window.offset + (begin - window.begin);
-            if (at >= to) return;
+            if (at >= to) return true;
             const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
             const char* lineEnd = lf ? static_cast<const char*>(lf) : end;
             const char* next = lf ? lineEnd + 1 : end;
             if ((begin == lineStart || begin[-1] == '\n') &&
-                GmsLineIs(begin, lineEnd, kGmsBlockMarker))
+                GmsLineIs(begin, lineEnd, kGmsBlockMarker)) {
+                if (found.size() == most) return false;
                 found.push_back({at, window.offset + (next - window.begin)});
+            }
             p = next;
         }
     }
+    return !source.lineTooLong();
+}
+
+// The same, read into `buffer`, which it gives back.
+bool findBlockStarts(int fd, std::int64_t from, std::int64_t to, std::size_t most,
+                     std::size_t chunkBytes, GmsBuffer& buffer, std::vector<BlockStart>& found) {
+    GmsWindowSource source(fd, true, from > 0 ? from - 1 : 0, chunkBytes, std::move(buffer));
+    source.limitLines(kReadsInLongestSharedLine * chunkBytes);
+    const bool fewEnough = findBlockStartsIn(source, from, to, most, found);
+    buffer = source.takeBuffer();
+    return fewEnough;
 }
 
 struct BlockRead {
@@ -103,21 +124,42 @@ struct BlockRead {
     std::int64_t end = 0;
     std::exception_ptr failure;
     TGmsLoadReport report; // this block's part, when a report is wanted
+    bool ranOn = false;    // not read: it goes on past the next block start, or holds a
+                           // line too long for a thread of a split load
 };
 
-BlockRead readBlock(const GmsFile& file, const BlockStart& start, bool reporting,
-                    std::size_t chunkBytes) {
+// Reads the block at `start` into a buffer used again for every block a thread reads, in
+// reads no larger than the block. When it would go on past `next` (the next block start),
+// it is left unread: only the sequential reading knows whether that start is a block, and
+// blocks that each ran on to the end of the file would take time quadratic in its size.
+BlockRead readBlock(const GmsFile& file, const BlockStart& start, std::int64_t next,
+                    GmsParseSettings settings, std::size_t chunkBytes, GmsBuffer& buffer) {
+    constexpr std::int64_t kSmallestRead = 4096;
+    const auto expected = std::max(std::min(next, file.size()) - start.body, kSmallestRead);
+    const std::size_t readBytes = std::min(chunkBytes, static_cast<std::size_t>(expected));
     BlockRead read;
     try {
-        GmsWindowSource source(file.fd(), true, start.body, chunkBytes);
-        GmsParser parser(start.marker, reporting ? &read.report : nullptr, file.size());
+        GmsWindowSource source(file.fd(), true, start.body, readBytes, std::move(buffer));
+        if (next < std::numeric_limits<std::int64_t>::max())
+            source.limitLines(kReadsInLongestSharedLine * chunkBytes);
+        if (settings.report) settings.report = &read.report;
+        GmsParser parser(start.marker, settings);
         GmsWindow window;
         bool ended = false;
-        while (!ended && source.next(window))
+        while (!ended && !read.ranOn && source.next(window)) {
+            // The next start begins a line, so the window still ends at a line end.
+            const bool cut = window.offset + (window.end - window.begin) > next;
+            if (cut) window.end = window.begin + (next - window.offset);
             ended = parser.parse(window);
-        if (!ended) parser.finish(source.endOffset());
-        read.end = parser.blockEnd();
-        read.frame = parser.takeFrame();
+            read.ranOn = cut && !ended;
+        }
+        read.ranOn = read.ranOn || source.lineTooLong();
+        if (!ended && !read.ranOn) parser.finish(source.endOffset());
+        if (!read.ranOn) {
+            read.end = parser.blockEnd();
+            read.frame = parser.takeFrame();
+        }
+        buffer = source.takeBuffer();
     } catch (...) {
         read.failure = std::current_exception();
     }
@@ -138,23 +180,33 @@ void addToReport(TGmsLoadReport& report, TGmsLoadReport& part) {
     }
 }
 
-void readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames, TGmsLoadReport* report,
-                    std::size_t chunkBytes, int threads) {
+// False, having read nothing, when the file's blocks are too small to share out.
+bool readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
+                    const GmsParseSettings& settings, std::size_t chunkBytes, int threads) {
+    TGmsLoadReport* const report = settings.report;
     // The block starts, a range of the file on each thread.
     const std::int64_t size = file.size();
     const auto searchRange = kReadsPerSearchRange * static_cast<std::int64_t>(chunkBytes);
     const int ranges = static_cast<int>(std::clamp<std::int64_t>(size / searchRange, 1, threads));
     std::vector<std::vector<BlockStart>> found(static_cast<std::size_t>(ranges));
     std::vector<std::exception_ptr> searchFailures(found.size());
+    std::atomic<bool> fewEnough{true};
     std::atomic<int> nextRange{0};
-    runOnThreads(ranges, [&] {
+    // A buffer for each thread, used for every range and block it reads.
+    std::vector<GmsBuffer> buffers(static_cast<std::size_t>(threads));
+    runOnThreads(ranges, [&](int thread) {
         for (int r; (r = nextRange.fetch_add(1, std::memory_order_relaxed)) < ranges;) {
             // The last range goes on to wherever the file ends.
+            const std::int64_t from = size * r / ranges;
             const std::int64_t to = r == ranges - 1 ? std::numeric_limits<std::int64_t>::max()
                                                     : size * (r + 1) / ranges;
+            const auto most = static_cast<std::size_t>((std::min(to, size) - from) /
+                                                       kSmallestAverageBlock + 1);
             try {
-                findBlockStarts(file.fd(), size * r / ranges, to, chunkBytes,
-                                found[static_cast<std::size_t>(r)]);
+                if (!findBlockStarts(file.fd(), from, to, most, chunkBytes,
+                                     buffers[static_cast<std::size_t>(thread)],
+                                     found[static_cast<std::size_t>(r)]))
+                    fewEnough = false;
             } catch (...) {
                 searchFailures[static_cast<std::size_t>(r)] = std::current_exception();
             }
@@ -162,6 +214,7 @@ void readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames, TGmsLoad
     });
     for (const std::exception_ptr& failure : searchFailures)
         if (failure) std::rethrow_exception(failure);
+    if (!fewEnough) return false;
     std::vector<BlockStart> starts;
     for (const std::vector<BlockStart>& range : found)
         starts.insert(starts.end(), range.begin(), range.end());
@@ -169,22 +222,32 @@ void readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames, TGmsLoad
     // Every block on its own.
     std::vector<BlockRead> reads(starts.size());
     std::atomic<std::size_t> nextBlock{0};
-    runOnThreads(static_cast<int>(std::min<std::size_t>(starts.size(), threads)), [&] {
-        for (std::size_t k; (k = nextBlock.fetch_add(1, std::memory_order_relaxed)) < starts.size();)
-            reads[k] = readBlock(file, starts[k], report != nullptr, chunkBytes);
+    runOnThreads(static_cast<int>(std::min<std::size_t>(starts.size(), threads)), [&](int thread) {
+        GmsBuffer& buffer = buffers[static_cast<std::size_t>(thread)];
+        for (std::size_t k; (k = nextBlock.fetch_add(1, std::memory_order_relaxed)) < starts.size();) {
+            const std::int64_t next = k + 1 < starts.size()
+                                          ? starts[k + 1].marker
+                                          : std::numeric_limits<std::int64_t>::max();
+            reads[k] = readBlock(file, starts[k], next, settings, chunkBytes, buffer);
+        }
     });
 
-    // The blocks the sequential reading would meet, in file order.
+    // The blocks the sequential reading would meet, in file order; one that runs on past
+    // the next start is read here, through all the starts it swallows.
     std::int64_t readTo = 0;
     for (std::size_t k = 0; k < starts.size(); ++k) {
         if (starts[k].marker < readTo) continue;
         BlockRead& read = reads[k];
+        if (read.ranOn)
+            read = readBlock(file, starts[k], std::numeric_limits<std::int64_t>::max(), settings,
+                             chunkBytes, buffers[0]);
         if (report) addToReport(*report, read.report);
         if (read.failure) std::rethrow_exception(read.failure);
         frames.push_back(read.frame.get());
         read.frame.release();
         readTo = read.end;
     }
+    return true;
 }
 
 } // namespace
@@ -194,9 +257,14 @@ void ReadGmsFrames(const GmsFile& file, std::vector<TGLMesh*>& frames,
     const std::size_t chunkBytes =
         options.ChunkBytes > 0 ? options.ChunkBytes : GmsWindowSource::kChunkBytes;
     int threads = options.Threads;
-    if (threads == 0) threads = file.size() >= kParallelFrom ? availableCores() : 1;
-    if (threads > 1 && file.regular())
-        readInParallel(file, frames, options.Report, chunkBytes, threads);
-    else
-        readSequentially(file, frames, options.Report, chunkBytes);
+    if (threads == 0)
+        threads = static_cast<int>(std::min<std::int64_t>(availableCores(),
+                                                          file.size() / kBytesPerThread));
+    GmsParseSettings settings;
+    settings.report = options.Report;
+    settings.fileSize = file.size();
+    if (options.AddressBits > 0) settings.addressBits = options.AddressBits;
+    if (threads < 2 || !file.regular() ||
+        !readInParallel(file, frames, settings, chunkBytes, threads))
+        readSequentially(file, frames, settings, chunkBytes);
 }

@@ -49,11 +49,13 @@ bool GmsLineIs(const char* begin, const char* end, std::string_view text) {
     return matched == text.size();
 }
 
-GmsParser::GmsParser(std::vector<TGLMesh*>& frames, TGmsLoadReport* report, std::int64_t fileSize)
-    : frames_(&frames), report_(report), fileSize_(fileSize) {}
+GmsParser::GmsParser(std::vector<TGLMesh*>& frames, const GmsParseSettings& settings)
+    : frames_(&frames), report_(settings.report), fileSize_(settings.fileSize),
+      addressBits_(settings.addressBits) {}
 
-GmsParser::GmsParser(std::int64_t markerOffset, TGmsLoadReport* report, std::int64_t fileSize)
-    : frames_(nullptr), report_(report), fileSize_(fileSize) {
+GmsParser::GmsParser(std::int64_t markerOffset, const GmsParseSettings& settings)
+    : frames_(nullptr), report_(settings.report), fileSize_(settings.fileSize),
+      addressBits_(settings.addressBits) {
     beginBlock(markerOffset);
 }
 
@@ -252,46 +254,58 @@ bool GmsParser::readRecords(const char*& p, const char* end, std::int64_t record
         else
             return partialIntegers_;
     }();
-    Value v[count];
-    for (int k = 0; k < count; ++k)
-        v[k] = partial[k];
-    int taken = numbersTaken_;
-    const char* q = p;
     std::int64_t i = recordsRead_;
+    // Where the window ends inside or before the record i, of which `taken` numbers are in
+    // `partial`.
+    const auto windowEnded = [&](const char* q, int taken, const char* first) {
+        p = q;
+        if (!atEnd_) {
+            if (taken > 0 && first) recordOffset_ = offsetOf(first);
+            numbersTaken_ = taken;
+            recordsRead_ = i;
+            return false;
+        }
+        block_.Truncated = true;
+        if (taken > 0) {
+            for (int k = taken; k < count; ++k)
+                partial[k] = Value{};
+            store(i, partial, first);
+            ++i;
+        }
+        numbersTaken_ = 0;
+        recordsRead_ = i;
+        return true;
+    };
+
+    const char* q = p;
+    // A record begun in an earlier window goes on.
+    if (numbersTaken_ > 0) {
+        for (int k = numbersTaken_; k < count; ++k) {
+            q = skipBlanks(q, end);
+            if (q == end) return windowEnded(q, k, nullptr);
+            q = readNumber(q, end, partial[k]);
+        }
+        q = pastLineEnd(q, end);
+        store(i, partial, nullptr);
+        ++i;
+        numbersTaken_ = 0;
+    }
+    Value v[count];
     for (; i < records; ++i) {
         const char* first = nullptr;
-        for (; taken < count; ++taken) {
+        for (int k = 0; k < count; ++k) {
             q = skipBlanks(q, end);
             if (q == end) {
-                if (!atEnd_) {
-                    for (int k = 0; k < count; ++k)
-                        partial[k] = v[k];
-                    if (taken > 0 && first) recordOffset_ = offsetOf(first);
-                    numbersTaken_ = taken;
-                    recordsRead_ = i;
-                    p = q;
-                    return false;
-                }
-                block_.Truncated = true;
-                if (taken > 0) {
-                    for (int k = taken; k < count; ++k)
-                        v[k] = Value{};
-                    store(i, v, first);
-                    ++i;
-                }
-                numbersTaken_ = 0;
-                recordsRead_ = i;
-                p = q;
-                return true;
+                for (int n = 0; n < k; ++n)
+                    partial[n] = v[n];
+                return windowEnded(q, k, first);
             }
-            if (taken == 0) first = q;
-            q = readNumber(q, end, v[taken]);
+            if (k == 0) first = q;
+            q = readNumber(q, end, v[k]);
         }
         q = pastLineEnd(q, end);
         store(i, v, first);
-        taken = 0;
     }
-    numbersTaken_ = 0;
     recordsRead_ = i;
     p = q;
     return true;
@@ -330,7 +344,7 @@ void GmsParser::takeArrays(std::int32_t vertexCount, std::int32_t faceCount, std
     mesh.FaceCount = block_.FaceCount = faceCount;
     block_.End = at;
     std::size_t bytes;
-    if (!FrameBlockBytes(vertexCount, faceCount, sizeof(void*) * 8, bytes)) throw EOutOfMemory();
+    if (!FrameBlockBytes(vertexCount, faceCount, addressBits_, bytes)) throw EOutOfMemory();
     // A record takes 6 bytes or more: a file of at least half the block's size can fill it.
     const bool fillable = fileSize_ > at && static_cast<std::uint64_t>(fileSize_ - at) >= bytes / 2;
     mesh.Block = AllocateBlock(bytes, fillable);

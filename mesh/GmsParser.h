@@ -19,14 +19,20 @@
 bool GmsLineIs(const char* begin, const char* end, std::string_view text);
 inline constexpr std::string_view kGmsBlockMarker = "New object";
 
+// What a parser is told of the load and the file.
+struct GmsParseSettings {
+    TGmsLoadReport* report = nullptr; // filled in when given
+    std::int64_t fileSize = 0; // 0 when unknown; lets a block that the file can fill take huge pages
+    unsigned addressBits = 8 * sizeof(void*); // a block's size must fit in an address this wide
+};
+
 class GmsParser {
 public:
     // Reads a whole file: each block's frame is appended to `frames` as it completes.
-    // `fileSize` (0 when unknown) lets a block that the file can fill take huge pages.
-    GmsParser(std::vector<TGLMesh*>& frames, TGmsLoadReport* report, std::int64_t fileSize);
+    GmsParser(std::vector<TGLMesh*>& frames, const GmsParseSettings& settings);
     // Reads the one block whose "New object" line starts at `markerOffset`, from the line
-    // after it on; see frame().
-    GmsParser(std::int64_t markerOffset, TGmsLoadReport* report, std::int64_t fileSize);
+    // after it on; see takeFrame().
+    GmsParser(std::int64_t markerOffset, const GmsParseSettings& settings);
 
     // Parses the next window. True when a single block's reading has ended there.
     // EInOutError for a number that does not convert, EOutOfMemory for arrays that cannot
@@ -63,6 +69,7 @@ private:
     std::vector<TGLMesh*>* const frames_; // nullptr: a single block
     TGmsLoadReport* const report_;
     const std::int64_t fileSize_;
+    const unsigned addressBits_;
 
     Phase phase_ = Phase::Outside;
     bool atEnd_ = false;       // in finish(): the file has ended

@@ -1,21 +1,56 @@
 #include "GmsWindows.h"
 
+#include "Errors.h"
 #include "GmsFile.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 constexpr char kEndOfFileMark = 26; // Ctrl-Z
+constexpr std::size_t kPage = 4096;
 
 } // namespace
 
+GmsBuffer::~GmsBuffer() {
+    if (data_) ::munmap(data_, size_);
+}
+
+GmsBuffer::GmsBuffer(GmsBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+GmsBuffer& GmsBuffer::operator=(GmsBuffer&& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    return *this;
+}
+
+void GmsBuffer::reserve(std::size_t bytes) {
+    if (bytes <= size_) return;
+    if (bytes > std::numeric_limits<std::size_t>::max() - kPage) throw EOutOfMemory();
+    const std::size_t pages = (bytes + kPage - 1) / kPage * kPage;
+    void* grown = ::mmap(nullptr, pages, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (grown == MAP_FAILED) throw EOutOfMemory();
+    if (data_) {
+        std::memcpy(grown, data_, size_);
+        ::munmap(data_, size_);
+    }
+    data_ = static_cast<char*>(grown);
+    size_ = pages;
+}
+
 GmsWindowSource::GmsWindowSource(int fd, bool positioned, std::int64_t offset,
-                                 std::size_t chunkBytes)
-    : fd_(fd), positioned_(positioned), readOffset_(offset),
-      buffer_((chunkBytes > 0 ? chunkBytes : 1) + 1), bufferOffset_(offset) {}
+                                 std::size_t chunkBytes, GmsBuffer buffer)
+    : fd_(fd), positioned_(positioned), chunkBytes_(chunkBytes > 0 ? chunkBytes : 1),
+      readOffset_(offset), buffer_(std::move(buffer)), bufferOffset_(offset) {
+    buffer_.reserve(chunkBytes_ + 1);
+}
 
 std::size_t GmsWindowSource::readSome(char* to, std::size_t room) {
     for (;;) {
@@ -37,12 +72,22 @@ bool GmsWindowSource::next(GmsWindow& window) {
     size_ -= handedOut_;
     handedOut_ = 0;
     for (std::size_t searched = size_;;) {
-        if (size_ == buffer_.size() - 1) buffer_.resize(2 * size_ + 1); // a line longer than that
-        const std::size_t got = readSome(buffer_.data() + size_, buffer_.size() - 1 - size_);
+        if (size_ == buffer_.size() - 1) { // a line longer than that
+            if (lineLimit_ > 0 && size_ >= lineLimit_) {
+                lineTooLong_ = ended_ = true;
+                return false;
+            }
+            buffer_.reserve(2 * size_ + 1);
+        }
+        // Each read brings the bytes held up to a chunk (reads of a whole chunk each, at
+        // offsets a chunk apart, measured a quarter slower in the kernel's copy).
+        const std::size_t room =
+            size_ < chunkBytes_ ? chunkBytes_ - size_ : buffer_.size() - 1 - size_;
+        const std::size_t got = readSome(buffer_.data() + size_, room);
         if (got == 0) {
             ended_ = true;
-            if (size_ > 0 && buffer_[size_ - 1] == kEndOfFileMark) --size_;
-            buffer_[size_] = '\0';
+            if (size_ > 0 && buffer_.data()[size_ - 1] == kEndOfFileMark) --size_;
+            buffer_.data()[size_] = '\0';
             handedOut_ = size_;
             window = {buffer_.data(), buffer_.data() + size_, bufferOffset_};
             return size_ > 0;

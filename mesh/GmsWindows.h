@@ -6,7 +6,26 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <utility>
+
+// Memory for a source's bytes, straight from the kernel, so that releasing it gives it
+// back at once: the C library's heap would keep a long line's memory after the load.
+class GmsBuffer {
+public:
+    GmsBuffer() = default;
+    ~GmsBuffer();
+    GmsBuffer(GmsBuffer&& other) noexcept;
+    GmsBuffer& operator=(GmsBuffer&& other) noexcept;
+
+    char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    // At least `bytes`, the contents kept. EOutOfMemory when the memory cannot be had.
+    void reserve(std::size_t bytes);
+
+private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0; // whole pages
+};
 
 struct GmsWindow {
     const char* begin;
@@ -20,9 +39,18 @@ public:
 
     // Reads `fd` from `offset` on: with pread when `positioned` (a regular file that other
     // sources may read at the same time), else with read from wherever the descriptor is.
-    // `chunkBytes` is the size of each read; tests make it a few bytes.
+    // `chunkBytes` is the size of each read; tests make it a few bytes. `buffer` may be one
+    // that an earlier source gave back (takeBuffer), to be used again.
     GmsWindowSource(int fd, bool positioned, std::int64_t offset,
-                    std::size_t chunkBytes = kChunkBytes);
+                    std::size_t chunkBytes = kChunkBytes, GmsBuffer buffer = {});
+
+    // The buffer, for another source; this one is done.
+    GmsBuffer takeBuffer() { return std::move(buffer_); }
+
+    // Makes next() stop (return false, with lineTooLong() true) at a line longer than
+    // `bytes`, instead of growing the buffer for it.
+    void limitLines(std::size_t bytes) { lineLimit_ = bytes; }
+    bool lineTooLong() const { return lineTooLong_; }
 
     // The next window; false at the end of the file. The last window holds the file's last
     // line, without a final Ctrl-Z (which is not part of the file), and has a NUL after it.
@@ -37,10 +65,13 @@ private:
 
     const int fd_;
     const bool positioned_;
+    const std::size_t chunkBytes_;
     std::int64_t readOffset_;    // where the next pread reads
-    std::vector<char> buffer_;   // the bytes read, one more byte after them
+    GmsBuffer buffer_;           // the bytes read, and room for one more after them
     std::int64_t bufferOffset_;  // of buffer_[0]
     std::size_t size_ = 0;       // bytes held
     std::size_t handedOut_ = 0;  // of them, those in windows already handed out
     bool ended_ = false;
+    std::size_t lineLimit_ = 0; // 0: none
+    bool lineTooLong_ = false;
 };

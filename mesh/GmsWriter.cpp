@@ -2,14 +2,19 @@
 
 #include "Errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -95,6 +100,9 @@ void appendFrame(std::string& out, const GmsFrame& frame, std::size_t index) {
 
 } // namespace
 
+// Formatting the numbers costs several times the writing, so the frames of a batch are
+// formatted on every core, each thread a run of them into a text of its own, and the
+// texts go out in file order. A batch of a few frames per thread bounds the text held.
 void WriteGmsFile(const std::string& path, std::span<const GmsFrame> frames) {
     for (const GmsFrame& frame : frames)
         checkFrame(frame);
@@ -102,12 +110,45 @@ void WriteGmsFile(const std::string& path, std::span<const GmsFrame> frames) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) failWrite(path);
 
-    std::string chunk;
+    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    constexpr std::size_t kFramesPerThread = 4;
+    std::vector<std::string> texts(threads);
+    std::vector<std::exception_ptr> failures(threads);
     bool ok = true;
-    for (std::size_t i = 0; i < frames.size() && ok; ++i) {
-        chunk.clear();
-        appendFrame(chunk, frames[i], i);
-        ok = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
+    for (std::size_t first = 0; first < frames.size() && ok;) {
+        const std::size_t batch = std::min(frames.size() - first, threads * kFramesPerThread);
+        const std::size_t perText = (batch + threads - 1) / threads;
+        const std::size_t used = (batch + perText - 1) / perText;
+        const auto format = [&](std::size_t t) {
+            try {
+                texts[t].clear();
+                const std::size_t begin = first + t * perText;
+                const std::size_t end = std::min(first + batch, begin + perText);
+                for (std::size_t i = begin; i < end; ++i)
+                    appendFrame(texts[t], frames[i], i);
+            } catch (...) {
+                failures[t] = std::current_exception();
+            }
+        };
+        {
+            std::vector<std::jthread> helpers;
+            for (std::size_t t = 1; t < used; ++t) {
+                try {
+                    helpers.emplace_back(format, t);
+                } catch (const std::system_error&) {
+                    format(t); // no thread to spare: this one formats that run too
+                }
+            }
+            format(0);
+        }
+        for (std::size_t t = 0; t < used; ++t)
+            if (failures[t]) {
+                std::fclose(file);
+                std::rethrow_exception(failures[t]);
+            }
+        for (std::size_t t = 0; t < used && ok; ++t)
+            ok = std::fwrite(texts[t].data(), 1, texts[t].size(), file) == texts[t].size();
+        first += batch;
     }
     ok = std::fclose(file) == 0 && ok;
     if (!ok) failWrite(path);

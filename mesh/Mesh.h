@@ -16,10 +16,12 @@ struct TGmsLoadReport;
 struct TGmsLoadOptions {
     TGmsLoadReport* Report = nullptr; // filled with what the load saw, when given
     bool AllowPipes = false;          // read pipes, devices and sockets too, not only files
-    // For tests and benchmarks: the size of each read (0: the reader's own), and the
-    // threads to read with (0: as the machine and the file's size suggest; 1: one pass).
+    // For tests and benchmarks: the size of each read (0: the reader's own), the threads
+    // to read with (0: as the machine and the file's size suggest; 1: one pass), and the
+    // address width a frame's block must fit in (0: this build's; 32 shows a 32-bit one).
     std::size_t ChunkBytes = 0;
     int Threads = 0;
+    unsigned AddressBits = 0;
 };
 
 class TGLMesh {

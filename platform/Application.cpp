@@ -4,6 +4,10 @@
 
 #include <QMessageBox>
 
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
 
@@ -30,9 +34,33 @@ QString MessageOf(const std::exception_ptr& error) {
     }
 }
 
+bool Set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// Without a graphical session Qt ends the program with advice to reinstall it; the
+// program says plainly what is missing instead. A platform named by QT_QPA_PLATFORM
+// and a Wayland session are Qt's to check; an X display is tried here.
+int& RequireDisplay(int& argc) {
+    if (Set("QT_QPA_PLATFORM") || Set("WAYLAND_DISPLAY")) return argc;
+    const char* problem = nullptr;
+    if (!Set("DISPLAY")) {
+        problem = "no graphical display: DISPLAY and WAYLAND_DISPLAY are not set";
+    } else {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection)) problem = "cannot open the display";
+        xcb_disconnect(connection);
+    }
+    if (!problem) return argc;
+    std::fprintf(stderr, "korveldwarf: %s%s%s. Start it in a desktop session.\n", problem,
+                 Set("DISPLAY") ? " " : "", Set("DISPLAY") ? std::getenv("DISPLAY") : "");
+    std::exit(EXIT_FAILURE);
+}
+
 } // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+TApplication::TApplication(int& argc, char** argv) : QApplication(RequireDisplay(argc), argv) {
     setApplicationName(QStringLiteral("korveldwarf"));
     // The menu bar stays in the window, never in a desktop's global menu.
     setAttribute(Qt::AA_DontUseNativeMenuBar);

@@ -1,6 +1,7 @@
 #include "OpenDialog.h"
 
 #include <QFileInfo>
+#include <QSettings>
 
 #include <utility>
 
@@ -20,11 +21,21 @@ QString QtNameFilter(const QString& filter) {
     return caption.contains(QLatin1Char('(')) ? caption : caption + " (" + patterns + ")";
 }
 
+// Qt's file dialog keeps its history, folders and view in the user's settings
+// ("QtProject"), read when it opens and written when it closes. The program keeps no
+// settings: its settings live in a folder that can never exist, so nothing is read and
+// every write fails unseen. The last accepted name is kept here instead, for this run.
+void KeepNoSettings() {
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+}
+
 } // namespace
 
 TOpenDialog::TOpenDialog(const QString& filter) : Filter(filter) {}
 
 bool TOpenDialog::Execute(QWidget* parent) {
+    KeepNoSettings();
     QFileDialog dialog(parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

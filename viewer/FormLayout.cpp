@@ -4,7 +4,7 @@
 #include "korveldwarf.h"
 
 #include "Application.h"
-#include "GLArea.h"
+#include "MenuBarFocus.h"
 #include "MenuDefaults.h"
 
 #include <QApplication>
@@ -80,6 +80,7 @@ void TfrmGL::BuildMenu() {
     N7 = MakeItem(this, "N7", QStringLiteral("вращение  по часовой "));
     view->addActions({N5, N6, N7});
     ApplyMenuDefaults(MainMenu1);
+    menuFocus_ = new TMenuBarFocus(MainMenu1);
 
     // A drop-down's click is its opening.
     connect(load, &QMenu::aboutToShow, this, [this] { Guarded([this] { N1Click(N1); }); });
@@ -108,8 +109,13 @@ void TfrmGL::ConnectClick(QAction* item, void (TfrmGL::*handler)(QObject*)) {
 }
 
 void TfrmGL::BuildPanel() {
-    // A child of the GL area, so that showing and hiding it never resizes the picture.
-    Panel1 = new QWidget(glArea_);
+    // A child of the client area, so that showing and hiding it never resizes the
+    // picture, with a native window of its own: the GL window would cover any other.
+    // Only the panel's: the menu bar and the client area stay plain widgets.
+    Panel1 = new QWidget(clientArea_);
+    Panel1->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    Panel1->setAttribute(Qt::WA_NativeWindow);
+    Panel1->installEventFilter(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     // The button face of the desktop, not the black the GL area has for its background.
     QPalette face = Panel1->palette();
@@ -118,7 +124,7 @@ void TfrmGL::BuildPanel() {
     Panel1->setAutoFillBackground(true);
     // Presses and moves over the panel are the panel's, not the picture's.
     Panel1->setAttribute(Qt::WA_NoMousePropagation);
-    Panel1->setGeometry(0, 0, glArea_->width(), 41);
+    Panel1->setGeometry(0, 0, clientArea_->width(), 41);
     Panel1->hide();
 
     Edit1 = MakeEdit(Panel1, "Edit1", 0, 41, "0");
@@ -136,9 +142,10 @@ void TfrmGL::BuildPanel() {
 void TfrmGL::LayOutClientArea() {
     const int menuHeight = MainMenu1->heightForWidth(width());
     MainMenu1->setGeometry(0, 0, width(), menuHeight);
-    glArea_->setGeometry(0, menuHeight, width(), std::max(0, height() - menuHeight));
+    clientArea_->setGeometry(0, menuHeight, width(), std::max(0, height() - menuHeight));
+    DockPanel();
 }
 
 void TfrmGL::DockPanel() {
-    Panel1->resize(glArea_->width(), 41);
+    Panel1->resize(clientArea_->width(), 41);
 }

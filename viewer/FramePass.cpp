@@ -35,9 +35,13 @@ const ObjectStep kSteps[] = {
     {&PropMesh, &PropPos, 180.0f, nullptr},
 };
 
+// A box given a text shows its start, as an edit control does; Qt's puts the cursor at
+// the end and shows the tail of a long number.
 void SetBoxText(QLineEdit* box, float value) {
     const QString text = FloatToStr(value);
-    if (box->text() != text) box->setText(text);
+    if (box->text() == text) return;
+    box->setText(text);
+    box->setCursorPosition(0);
 }
 
 } // namespace

@@ -1,57 +1,83 @@
 #include "GLArea.h"
 
-#include "Application.h"
-#include "korveldwarf.h"
+#include <QCoreApplication>
+#include <QOpenGLContext>
+#include <QPaintEvent>
 
-#include <QResizeEvent>
+namespace {
 
-TGLArea::TGLArea(TfrmGL* form) : QOpenGLWidget(form), form_(form) {
-    // Black shows only until the first frame covers it.
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-    setMouseTracking(true); // moves without a button reach the mouse handler too
+// A context made and thrown away at once: without one the platform has no OpenGL, and
+// Qt's own painting of the window would fail on the missing context.
+bool PlatformHasOpenGL() {
+    QOpenGLContext probe;
+    return probe.create();
+}
+
+} // namespace
+
+TGLArea::TGLArea() : QOpenGLWindow(NoPartialUpdate), hasOpenGL_(PlatformHasOpenGL()) {
+    // The keyboard focus stays with the main window: a click on the picture moves it
+    // nowhere, so keys reach the window's handler and a focused edit box keeps them.
+    setFlag(Qt::WindowDoesNotAcceptFocus);
 }
 
 void TGLArea::SetFrameLoop(bool running) {
     frameLoop_ = running;
-    if (running) update();
+    if (running) RequestFrame();
+}
+
+// Qt's own update request waits a few milliseconds after each frame on X11, which
+// halves the frame rate here; a queued call runs once the waiting events are handled,
+// as a paint message does, and the input between two frames is never starved.
+void TGLArea::RequestFrame() {
+    if (framePending_) return;
+    framePending_ = true;
+    QMetaObject::invokeMethod(this, &TGLArea::DrawRequestedFrame, Qt::QueuedConnection);
+}
+
+// The loop stops while the window is not on screen (minimised) or has no area; the
+// expose or the resize that ends that asks for the next frame.
+void TGLArea::DrawRequestedFrame() {
+    framePending_ = false;
+    if (isExposed() && !size().isEmpty()) DrawFrame();
+}
+
+void TGLArea::DrawFrame() {
+    if (!hasOpenGL_) return;
+    QPaintEvent paint(QRect(QPoint(0, 0), size()));
+    QCoreApplication::sendEvent(this, &paint);
 }
 
 void TGLArea::initializeGL() {
-    Guarded([this] { form_->InitContext(); });
-}
-
-void TGLArea::resizeGL(int, int) {
-    Guarded([this] { form_->FormResize(form_); });
+    emit ContextReady();
 }
 
 void TGLArea::paintGL() {
-    Guarded([this] { form_->WMPaint(); });
-    if (frameLoop_) update();
-    if (!frameShown_) {
-        frameShown_ = true;
-        QMetaObject::invokeMethod(
-            form_, [this] { form_->PlaceWithFrame(10); }, Qt::QueuedConnection);
-    }
+    emit Paint();
+    if (frameLoop_) RequestFrame();
 }
 
-void TGLArea::resizeEvent(QResizeEvent* event) {
-    form_->DockPanel();
-    // Qt leaves resizeGL out for an empty size; the projection is set for it all the same.
-    if (event->size().isEmpty() && context()) {
-        makeCurrent();
-        Guarded([this] { form_->FormResize(form_); });
+// Without OpenGL every path into Qt's painting of the window stays shut: each of them
+// would make the missing context current and call through it.
+bool TGLArea::event(QEvent* event) {
+    if (!hasOpenGL_) {
+        switch (event->type()) {
+        case QEvent::Expose:
+        case QEvent::Resize:
+        case QEvent::UpdateRequest:
+        case QEvent::Paint:
+            return true;
+        default:
+            break;
+        }
     }
-    QOpenGLWidget::resizeEvent(event);
+    return QOpenGLWindow::event(event);
 }
 
 void TGLArea::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    Guarded([&] {
-        form_->FormMouseDown(form_, MouseButtonOf(event->button()),
-                             ShiftStateOf(event->modifiers(), event->buttons()), at.x(), at.y());
-    });
+    emit MousePressed(MouseButtonOf(event->button()),
+                      ShiftStateOf(event->modifiers(), event->buttons()), at.x(), at.y());
 }
 
 // The second press of a double click is a press like any other.
@@ -61,16 +87,11 @@ void TGLArea::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TGLArea::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    Guarded([&] {
-        form_->FormMouseMove(form_, ShiftStateOf(event->modifiers(), event->buttons()), at.x(),
-                             at.y());
-    });
+    emit MouseMoved(ShiftStateOf(event->modifiers(), event->buttons()), at.x(), at.y());
 }
 
 void TGLArea::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    Guarded([&] {
-        form_->FormMouseUp(form_, MouseButtonOf(event->button()),
-                           ShiftStateOf(event->modifiers(), event->buttons()), at.x(), at.y());
-    });
+    emit MouseReleased(MouseButtonOf(event->button()),
+                       ShiftStateOf(event->modifiers(), event->buttons()), at.x(), at.y());
 }

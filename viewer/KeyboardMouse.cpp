@@ -6,6 +6,7 @@
 #include "BusyCursor.h"
 #include "DosPath.h"
 #include "GLArea.h"
+#include "MenuBarFocus.h"
 #include "Scene.h"
 #include "Sound.h"
 
@@ -38,7 +39,7 @@ void Dance(const DanceKey& dance, QAction* animateItem) {
     if (!DancerMesh) return;
     {
         BusyCursor busy;
-        DancerMesh->LoadFromFile(dance.path);
+        LoadMesh(*DancerMesh, dance.path);
     }
     DancerMesh->AutoScale = true;
     DancerMesh->Smooth = false;
@@ -101,12 +102,17 @@ void MoveAlongZ(bool shift) {
 
 } // namespace
 
-// The window's keys act only while no control of it has the focus, that is, while
-// the window holds it itself: a key that a focused edit box leaves unused travels on
+// The panel's edit boxes are the window's only controls that take the focus.
+bool TfrmGL::ControlHasFocus() const {
+    const QWidget* focused = focusWidget();
+    return focused && Panel1->isAncestorOf(focused);
+}
+
+// The window's keys act only while no control of it has the focus and the menu bar is
+// not in use: a key that a focused edit box or the menu bar leaves unused travels on
 // to here and stops.
 bool TfrmGL::KeysReachForm() const {
-    const QWidget* focused = focusWidget();
-    return !focused || focused == this;
+    return !ControlHasFocus() && !menuFocus_->InUse();
 }
 
 // On activation the first control in tab order that can take the focus gets it,
@@ -114,7 +120,7 @@ bool TfrmGL::KeysReachForm() const {
 // Holding it (rather than no one holding it) lets the menu bar give it back after a
 // command chosen by keyboard, where it would otherwise keep it and swallow the keys.
 void TfrmGL::FocusOnActivation() {
-    if (!KeysReachForm()) return;
+    if (ControlHasFocus()) return;
     for (QWidget* next = nextInFocusChain(); next != this; next = next->nextInFocusChain()) {
         if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(this) && next->isEnabled()) {
             next->setFocus(Qt::ActiveWindowFocusReason);
@@ -151,15 +157,15 @@ void TfrmGL::FormKeyDown(QObject*, std::uint16_t& Key, TShiftState Shift) {
     if (Key == VK_SPACE) PauseOrResumeSpin();
     if (Key == VK_LEFT) {
         Step(DancerPos.X, shift ? -0.1 : 0.1);
-        glArea_->update();
+        glArea_->RequestFrame();
     }
     if (Key == VK_RIGHT) {
         Step(DancerPos.Y, shift ? -0.1 : 0.1);
-        glArea_->update();
+        glArea_->RequestFrame();
     }
     if (Key == VK_UP) {
         MoveAlongZ(shift);
-        glArea_->update();
+        glArea_->RequestFrame();
     }
 }
 
@@ -176,7 +182,7 @@ void TfrmGL::FormMouseMove(QObject*, TShiftState, int X, int) {
     glArea_->makeCurrent();
     glRotatef(static_cast<float>(LastMouseX - X), 1.0f, 90.0f, 0.0f);
     LastMouseX = X;
-    glArea_->update();
+    glArea_->RequestFrame();
 }
 
 void TfrmGL::FormMouseUp(QObject*, TMouseButton, TShiftState, int, int) {

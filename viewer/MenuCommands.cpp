@@ -68,7 +68,7 @@ void TfrmGL::LoadNewDancer(const std::string& path, bool facetShading) {
     delete DancerMesh;
     DancerMesh = nullptr;
     DancerMesh = new TGLMultyMesh;
-    DancerMesh->LoadFromFile(path);
+    LoadMesh(*DancerMesh, path);
     DancerMesh->AutoScale = true;
     if (facetShading) DancerMesh->Smooth = false;
     N2->setEnabled(DancerMesh->FrameCount() > 1);

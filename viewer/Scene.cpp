@@ -2,6 +2,11 @@
 
 #include "DosPath.h"
 
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <new>
+
 TGLMultyMesh* DancerMesh = nullptr;
 TGLMultyMesh* BirchMesh = nullptr;
 TGLMultyMesh* OakMesh = nullptr;
@@ -55,9 +60,22 @@ void LoadSceneObjects() {
     for (const SceneFile& file : kSceneFiles) {
         TGLMultyMesh* object = new TGLMultyMesh;
         *file.slot = object;
-        object->LoadFromFile(MapDosPath(file.path));
+        LoadMesh(*object, MapDosPath(file.path));
         object->AutoScale = true;
         object->Smooth = false;
+    }
+}
+
+void LoadMesh(TGLMultyMesh& object, const std::string& path) {
+    try {
+        object.LoadFromFile(path);
+    } catch (const std::exception& error) {
+        const char* message = dynamic_cast<const std::bad_alloc*>(&error) ? "Out of memory" : error.what();
+        std::error_code noFolder;
+        const std::string folder = std::filesystem::current_path(noFolder).string();
+        std::fprintf(stderr, "korveldwarf: %s: %s (current folder: %s)\n", path.c_str(), message,
+                     folder.c_str());
+        throw;
     }
 }
 

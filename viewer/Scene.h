@@ -5,6 +5,7 @@
 #include "Mesh.h"
 
 #include <cstdint>
+#include <string>
 
 // A position in scene units.
 struct TPosition {
@@ -41,6 +42,11 @@ void InitScene();
 // fails stops the loading there; its object keeps the frames read before the failure
 // and the slots after it stay empty.
 void LoadSceneObjects();
+
+// LoadFromFile; a file that fails is also named on standard error with the current
+// folder, which the error box does not show, so that a user who started the program
+// elsewhere sees why a relative path was not found. The error goes on to the box.
+void LoadMesh(TGLMultyMesh& object, const std::string& path);
 
 // SpinAngle + SpinStep, rounded to a Single; 360 or more becomes 0.
 void AdvanceSpin();

@@ -6,12 +6,11 @@
 #include "Application.h"
 #include "GLArea.h"
 #include "Scene.h"
+#include "WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QScreen>
 #include <QSurfaceFormat>
-#include <QTimer>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -32,11 +31,10 @@ TfrmGL::TfrmGL() : OpenDialog(QStringLiteral("Meshes files (*.gms)|*.gms")) {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     setFont(font);
-    resize(kOuterWidth, kOuterHeight);
+    new TWindowPlacement(this, QSize(kOuterWidth, kOuterHeight));
     setAcceptDrops(true); // a GMS file dropped on the window becomes the figure
 
-    glArea_ = new TGLArea(this);
-    glArea_->setObjectName(QStringLiteral("GLArea"));
+    BuildClientArea();
     BuildMenu();
     BuildPanel();
     LayOutClientArea();
@@ -89,9 +87,9 @@ void TfrmGL::InitGL() {
 
 // Runs with the context current, for every client size, an empty one included.
 void TfrmGL::FormResize(QObject*) {
-    const qreal ratio = glArea_->devicePixelRatioF();
-    const int width = glArea_->width();
-    const int height = glArea_->height();
+    const qreal ratio = glArea_->devicePixelRatio();
+    const int width = clientArea_->width();
+    const int height = clientArea_->height();
     glViewport(0, 0, static_cast<GLsizei>(width * ratio), static_cast<GLsizei>(height * ratio));
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -100,14 +98,16 @@ void TfrmGL::FormResize(QObject*) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -5.0f);
-    glArea_->update();
+    glArea_->RequestFrame();
 }
 
 void TfrmGL::FormDestroy(QObject*) {
-    // The GL area's context goes with the GL area: unbound first, then deleted.
+    // The GL area's context goes with the GL area and its container: unbound first,
+    // then deleted.
     glArea_->doneCurrent();
     hrc = nullptr;
-    delete glArea_;
+    delete clientArea_;
+    clientArea_ = nullptr;
     glArea_ = nullptr;
 }
 
@@ -118,27 +118,8 @@ void TfrmGL::resizeEvent(QResizeEvent* event) {
 
 void TfrmGL::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!shownBefore_) PlaceOnScreen();
+    if (!shownBefore_) WatchWindow();
     shownBefore_ = true;
-}
-
-// A window manager frames the window some time after it is shown, and no event tells
-// when; so from the first frame on the frame is looked for, a few times, and once it
-// is known the window is placed again with it. Without a window manager there is none.
-void TfrmGL::PlaceWithFrame(int triesLeft) {
-    if (frameGeometry().size() != size())
-        PlaceOnScreen();
-    else if (triesLeft > 0)
-        QTimer::singleShot(100, this, [this, triesLeft] { PlaceWithFrame(triesLeft - 1); });
-}
-
-// 1058 x 799 with the frame, centred on the screen.
-void TfrmGL::PlaceOnScreen() {
-    const QSize frame = frameGeometry().size() - size();
-    resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
-    const QRect screen = this->screen()->geometry();
-    move(screen.left() + (screen.width() - kOuterWidth) / 2,
-         screen.top() + (screen.height() - kOuterHeight) / 2);
 }
 
 // Closing the main window ends the program, whatever other windows exist.

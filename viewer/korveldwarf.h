@@ -15,50 +15,51 @@
 #include <cstdint>
 #include <string>
 
+class QDropEvent;
 class QOpenGLContext;
 class TGLArea;
+class TMenuBarFocus;
 
 class TfrmGL : public QWidget {
-    friend class TGLArea;
-
 public:
     TfrmGL();
     ~TfrmGL() override;
 
     // Menu bar: N1 (a drop-down holding N21), N2, NSmooth, N22, N4.
-    QMenuBar* MainMenu1;
-    QAction* N1;
-    QAction* N21;
-    QAction* N2;
-    QAction* NSmooth;
-    QAction* N22;
-    QAction* N31;
-    QAction* ballet1;
-    QAction* chacha1;
-    QAction* dancehop1;
-    QAction* l1;
-    QAction* N3;
-    QAction* N11;
-    QAction* N23;
-    QAction* N32;
-    QAction* N4;
-    QAction* N5;
-    QAction* N6;
-    QAction* N7;
+    QMenuBar* MainMenu1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* N21 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* NSmooth = nullptr;
+    QAction* N22 = nullptr;
+    QAction* N31 = nullptr;
+    QAction* ballet1 = nullptr;
+    QAction* chacha1 = nullptr;
+    QAction* dancehop1 = nullptr;
+    QAction* l1 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* N11 = nullptr;
+    QAction* N23 = nullptr;
+    QAction* N32 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* N6 = nullptr;
+    QAction* N7 = nullptr;
 
     TOpenDialog OpenDialog;
 
     // The toolbar panel, laid over the top of the picture, and its edit boxes.
-    QWidget* Panel1;
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QLineEdit* Edit3;
-    QLineEdit* Edit4;
-    QLineEdit* Edit5;
-    QLineEdit* Edit6;
-    QLineEdit* Edit7;
+    QWidget* Panel1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    QLineEdit* Edit5 = nullptr;
+    QLineEdit* Edit6 = nullptr;
+    QLineEdit* Edit7 = nullptr;
 
     TGLArea* GLArea() const { return glArea_; }
+    QWidget* ClientArea() const { return clientArea_; } // the widget that holds the GL area
 
     // Creation, GL set-up, resize, frame pass and teardown.
     void FormCreate(QObject* Sender);
@@ -102,25 +103,33 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildClientArea();
+    void WatchWindow(); // once the window exists: shows the client area when it is on screen
+    void ConnectGLArea();
+    void ResizeClientArea();
+    bool FilterGLAreaEvent(QEvent* event);
+    void ForwardDrag(QDropEvent* drag);
     void BuildMenu();
     void BuildPanel();
     void LayOutClientArea();
     void DockPanel(); // the panel spans the client area's width at every resize
     void ConnectClick(QAction* item, void (TfrmGL::*handler)(QObject*));
-    void PlaceOnScreen();
-    void PlaceWithFrame(int triesLeft);
     void SetDCPixelFormat();
     void InitGL();
     void WritePanelTexts();
+    bool ControlHasFocus() const;
     bool KeysReachForm() const;
     void FocusOnActivation();
     void LoadNewDancer(const std::string& path, bool facetShading);
     void DanceCommand(const char* dosPath);
     void HidePanel();
 
-    TGLArea* glArea_;
+    TGLArea* glArea_ = nullptr;
+    TMenuBarFocus* menuFocus_ = nullptr;
+    QWidget* clientArea_ = nullptr;
     QOpenGLContext* hrc = nullptr;
     std::int32_t LastMouseX = 0;
     std::int32_t Dragging = 0;

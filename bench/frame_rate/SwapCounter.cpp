@@ -1,10 +1,11 @@
 // Preloaded into the viewer by the frame-rate benchmark: counts the frames the program
-// shows (its buffer swaps) from the first one on, and after
-// KORVELDWARF_FRAME_RATE_SECONDS writes "frames seconds" to the file named by
-// KORVELDWARF_FRAME_RATE_OUT and ends the program.
+// shows (its buffer swaps) from the first one on and keeps the longest gap between two
+// of them; after KORVELDWARF_FRAME_RATE_SECONDS it writes "frames seconds longest-gap-ms"
+// to the file named by KORVELDWARF_FRAME_RATE_OUT and ends the program.
 
 #include <GL/glx.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,12 +21,16 @@ struct Counter {
     double seconds = std::getenv("KORVELDWARF_FRAME_RATE_SECONDS")
                          ? std::atof(std::getenv("KORVELDWARF_FRAME_RATE_SECONDS"))
                          : 5.0;
-    Clock::time_point first{};
+    Clock::time_point first{}, last{};
     long frames = 0;
+    double longestGap = 0.0;
 
     void Swapped() {
         const Clock::time_point now = Clock::now();
         if (frames++ == 0) first = now;
+        longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
+        if (frames == 1) longestGap = 0.0; // no gap before the first frame
+        last = now;
         const double elapsed = std::chrono::duration<double>(now - first).count();
         if (elapsed >= seconds) Report(elapsed);
     }
@@ -33,12 +38,13 @@ struct Counter {
     [[noreturn]] void Report(double elapsed) {
         if (const char* out = std::getenv("KORVELDWARF_FRAME_RATE_OUT")) {
             if (std::FILE* file = std::fopen(out, "w")) {
-                std::fprintf(file, "%ld %.6f\n", frames - 1, elapsed); // frames after the first
+                // Frames after the first, as the floor counts them.
+                std::fprintf(file, "%ld %.6f %.3f\n", frames - 1, elapsed, longestGap * 1000.0);
                 std::fclose(file);
             }
         }
-        // A normal exit, so that a tracer preloaded beside this one writes out its trace.
-        std::exit(0);
+        // Straight out: exit's handlers would tear Qt down in the middle of its paint.
+        std::_Exit(0);
     }
 };
 

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# The viewer's frame rate against the floor of its own GL calls: the program runs
-# untraced for a few seconds and its shown frames are counted; then it runs once more
-# under apitrace, and glretrace -b replays that trace as fast as it can. No program
-# that sends these calls can beat the replay on this machine.
+# The viewer's frame rate against its floor, and the picture's longest gap when a
+# dance key loads its dance.
 #
-#   frame_rate.sh PROGRAM SWAP_COUNTER SCENE_FOLDER [SECONDS] [ROUNDS]
+#   frame_rate.sh PROGRAM SWAP_COUNTER GLX_FLOOR SCENE_FOLDER [SECONDS] [ROUNDS]
 #
-# Runs in a private Xvfb; each figure is the best of ROUNDS runs (default 3).
+# The floor is glx_floor: the same frame's GL calls and state from a plain Xlib and
+# GLX program in a window of the viewer's client size. Both run in one private Xvfb,
+# in turns (floor, viewer, floor, viewer ...), once on every core and once on two
+# (taskset -c 2,3); each rate is the best of ROUNDS turns (default 5), so that other
+# work on the machine costs as little as it can. The dance-key run presses W once a
+# second in the viewer and keeps the longest gap between two shown frames.
 set -eu
 
 if [ -z "${KORVELDWARF_FRAME_RATE_XVFB:-}" ]; then
@@ -16,33 +19,78 @@ fi
 
 program=$(readlink -f "$1")
 counter=$(readlink -f "$2")
-scene=$3
-seconds=${4:-5}
-rounds=${5:-3}
+floor=$(readlink -f "$3")
+scene=$4
+seconds=${5:-3}
+rounds=${6:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Runs the program in the scene folder with the frame counter preloaded; prints the fps.
-count_frames() {
+# The viewer in the scene folder with the frame counter preloaded; prints
+# "fps longest-gap-ms". Any further arguments run before the viewer (taskset).
+viewer_turn() {
     (cd "$scene" && KORVELDWARF_FRAME_RATE_SECONDS=$seconds KORVELDWARF_FRAME_RATE_OUT=$work/count \
-        LD_PRELOAD=$counter "$@" >"$work/log" 2>&1)
-    awk '{ printf "%.1f", $1 / $2 }' "$work/count"
+        LD_PRELOAD=$counter "$@" "$program" >"$work/log" 2>&1)
+    awk '{ printf "%.1f %.1f", $1 / $2, $3 }' "$work/count"
+}
+
+floor_turn() {
+    (cd "$scene" && "$@" "$floor" "$seconds") | awk '{ printf "%.1f", $1 / $2 }'
 }
 
 best() { printf '%s\n' "$@" | sort -g | tail -n 1; }
+least() { printf '%s\n' "$@" | sort -g | head -n 1; }
 
-program_rates=() replay_rates=()
+# One line per core set: both best rates, every turn, and the ratio.
+compare() {
+    local label=$1
+    shift
+    local floor_rates=() viewer_rates=()
+    for _ in $(seq "$rounds"); do
+        floor_rates+=("$(floor_turn "$@")")
+        viewer_rates+=("$(viewer_turn "$@" | cut -d' ' -f1)")
+    done
+    local f v
+    f=$(best "${floor_rates[@]}")
+    v=$(best "${viewer_rates[@]}")
+    echo "$label: floor $f fps, viewer $v fps, ratio $(awk -v v="$v" -v f="$f" 'BEGIN { printf "%.3f", v / f }') (goal: at least 0.9)"
+    echo "    floor turns:  ${floor_rates[*]}"
+    echo "    viewer turns: ${viewer_rates[*]}"
+    # Each viewer turn against the floor turn just before it, which saw much the same
+    # load from the rest of the machine: the median of these ratios drifts less.
+    local pairs=()
+    for i in "${!floor_rates[@]}"; do
+        pairs+=("$(awk -v v="${viewer_rates[$i]}" -v f="${floor_rates[$i]}" 'BEGIN { printf "%.3f", v / f }')")
+    done
+    echo "    turn by turn: ${pairs[*]} (median $(printf '%s\n' "${pairs[@]}" | sort -g | awk '{ r[NR] = $1 } END { print r[int((NR + 1) / 2)] }'))"
+}
+
+compare "all $(nproc) cores"
+compare "2 cores (taskset -c 2,3)" taskset -c 2,3
+
+# The dance key: W pressed once a second while the viewer runs; the longest gap
+# between two shown frames covers the load. The plain run beside it shows the
+# longest gap of the same viewer without a key.
+press_w() {
+    local window=""
+    for _ in $(seq 50); do
+        window=$(xdotool search --name '^OpenGL$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+        sleep 0.1
+    done
+    sleep 1
+    for _ in $(seq $((seconds - 1))); do
+        xdotool windowfocus --sync "$window" key w 2>/dev/null || true
+        sleep 1
+    done
+}
+dance_gaps=() plain_gaps=()
 for _ in $(seq "$rounds"); do
-    program_rates+=("$(count_frames "$program")")
-    rm -f "$work/calls.trace"
-    count_frames apitrace trace -o "$work/calls.trace" "$program" >/dev/null
-    replay_rates+=("$(glretrace -b "$work/calls.trace" 2>&1 |
-        sed -n 's/.*average of \([0-9.]*\) fps.*/\1/p')")
+    press_w &
+    presser=$!
+    dance_gaps+=("$(viewer_turn | cut -d' ' -f2)")
+    wait "$presser" || true
+    plain_gaps+=("$(viewer_turn | cut -d' ' -f2)")
 done
-
-program_fps=$(best "${program_rates[@]}")
-replay_fps=$(best "${replay_rates[@]}")
-echo "program: $program_fps fps (runs: ${program_rates[*]})"
-echo "replay:  $replay_fps fps (runs: ${replay_rates[*]})"
-awk -v p="$program_fps" -v r="$replay_fps" \
-    'BEGIN { printf "ratio:   %.3f (goal: at least 0.9)\n", p / r }'
+echo "dance key W: longest gap $(least "${dance_gaps[@]}") ms (goal: at most 17 ms); without a key $(least "${plain_gaps[@]}") ms"
+echo "    turns with W:    ${dance_gaps[*]}"
+echo "    turns without:   ${plain_gaps[*]}"

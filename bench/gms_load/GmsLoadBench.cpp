@@ -1,15 +1,21 @@
-// How fast the GMS reader loads a large animation, against two yardsticks on the same
-// geometry: tinyobjloader reading it as an OBJ file, and a plain scan that only counts the
-// GMS file's lines (the floor no reader can beat). Also the reader's peak memory against
-// the size of the arrays it fills.
+// How fast the GMS reader loads, on every core and on one, against floors and yardsticks
+// on the same files: the time to read the file into memory and of `wc -l` (floors no
+// reader can beat), tinyobjloader and assimp reading the same geometry as OBJ, and a plain
+// from_chars loader. Three files: a large torus animation (long numbers), the scene's own
+// dance (short numbers) and many small frames; and the load's peak memory against the
+// arrays it fills. Prints every figure and the goals as ratios.
 //
 //   gms_load_bench [FRAMES [GRID]]    defaults: 16 frames of a 256 x 256 torus
 //
-// The files are generated into a temporary folder and removed at the end.
+// The files are generated into a temporary folder and removed at the end. The machine may
+// be shared: the contenders take turns over several rounds and each keeps its best.
 
 #include "GmsWriter.h"
 #include "Mesh.h"
+#include "PlainGmsLoader.h"
 
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
 #include <tiny_obj_loader.h>
 
 #include <algorithm>
@@ -23,41 +29,43 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sched.h>
+#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+extern char** environ;
+
 namespace {
 
-struct Frame {
-    std::vector<TVertex> vertices, faceNormals, vertexNormals;
-    std::vector<TFace> faces;
-};
+using Frame = PlainFrame;
 
 TVertex normalised(TVertex v) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     return length > 0 ? TVertex{v.x / length, v.y / length, v.z / length} : v;
 }
 
-// A torus of grid x grid vertices whose surface ripples a little further each frame.
-Frame torusFrame(int grid, int index) {
+// A torus of rows x columns vertices whose surface ripples a little further each frame.
+Frame torusFrame(int rows, int columns, int index, bool withFaces = true) {
     constexpr float kPi = 3.14159265358979f;
     Frame f;
     const float phase = 0.4f * static_cast<float>(index);
-    for (int i = 0; i < grid; ++i) {
-        for (int j = 0; j < grid; ++j) {
-            const float u = 2 * kPi * static_cast<float>(i) / static_cast<float>(grid);
-            const float v = 2 * kPi * static_cast<float>(j) / static_cast<float>(grid);
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            const float u = 2 * kPi * static_cast<float>(i) / static_cast<float>(rows);
+            const float v = 2 * kPi * static_cast<float>(j) / static_cast<float>(columns);
             const float tube = 0.35f + 0.03f * std::sin(5 * u + 3 * v + phase);
             const TVertex n{std::cos(u) * std::cos(v), std::sin(u) * std::cos(v), std::sin(v)};
             f.vertices.push_back({std::cos(u) + tube * n.x, std::sin(u) + tube * n.y, tube * n.z});
             f.vertexNormals.push_back(n);
         }
     }
-    const auto at = [grid](int i, int j) { return (i % grid) * grid + (j % grid); };
-    for (int i = 0; i < grid; ++i) {
-        for (int j = 0; j < grid; ++j) {
+    if (!withFaces) return f;
+    const auto at = [rows, columns](int i, int j) { return (i % rows) * columns + (j % columns); };
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
             f.faces.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
             f.faces.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
         }
@@ -69,6 +77,13 @@ Frame torusFrame(int grid, int index) {
             normalised({e.y * g.z - e.z * g.y, e.z * g.x - e.x * g.z, e.x * g.y - e.y * g.x}));
     }
     return f;
+}
+
+void writeGms(const std::string& path, const std::vector<Frame>& frames) {
+    std::vector<GmsFrame> views;
+    for (const Frame& f : frames)
+        views.push_back({f.vertices, f.faces, f.faceNormals, f.vertexNormals});
+    WriteGmsFile(path, views);
 }
 
 void appendReal(std::string& out, float value) {
@@ -108,32 +123,98 @@ void writeObj(const std::string& path, const std::vector<Frame>& frames) {
     if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }
 
+// ---- the contenders ---------------------------------------------------------------------
+
+int ourLoad(const std::string& path) {
+    TGLMultyMesh mesh;
+    mesh.LoadFromFile(path);
+    return mesh.FrameCount();
+}
+
+// The floor of any loader: the file into memory with one read.
+std::size_t readWhole(const std::string& path) {
+    static std::vector<char> buffer;
+    const int fd = open(path.c_str(), O_RDONLY);
+    buffer.resize(std::filesystem::file_size(path));
+    std::size_t done = 0;
+    for (ssize_t n; done < buffer.size() && (n = read(fd, buffer.data() + done, buffer.size() - done)) > 0;)
+        done += static_cast<std::size_t>(n);
+    close(fd);
+    return done;
+}
+
+void wcLines(const std::string& path) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"wc", "-l", path.c_str(), nullptr};
+    pid_t child;
+    if (posix_spawnp(&child, "wc", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+        throw std::runtime_error("cannot run wc");
+    waitpid(child, nullptr, 0);
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+std::size_t tinyObjLoad(const std::string& path) {
+    tinyobj::ObjReader reader; // with its default configuration, as it is commonly used
+    if (!reader.ParseFromFile(path)) throw std::runtime_error("tinyobjloader: " + reader.Error());
+    return reader.GetAttrib().vertices.size() / 3;
+}
+
+unsigned assimpLoad(const std::string& path) {
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(path, 0);
+    if (!scene) throw std::runtime_error(std::string("assimp: ") + importer.GetErrorString());
+    return scene->mNumMeshes;
+}
+
+// ---- timing ---------------------------------------------------------------------------
+
 double seconds(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The machine may be shared, so the contenders take turns over several rounds and each keeps
-// its best time: a busy moment then slows one round of each, not one contender.
-std::vector<double> bestOfRounds(const std::vector<std::function<void()>>& contenders,
-                                 int rounds = 5) {
+cpu_set_t allCores() {
+    cpu_set_t cores;
+    sched_getaffinity(0, sizeof cores, &cores);
+    return cores;
+}
+
+// Runs `work` with this thread (and the threads it starts) on the first core it may use.
+void onOneCore(const std::function<void()>& work) {
+    const cpu_set_t all = allCores();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &all)) {
+            CPU_SET(i, &one);
+            break;
+        }
+    sched_setaffinity(0, sizeof one, &one);
+    work();
+    sched_setaffinity(0, sizeof all, &all);
+}
+
+struct Contender {
+    const char* name;
+    std::function<void()> work;
+    int rounds = 5;
+};
+
+// The contenders take turns, and each keeps its best time: a busy moment then slows one
+// round of each, not one contender.
+std::vector<double> bestOfRounds(const std::vector<Contender>& contenders) {
     std::vector<double> best(contenders.size(), 1e300);
-    for (int round = 0; round < rounds; ++round)
+    for (int round = 0; round < 5; ++round)
         for (std::size_t i = 0; i < contenders.size(); ++i)
-            best[i] = std::min(best[i], seconds(contenders[i]));
+            if (round < contenders[i].rounds)
+                best[i] = std::min(best[i], seconds(contenders[i].work));
     return best;
 }
 
-std::size_t countLines(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY);
-    std::vector<char> buffer(1 << 20);
-    std::size_t lines = 0;
-    for (ssize_t n; (n = read(fd, buffer.data(), buffer.size())) > 0;)
-        lines += static_cast<std::size_t>(std::count(buffer.data(), buffer.data() + n, '\n'));
-    close(fd);
-    return lines;
-}
+// ---- memory ---------------------------------------------------------------------------
 
 long long statusKiB(const char* field) {
     std::ifstream status("/proc/self/status");
@@ -144,100 +225,195 @@ long long statusKiB(const char* field) {
 
 struct MemoryFigures {
     long long peakBytes = 0;  // peak resident size during the load, above the start
-    long long arrayBytes = 0; // the four arrays of every frame
+    long long arrayBytes = 0; // the four arrays of every frame, as their counts size them
 };
 
-// Loads once in a child process whose peak resident size starts at its current size, so
-// the figure holds the load alone.
-MemoryFigures measureLoadMemory(const std::string& path) {
+// The load alone, in a process of its own (this program run again with --peak-memory), so
+// that no heap left over from the other contenders hides what the load takes.
+MemoryFigures peakOfOneLoad(const std::string& path) {
+    std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak to the current size
+    const long long start = statusKiB("VmRSS:");
+    MemoryFigures figures;
+    TGLMultyMesh mesh;
+    mesh.LoadFromFile(path);
+    figures.peakBytes = (statusKiB("VmHWM:") - start) * 1024;
+    for (const TGLMesh* frame : *mesh.Meshes)
+        figures.arrayBytes += 24LL * (frame->VertexCount + frame->FaceCount);
+    return figures;
+}
+
+MemoryFigures measureLoadMemory(const std::string& path, bool oneCore) {
     int channel[2];
     if (pipe(channel) != 0) throw std::runtime_error("pipe");
-    const pid_t child = fork();
-    if (child == 0) {
-        std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak to the current size
-        const long long start = statusKiB("VmRSS:");
-        MemoryFigures figures;
-        {
-            TGLMultyMesh mesh;
-            mesh.LoadFromFile(path);
-            figures.peakBytes = (statusKiB("VmHWM:") - start) * 1024;
-            for (const TGLMesh* frame : *mesh.Meshes)
-                figures.arrayBytes += 24LL * (frame->VertexCount + frame->FaceCount);
-        }
-        if (write(channel[1], &figures, sizeof figures) != sizeof figures) _exit(1);
-        _exit(0);
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, channel[1], 1);
+    const char* argv[] = {"gms_load_bench", "--peak-memory", path.c_str(), oneCore ? "1" : "0",
+                          nullptr};
+    pid_t child;
+    if (posix_spawn(&child, "/proc/self/exe", &actions, nullptr, const_cast<char**>(argv),
+                    environ) != 0)
+        throw std::runtime_error("cannot run the measuring process");
+    posix_spawn_file_actions_destroy(&actions);
+    close(channel[1]);
     MemoryFigures figures;
     if (read(channel[0], &figures, sizeof figures) != sizeof figures)
         throw std::runtime_error("the measuring process failed");
     waitpid(child, nullptr, 0);
     close(channel[0]);
-    close(channel[1]);
     return figures;
+}
+
+// ---- one file ---------------------------------------------------------------------------
+
+struct FileFigures {
+    double read = 0, wc = 0, ours = 0, oursOneCore = 0, plain = 0, tiny = 0, assimp = 0;
+    MemoryFigures memory, memoryOneCore;
+};
+
+FileFigures measure(const char* title, const std::string& gms, const std::string& obj) {
+    const double mb = static_cast<double>(std::filesystem::file_size(gms)) / 1e6;
+    std::printf("\n%s: GMS file %.1f MB", title, mb);
+    if (!obj.empty())
+        std::printf(", OBJ file %.1f MB", static_cast<double>(std::filesystem::file_size(obj)) / 1e6);
+    std::printf("\n");
+    FileFigures f;
+    int frames = 0, plainFrames = 0;
+    std::size_t tinyVertices = 0;
+    unsigned assimpMeshes = 0;
+    std::vector<Contender> contenders{
+        {"read of the whole file (floor)", [&] { readWhole(gms); }},
+        {"wc -l (floor)", [&] { wcLines(gms); }},
+        {"GMS load, all cores", [&] { frames = ourLoad(gms); }},
+        {"GMS load, one core", [&] { onOneCore([&] { frames = ourLoad(gms); }); }},
+        {"plain from_chars GMS loader", [&] { plainFrames = int(LoadPlainGms(gms).size()); }},
+    };
+    if (!obj.empty()) {
+        contenders.push_back({"tinyobjloader, OBJ", [&] { tinyVertices = tinyObjLoad(obj); }});
+        contenders.push_back({"assimp, OBJ", [&] { assimpMeshes = assimpLoad(obj); }, 2});
+    }
+    const std::vector<double> best = bestOfRounds(contenders);
+    double* const slots[] = {&f.read, &f.wc, &f.ours, &f.oursOneCore, &f.plain, &f.tiny, &f.assimp};
+    for (std::size_t i = 0; i < contenders.size(); ++i) {
+        *slots[i] = best[i];
+        std::printf("  %-34s %8.4f s %8.0f MB/s\n", contenders[i].name, best[i], mb / best[i]);
+    }
+    std::printf("  (%d frames; plain loader %d; tinyobjloader %zu vertices; assimp %u meshes)\n",
+                frames, plainFrames, tinyVertices, assimpMeshes);
+    f.memory = measureLoadMemory(gms, false);
+    f.memoryOneCore = measureLoadMemory(gms, true);
+    for (const auto& [name, m] : {std::pair{"all cores", f.memory}, {"one core", f.memoryOneCore}})
+        std::printf("  peak memory of the load, %-9s %7.1f MB for %7.1f MB of arrays: %.3f\n", name,
+                    m.peakBytes / 1e6, m.arrayBytes / 1e6,
+                    static_cast<double>(m.peakBytes) / static_cast<double>(m.arrayBytes));
+    return f;
+}
+
+void ratio(const char* what, double value) {
+    std::printf("  %-58s %7.2f\n", what, value);
+}
+
+void goal(const char* what, double ratio, double target, bool atLeast) {
+    const bool met = atLeast ? ratio >= target : ratio <= target;
+    std::printf("  %-58s %7.2f   goal %s %5.2f   %s\n", what, ratio, atLeast ? ">=" : "<=", target,
+                met ? "met" : "NOT MET");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--peak-memory") {
+        MemoryFigures figures;
+        const auto load = [&] { figures = peakOfOneLoad(argv[2]); };
+        if (argv[3][0] == '1')
+            onOneCore(load);
+        else
+            load();
+        return write(1, &figures, sizeof figures) == sizeof figures ? 0 : 1;
+    }
     const int frameCount = argc > 1 ? std::atoi(argv[1]) : 16;
     const int grid = argc > 2 ? std::atoi(argv[2]) : 256;
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("korveldwarf-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    const std::string gmsPath = (folder / "dance.gms").string();
-    const std::string objPath = (folder / "dance.obj").string();
+    const auto file = [&folder](const char* name) { return (folder / name).string(); };
+    const cpu_set_t all = allCores();
+    const int cores = CPU_COUNT(&all);
+    std::printf("%d cores. Generating the files ...\n", cores);
 
-    std::printf("Generating %d frames of a %d x %d torus ...\n", frameCount, grid, grid);
     {
-        std::vector<Frame> frames;
+        std::vector<Frame> torus;
         for (int k = 0; k < frameCount; ++k)
-            frames.push_back(torusFrame(grid, k));
-        std::vector<GmsFrame> views;
-        for (const Frame& f : frames)
-            views.push_back({f.vertices, f.faces, f.faceNormals, f.vertexNormals});
-        WriteGmsFile(gmsPath, views);
-        writeObj(objPath, frames);
+            torus.push_back(torusFrame(grid, grid, k));
+        writeGms(file("torus.gms"), torus);
+        writeObj(file("torus.obj"), torus);
     }
-    const double gmsMB = static_cast<double>(std::filesystem::file_size(gmsPath)) / 1e6;
-    const double objMB = static_cast<double>(std::filesystem::file_size(objPath)) / 1e6;
-    std::printf("GMS file %.1f MB, OBJ file %.1f MB (%d vertices, %d triangles a frame)\n\n", gmsMB,
-                objMB, grid * grid, 2 * grid * grid);
+    {
+        // The scene's dance, and the same frames as OBJ.
+        TGLMultyMesh dance;
+        dance.LoadFromFile(KORVELDWARF_DANCE_FILE);
+        std::vector<Frame> frames;
+        for (const TGLMesh* m : *dance.Meshes)
+            frames.push_back({{m->Vertices, m->Vertices + m->VertexCount},
+                              {m->FaceNormals, m->FaceNormals + m->FaceCount},
+                              {m->VertexNormals, m->VertexNormals + m->VertexCount},
+                              {m->Faces, m->Faces + m->FaceCount}});
+        writeObj(file("dance.obj"), frames);
+        std::filesystem::copy_file(KORVELDWARF_DANCE_FILE, file("dance.gms"));
+    }
+    {
+        // Frames just over 4 KiB: 171 vertices and no faces.
+        std::vector<Frame> small;
+        for (int k = 0; k < 10000; ++k)
+            small.push_back(torusFrame(9, 19, k, false));
+        writeGms(file("small.gms"), small);
+    }
 
-    std::size_t lines = 0;
-    int loadedFrames = 0;
-    std::size_t objVertices = 0;
-    const std::vector<double> best = bestOfRounds({
-        [&] { lines = countLines(gmsPath); },
-        [&] {
-            TGLMultyMesh mesh;
-            mesh.LoadFromFile(gmsPath);
-            loadedFrames = mesh.FrameCount();
-        },
-        [&] {
-            tinyobj::ObjReader reader; // with its default configuration, as it is commonly used
-            if (!reader.ParseFromFile(objPath))
-                throw std::runtime_error("tinyobjloader: " + reader.Error());
-            objVertices = reader.GetAttrib().vertices.size() / 3;
-        },
-    });
-    const double scan = best[0], ours = best[1], tiny = best[2];
+    {
+        // One number of 64 MiB digits: its time grows with its length, no faster.
+        std::ofstream(file("long.gms"), std::ios::binary)
+            << "New object\nnumverts numfaces\n1 0\n\n" << std::string(64 << 20, '7')
+            << " 1 1\n";
+        const double t = bestOfRounds({{"", [&] { ourLoad(file("long.gms")); }, 3}})[0];
+        std::printf("\nA vertex with a number of 64 MiB digits: loaded in %.3f s\n", t);
+    }
 
-    const MemoryFigures memory = measureLoadMemory(gmsPath);
+    const std::string torusTitle = "Torus, " + std::to_string(frameCount) + " frames of " +
+                                   std::to_string(grid) + " x " + std::to_string(grid) +
+                                   " (long numbers)";
+    const FileFigures torus = measure(torusTitle.c_str(), file("torus.gms"), file("torus.obj"));
+    const FileFigures dance =
+        measure("The scene's dance 3/1.gms (short numbers)", file("dance.gms"), file("dance.obj"));
+    const FileFigures small =
+        measure("10,000 frames of 171 vertices (small frames)", file("small.gms"), "");
     std::filesystem::remove_all(folder);
 
-    std::printf("%-34s %9s %10s\n", "", "seconds", "MB/s");
-    std::printf("%-34s %9.3f %10.0f   (%zu lines)\n", "line count scan of the GMS file", scan,
-                gmsMB / scan, lines);
-    std::printf("%-34s %9.3f %10.0f   (%d frames)\n", "GMS load (TGLMultyMesh)", ours, gmsMB / ours,
-                loadedFrames);
-    std::printf("%-34s %9.3f %10.0f   (%zu vertices)\n", "OBJ load (tinyobjloader)", tiny,
-                objMB / tiny, objVertices);
-    std::printf("\ntinyobjloader time / GMS load time   %6.2f   (goal: at least 6)\n", tiny / ours);
-    std::printf("GMS load time / line scan time       %6.2f\n", ours / scan);
-    std::printf("peak memory of the load              %6.1f MB\n", memory.peakBytes / 1e6);
-    std::printf("arrays it fills                      %6.1f MB\n", memory.arrayBytes / 1e6);
-    std::printf("peak / arrays                        %6.3f   (goal: at most 1.25 plus a fixed "
-                "buffer)\n",
-                static_cast<double>(memory.peakBytes) / static_cast<double>(memory.arrayBytes));
+    // With fewer than 8 cores the all-core goals scale with the cores.
+    const double n = cores;
+    const double tinyGoal = cores >= 8 ? 20 : 6.5 + 2 * (n - 1);
+    const double plainGoal = cores >= 8 ? 3 : std::min(3.0, 1 + 0.5 * (n - 1));
+    const double readGoal = cores >= 8 ? 3 : std::max(3.0, 12 / n);
+    std::printf("\nGoals (%d cores):\n", cores);
+    goal("all cores: tinyobjloader time / ours, torus", torus.tiny / torus.ours, tinyGoal, true);
+    goal("all cores: plain loader time / ours, 3/1.gms", dance.plain / dance.ours, plainGoal, true);
+    goal("all cores: ours / read floor, torus", torus.ours / torus.read, readGoal, false);
+    goal("one core: tinyobjloader time / ours, torus", torus.tiny / torus.oursOneCore, 6.5, true);
+    goal("one core: plain loader time / ours, 3/1.gms", dance.plain / dance.oursOneCore, 1.0, true);
+    std::printf("Other ratios:\n");
+    ratio("all cores: assimp time / ours, torus", torus.assimp / torus.ours);
+    ratio("all cores: ours / wc -l, torus", torus.ours / torus.wc);
+    ratio("all cores: tinyobjloader time / ours, 3/1.gms", dance.tiny / dance.ours);
+    ratio("all cores: ours / read floor, 3/1.gms", dance.ours / dance.read);
+    ratio("one core: ours / read floor, torus", torus.oursOneCore / torus.read);
+    ratio("all cores: plain loader time / ours, small frames", small.plain / small.ours);
+    ratio("one core: plain loader time / ours, small frames", small.plain / small.oursOneCore);
+    std::printf("Memory (goal: 1.25 plus a fixed buffer of 16 windows of 256 KiB):\n");
+    for (const auto& [name, f] : {std::pair{"torus", torus}, {"3/1.gms", dance}, {"small frames", small}})
+        for (const auto& [cores, m] : {std::pair{"all cores", f.memory}, {"one core", f.memoryOneCore}}) {
+            // The fixed buffer: a 256 KiB window for each reading thread, and the page tables.
+            const std::string what = std::string("peak / arrays, ") + name + ", " + cores;
+            goal(what.c_str(), static_cast<double>(m.peakBytes) / static_cast<double>(m.arrayBytes),
+                 1.25 + (16.0 * 0.25 * 1024 * 1024) / static_cast<double>(m.arrayBytes), false);
+        }
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -57,6 +58,23 @@ TEST(GmsMemory, BillionsOfClaimedVerticesCostOnlyWhatTheFileHolds) {
     EXPECT_EQ(frame.VertexNormals[2147483646].z, 0.0f);
     EXPECT_EQ(frame.Extent, 1.0f / 3.0f);
     EXPECT_LT(CurrentFootprint().resident - before.resident, 32 * kMiB);
+}
+
+// A file large enough to fill its block, but with blanks where the values should be: the
+// values it does not hold cost nothing, however the file is read.
+TEST(GmsMemory, BlanksInPlaceOfValuesCostNoMemory) {
+    TempFolder folder;
+    const std::string path = folder.write(
+        "blanks.gms", "New object\nnumverts numfaces\n4000000 0\n\n" + std::string(50 * kMiB, ' '));
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        const Footprint before = CurrentFootprint();
+        TGLMultyMesh mesh;
+        mesh.LoadFromFile(path, TGmsLoadOptions{.Threads = threads});
+        ASSERT_EQ(mesh.FrameCount(), 1);
+        EXPECT_EQ(Frame(mesh, 0).Extent, std::numeric_limits<float>::infinity());
+        EXPECT_LT(CurrentFootprint().resident - before.resident, 16 * kMiB);
+    }
 }
 
 // Runs in a child process whose address space is capped just above what it uses, so the
@@ -121,6 +139,18 @@ TEST(GmsMemory, BlockSizesThatDoNotFitTheAddressesFail) {
     EXPECT_EQ(bytes, 168u);
     EXPECT_TRUE(FrameBlockBytes(2147483647, 2147483647, 64, bytes));
     EXPECT_EQ(bytes, std::uint64_t{48} * 2147483647);
+}
+
+// On a 32-bit build the block of this short file's counts would wrap round to 16 bytes.
+TEST(GmsMemory, ABlockTooLargeForA32BitBuildFailsWithOutOfMemory) {
+    TempFolder folder;
+    const std::string path = folder.write(
+        "wrap.gms", "New object\nnumverts numfaces\n357913942 0\n\n1 2 3\n4 5 6\n7 8 9\n1 1 1\n");
+    for (const int threads : {1, 2}) {
+        TGLMultyMesh mesh;
+        EXPECT_THROW(mesh.LoadFromFile(path, {.Threads = threads, .AddressBits = 32}), EOutOfMemory);
+        EXPECT_EQ(mesh.FrameCount(), 0);
+    }
 }
 
 std::ptrdiff_t OpenDescriptors() {

@@ -113,6 +113,11 @@ struct RuleCase {
     std::vector<FrameValues> frames;
 };
 
+// A case prints by its name in the test log.
+void PrintTo(const RuleCase& rule, std::ostream* out) {
+    *out << rule.name;
+}
+
 class GmsReaderRules : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(GmsReaderRules, LoadsTheExpectedFrames) {

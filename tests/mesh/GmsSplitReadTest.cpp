@@ -110,6 +110,18 @@ std::vector<Layout> Layouts() {
         {"a truncated last block", five.substr(0, five.size() - 200)},
         {"a last block cut inside its faces", five + Block(7, 5, 3).substr(0, 180)},
         {"a block without counts at the end", five + "New object\nname\n"},
+        // The first block's search for its counts takes in every later block.
+        {"no counts anywhere", [text = five]() mutable {
+             for (std::size_t at; (at = text.find("numverts numfaces")) != std::string::npos;)
+                 text.replace(at, 8, "numvert");
+             return text;
+         }()},
+        {"markers only", [] {
+             std::string text;
+             for (int i = 0; i < 300; ++i)
+                 text += "New object\n";
+             return text;
+         }()},
         {"no line end at the end", five.substr(0, five.size() - 1)},
     };
 }

@@ -80,6 +80,33 @@ TEST(GmsWriter, FramesReadBackToTheSameArrays) {
     }
 }
 
+// More frames than one batch of formatting threads takes, each of its own size, so a
+// batch or a run written out of turn shows as a frame in the wrong place.
+TEST(GmsWriter, ManyFramesGoOutInFileOrder) {
+    std::mt19937 random(5);
+    std::vector<OwnedFrame> frames;
+    for (int i = 0; i < 301; ++i)
+        frames.push_back(RandomFrame(random, 1 + i % 97, i % 13));
+    std::vector<GmsFrame> views;
+    for (const OwnedFrame& f : frames)
+        views.push_back(f.view());
+    TempFolder folder;
+    const std::string path = (folder.path() / "many.gms").string();
+    WriteGmsFile(path, views);
+
+    TGLMultyMesh mesh;
+    mesh.LoadFromFile(path);
+    ASSERT_EQ(mesh.FrameCount(), 301);
+    for (int i = 0; i < 301; ++i) {
+        SCOPED_TRACE(i);
+        const TGLMesh& frame = Frame(mesh, i);
+        ASSERT_EQ(frame.VertexCount, 1 + i % 97);
+        ASSERT_EQ(frame.FaceCount, i % 13);
+        EXPECT_TRUE(SameBytes(frame.Vertices, frames[i].vertices));
+        EXPECT_TRUE(SameBytes(frame.Faces, frames[i].faces));
+    }
+}
+
 // Big enough for its arrays to take the huge-page path of the allocator.
 TEST(GmsWriter, ALargeFrameReadsBack) {
     std::mt19937 random(11);

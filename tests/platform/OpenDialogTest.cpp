@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -34,6 +35,12 @@ void TypeAndAccept(QFileDialog& dialog, const QString& name) {
 
 class OpenDialogTest : public QObject {
     Q_OBJECT
+
+public:
+    explicit OpenDialogTest(QString configFolder) : configFolder_(std::move(configFolder)) {}
+
+private:
+    QString configFolder_; // the user's settings folder for this test (XDG_CONFIG_HOME)
 
 private slots:
     void isQtsOwnDialogWithTheMeshFilter() {
@@ -64,12 +71,42 @@ private slots:
         QCOMPARE(offered, QStringList({missing}));
         QCOMPARE(dialog.FileName, missing); // a cancel keeps the last accepted name
     }
+
+    // Qt's dialog would restore the history of an earlier run and write its own.
+    void readsAndWritesNoSettings() {
+        const QString earlier = QStringLiteral("[FileDialog]\nlastVisited=file:///usr\n"
+                                               "history=file:///usr\n");
+        QFile conf(configFolder_ + QStringLiteral("/QtProject.conf"));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write(earlier.toUtf8());
+        conf.close();
+
+        QTemporaryDir folder;
+        const QString chosen = folder.filePath(QStringLiteral("chosen.gms"));
+        TOpenDialog dialog(QStringLiteral("Meshes files (*.gms)|*.gms"));
+        QString shownFolder;
+        QVERIFY(RunDialog(dialog, [&](QFileDialog& shown) {
+            shownFolder = shown.directory().absolutePath();
+            TypeAndAccept(shown, chosen);
+        }));
+        QVERIFY(shownFolder != QStringLiteral("/usr"));
+        QVERIFY(!RunDialog(dialog, [&](QFileDialog& shown) { shown.reject(); }));
+
+        QCOMPARE(QDir(configFolder_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList({"QtProject.conf"}));
+        QVERIFY(conf.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(conf.readAll()), earlier);
+        QCOMPARE(dialog.FileName, chosen); // the last name is still offered in this run
+    }
 };
 
 int main(int argc, char** argv) {
     SetFloatingPointControl();
+    // The user's settings folder is one of this test's own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     TApplication application(argc, argv);
-    OpenDialogTest test;
+    OpenDialogTest test(config.path());
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -7,6 +7,10 @@
 #include <numeric>
 #include <set>
 
+void PrintTo(const SceneFile& file, std::ostream* out) {
+    *out << file.path;
+}
+
 const std::vector<SceneFile>& sceneFiles() {
     static const std::vector<SceneFile> files = {
         {"3/1.gms", Kind::Dance},          {"3/2.gms", Kind::Dance},

@@ -4,6 +4,7 @@
 
 #include "Mesh.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ struct SceneFile {
     std::string path; // in the scene folder
     Kind kind;
 };
+
+// A file prints by its path in the test log.
+void PrintTo(const SceneFile& file, std::ostream* out);
 
 // Every file that the start-up scene, the dance keys and the dance commands open.
 const std::vector<SceneFile>& sceneFiles();

@@ -10,12 +10,13 @@
 #include "SceneFixture.h"
 #include "korveldwarf.h"
 
+#include <QMatrix4x4>
 #include <QtTest>
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -60,18 +61,34 @@ void* realloc(void* block, std::size_t size) {
 
 namespace {
 
-// A point inside the front face of each object, as the start-up positions place them.
-struct Sample {
+// Where each object stands and how it turns at start, as the frame pass places it:
+// translated, turned -90 degrees about X, turned about Z, and for the prop scaled.
+struct Placement {
     const char* object;
     TPosition at;
+    float turnAboutZ;
+    QVector3D scale;
 };
-const Sample kFigure = {"figure", {0.0f, 0.5f, 0.4f}};
-const Sample kBirch = {"birch", {1.8f, 0.5f, 0.4f}};
-const Sample kOak = {"oak", {2.0f, 0.5f, -6.6f}};
-const Sample kFir = {"fir", {-2.0f, 0.5f, -6.6f}};
-const Sample kProp = {"prop", {0.0f, 1.4f, 0.4f}};
+const Placement kFigure = {"figure", {0.0f, 0.0f, 0.0f}, 180.0f, {1, 1, 1}};
+const Placement kBirch = {"birch", {2.0f, 0.0f, 0.0f}, 90.0f, {1, 1, 1}};
+const Placement kOak = {"oak", {2.0f, 0.0f, -7.0f}, 90.0f, {1, 1, 1}};
+const Placement kFir = {"fir", {-2.0f, 0.0f, -7.0f}, 90.0f, {1, 1, 1}};
+const Placement kProp = {"prop", {0.0f, 1.3f, 0.0f}, 180.0f, {0.5f, 1.0f, 0.2f}};
 
-// Colours with the light full on the face: ambient 0.2 plus diffuse 1 of the colour.
+// The fixture's box in the scene, placed so: its eight corners.
+std::array<QVector3D, 8> Corners(const Placement& placement) {
+    QMatrix4x4 m;
+    m.translate(placement.at.X, placement.at.Y, placement.at.Z);
+    m.rotate(-90.0f, 1.0f, 0.0f, 0.0f);
+    m.rotate(placement.turnAboutZ, 0.0f, 0.0f, 1.0f);
+    m.scale(placement.scale);
+    std::array<QVector3D, 8> corners;
+    for (int i = 0; i < 8; ++i)
+        corners[i] = m.map(QVector3D(i & 1 ? kBoxHigh.x : kBoxLow.x, i & 2 ? kBoxHigh.y : kBoxLow.y,
+                                     i & 4 ? kBoxHigh.z : kBoxLow.z));
+    return corners;
+}
+
 const QColor kTeal(122, 184, 184); // 1.2 x (0.4, 0.6, 0.6)
 const QColor kPink(255, 128, 128);
 const QColor kBlue(0, 0, 255), kRed(255, 0, 0), kGreen(0, 255, 0), kYellow(255, 255, 0);
@@ -95,36 +112,58 @@ class FramePassTest : public QObject {
     void Open() {
         errors.clear();
         form = std::make_unique<TfrmGL>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        Area()->SetFrameLoop(false);
-        QTest::qWait(20); // let the paints that showing asks for pass
+        QVERIFY(OpenWindow(*form));
     }
 
-    // grabFramebuffer paints once, and so runs exactly one frame pass.
     void RunPasses(int count) {
         for (int i = 0; i < count; ++i)
-            Area()->grabFramebuffer();
+            Area()->DrawFrame();
     }
 
-    // The pixel a scene point shows at, through the view of the last resize.
-    QColor ColourAt(const QImage& picture, const Sample& sample) {
-        const Matrix view = ReadMatrix(Area(), GL_MODELVIEW_MATRIX);
-        const Matrix projection = ReadMatrix(Area(), GL_PROJECTION_MATRIX);
-        GLint viewport[4];
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        GLdouble x, y, z;
-        gluProject(sample.at.X, sample.at.Y, sample.at.Z, view.data(), projection.data(), viewport,
-                   &x, &y, &z);
-        return picture.pixelColor(int(x), picture.height() - 1 - int(y));
+    QPointF PixelOf(const QImage& picture, const QVector3D& point) {
+        return ::PixelOf(Area(), picture, point);
     }
 
-    void ExpectColours(const QList<std::pair<Sample, QColor>>& expected) {
-        const QImage picture = Area()->grabFramebuffer();
-        for (const auto& [sample, colour] : expected) {
-            const QColor seen = ColourAt(picture, sample);
+    // Each object's colour in the middle of the face that looks at the viewer, and
+    // where the object ends: a few pixels inside its outline it shows, a few pixels
+    // outside the background does, left, right and above. So an object a tenth out of
+    // place, turned otherwise or scaled otherwise shows.
+    void ExpectColours(const QList<std::pair<Placement, QColor>>& expected) {
+        const QImage picture = GrabFrame(Area());
+        for (const auto& [placement, colour] : expected) {
+            const std::array<QVector3D, 8> corners = Corners(placement);
+            float front = corners[0].z();
+            for (const QVector3D& c : corners)
+                front = std::max(front, c.z());
+            QVector3D faceCentre;
+            QRectF outline(PixelOf(picture, corners[0]), QSizeF());
+            for (const QVector3D& c : corners) {
+                if (c.z() == front) faceCentre += c / 4;
+                const QPointF at = PixelOf(picture, c);
+                outline |= QRectF(at, QSizeF(0.01, 0.01));
+            }
+            auto seenAt = [&](QPointF at) { return picture.pixelColor(at.toPoint()); };
+            const QColor seen = seenAt(PixelOf(picture, faceCentre));
             QVERIFY2(Near(seen, colour),
-                     qPrintable(QString("%1 shows %2").arg(sample.object, seen.name())));
+                     qPrintable(QString("%1 shows %2").arg(placement.object, seen.name())));
+            if (colour == kPink) continue; // not drawn
+            const double middle = outline.center().y();
+            const struct {
+                const char* where;
+                QPointF at;
+                bool inside;
+            } edges[] = {
+                {"inside its left edge", {outline.left() + 3, middle}, true},
+                {"inside its right edge", {outline.right() - 3, middle}, true},
+                {"left of it", {outline.left() - 4, middle}, false},
+                {"right of it", {outline.right() + 4, middle}, false},
+                {"above it", {outline.center().x(), outline.top() - 4}, false},
+            };
+            for (const auto& edge : edges)
+                QVERIFY2(Near(seenAt(edge.at), kPink) != edge.inside,
+                         qPrintable(QString("%1: %2 shows %3")
+                                        .arg(placement.object, edge.where,
+                                             seenAt(edge.at).name())));
         }
         QVERIFY(Near(picture.pixelColor(5, 5), kPink));
     }
@@ -245,6 +284,9 @@ private slots:
             QCOMPARE(form->Edit1->text(), QLatin1String(c.x));
             QCOMPARE(form->Edit2->text(), QLatin1String(c.y));
             QCOMPARE(form->Edit3->text(), QLatin1String(c.z));
+            // Each box shows the start of its number, not its tail.
+            for (QLineEdit* box : {form->Edit1, form->Edit2, form->Edit3})
+                QCOMPARE(box->cursorPosition(), 0);
         }
         QVERIFY(!form->Panel1->isVisible()); // written whether the panel is shown or not
         QCOMPARE(form->Edit4->text(), QStringLiteral("1"));
@@ -257,7 +299,7 @@ private slots:
         form->Edit1->setCursorPosition(1);
         form->Edit2->setText(QStringLiteral("typed"));
         RunPasses(1);
-        QCOMPARE(form->Edit1->cursorPosition(), 1); // setText would move it to the end
+        QCOMPARE(form->Edit1->cursorPosition(), 1); // a new text would move it to the start
         QCOMPARE(form->Edit2->text(), QStringLiteral("0"));
     }
 
@@ -270,10 +312,14 @@ private slots:
         countAllocations = true;
         form->WMPaint();
         countAllocations = false;
-        // The GL driver allocates for its own work; the rest belongs to the program.
+        // The GL driver allocates for its own work, drawing to a window also through
+        // Xlib, which it asks for the window's size; the rest belongs to the program.
         QStringList program;
-        for (const char* library : allocators)
-            if (!QByteArray(library).contains("/dri/")) program << library;
+        for (const char* library : allocators) {
+            const QByteArray name(library);
+            if (!name.contains("/dri/") && !name.contains("/libX11.") && !name.contains("/libxcb."))
+                program << library;
+        }
         QVERIFY2(program.size() <= 3, qPrintable(program.join(", ")));
     }
 

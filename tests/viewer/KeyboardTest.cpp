@@ -13,6 +13,10 @@
 #include <QtTest>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -54,6 +58,28 @@ struct Snapshot {
     }
 };
 
+// What the program writes on standard error between construction and Finish.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() {
+        file_.open();
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        dup2(file_.handle(), STDERR_FILENO);
+    }
+    QString Finish() {
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        file_.seek(0);
+        return QString::fromLocal8Bit(file_.readAll());
+    }
+
+private:
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
 } // namespace
 
 class KeyboardTest : public QObject {
@@ -80,12 +106,52 @@ class KeyboardTest : public QObject {
         QWindowSystemInterface::flushWindowSystemEvents();
     }
 
-    // Frame passes since the last call: each one advances the spin by its step of 1.
-    int PassesSince(float& angle) {
-        QTest::qWait(30);
-        const int passes = static_cast<int>(SpinAngle - angle);
-        angle = SpinAngle;
-        return passes;
+    // What the user does ends the program: the event loop returns, the window is closed.
+    void EndsTheProgram(std::function<void()> user) {
+        QTimer::singleShot(0, this, user);
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        watchdog.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!form->isVisible());
+    }
+
+    // Another window takes the activation, then the main window gets it back.
+    void Reactivate() {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    // A drop-down opened by a click on its title and closed with Escape. The
+    // "Загрузить" one runs the real open dialog as it opens, which is answered as a
+    // user would: the named file typed and accepted, or, without one, cancelled.
+    void OpenDropDownAndEscape(const QString& dropDown, const QString& chosen) {
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!shown || !shown->isVisible()) return;
+            user.stop();
+            if (chosen.isEmpty()) {
+                shown->reject();
+                return;
+            }
+            auto* name = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setText(chosen);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        user.start(50);
+        QMenuBar* bar = form->MainMenu1;
+        QAction* title = bar->findChild<QAction*>(dropDown);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+        QTRY_VERIFY(title->menu()->isVisible());
+        QCOMPARE(user.isActive(), dropDown != QLatin1String("N1")); // the dialog has been
+        Type(Qt::Key_Escape);
+        QTRY_VERIFY(!title->menu()->isVisible());
     }
 
     void ShowPanel() {
@@ -109,12 +175,7 @@ private slots:
         dances->Write("3/4.gms", 5);
         ClearScene();
         form = std::make_unique<TfrmGL>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        form->GLArea()->SetFrameLoop(false);
-        QTest::qWait(20);
+        QVERIFY(OpenWindow(*form));
     }
 
     void cleanup() {
@@ -150,6 +211,43 @@ private slots:
         QCOMPARE(errors, QStringList());
     }
 
+    // The mark is inverted, not set from Animate, also while "Анимировать" is disabled;
+    // the figure is auto-scaled again though a failed load left it unscaled.
+    void aDanceKeyInvertsTheMarkAsItStandsAndScalesTheFigure() {
+        DancerMesh->AutoScale = false;
+        form->N2->setChecked(true); // on while the figure stands still
+        form->N2->setEnabled(false);
+        Type(Qt::Key_W);
+        QVERIFY(DancerMesh->Animate);
+        QVERIFY(!form->N2->isChecked());
+        QVERIFY(DancerMesh->AutoScale);
+        Type(Qt::Key_Q);
+        QVERIFY(!DancerMesh->Animate);
+        QVERIFY(form->N2->isChecked());
+        QVERIFY(!form->N2->isEnabled());
+    }
+
+    // Only Shift counts for the arrows, whatever else is held with it.
+    void theArrowsConsultShiftAlone() {
+        const struct {
+            Qt::KeyboardModifiers modifiers;
+            float step;
+        } cases[] = {
+            {Qt::ControlModifier, 0.1f},
+            {Qt::AltModifier, 0.1f},
+            {Qt::ShiftModifier | Qt::ControlModifier, -0.1f},
+            {Qt::ShiftModifier | Qt::AltModifier, -0.1f},
+        };
+        for (const auto& c : cases) {
+            DancerPos = {0.0f, 0.0f, 0.0f};
+            Type(Qt::Key_Left, c.modifiers);
+            Type(Qt::Key_Right, c.modifiers);
+            QCOMPARE(DancerPos.X, c.step);
+            QCOMPARE(DancerPos.Y, c.step);
+        }
+        QVERIFY(!QApplication::activePopupWidget()); // Alt opened no menu
+    }
+
     void danceKeyAfterTheSmoothCommandGivesFacets() {
         form->NSmooth->trigger();
         QVERIFY(DancerMesh->Smooth);
@@ -161,8 +259,13 @@ private slots:
         Type(Qt::Key_W);
         form->NSmooth->trigger();
         dances->Remove("3/3.gms");
+        StandardErrorCapture standardError;
         Type(Qt::Key_E);
+        // The box keeps its text; standard error names the path and where it was looked for.
         QCOMPARE(errors, QStringList({"File not found."}));
+        QCOMPARE(standardError.Finish(),
+                 QString("korveldwarf: 3/3.gms: File not found (current folder: %1)\n")
+                     .arg(QDir::currentPath()));
         QCOMPARE(DancerMesh->FrameCount(), 0); // the reader released the old frames
         QVERIFY(DancerMesh->Animate);
         QVERIFY(DancerMesh->Smooth);
@@ -280,13 +383,7 @@ private slots:
     }
 
     void escapeClosesTheMainWindowAndEndsTheProgram() {
-        QTimer::singleShot(0, this, [this] { Type(Qt::Key_Escape); });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        watchdog.start(5000);
-        QCOMPARE(QCoreApplication::exec(), 0);
-        QVERIFY(!form->isVisible());
+        EndsTheProgram([this] { Type(Qt::Key_Escape); });
     }
 
     void aFocusedEditBoxTakesEveryKey() {
@@ -304,7 +401,7 @@ private slots:
     }
 
     void aClickOnThePictureLeavesTheFocusWhereItWas() {
-        QCOMPARE(form->GLArea()->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(form->ClientArea()->focusPolicy(), Qt::NoFocus);
         QTest::mouseClick(form->GLArea(), Qt::LeftButton, {}, QPoint(300, 300));
         QCOMPARE(QApplication::focusWidget(), form.get()); // the window holds it itself
 
@@ -314,15 +411,22 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), form->Edit2);
     }
 
+    // The GL window asks for no focus; where a platform gives it the focus all the
+    // same, its keys are the window's.
+    void keysThatReachTheGLWindowAreTheWindows() {
+        QVERIFY(form->GLArea()->flags() & Qt::WindowDoesNotAcceptFocus);
+        QTest::keyClick(form->GLArea(), Qt::Key_W);
+        QCOMPARE(DancePoints, 100);
+        QTest::keyClick(form->GLArea(), Qt::Key_Left);
+        QCOMPARE(DancerPos.X, 0.1f);
+        QTest::keyClick(form->GLArea(), Qt::Key_Escape);
+        QVERIFY(!form->isVisible());
+    }
+
     void activatingTheWindowFocusesTheFirstEditBoxOfTheShownPanel() {
         ShowPanel();
-        QWidget other;
-        other.show();
-        other.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&other));
         QCOMPARE(form->focusWidget(), form.get());
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        Reactivate();
         QCOMPARE(QApplication::focusWidget(), form->Edit1);
     }
 
@@ -338,6 +442,53 @@ private slots:
         QVERIFY(form->Panel1->isVisible());
         Type(Qt::Key_Left);
         QCOMPARE(DancerPos.X, static_cast<float>(0.1));
+    }
+
+    // A drop-down closed with Escape, then nothing, a click on the picture, or the window
+    // losing and regaining the activation: the keys are the window's again, W and the
+    // Escape that ends the program (the menu bar keeps no keyboard mode that it would
+    // not show).
+    void keysComeBackAfterADropDownClosedWithEscape_data() {
+        QTest::addColumn<QString>("dropDown");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("then");
+        for (const char* then : {"nothing", "click on the picture", "reactivation"}) {
+            QTest::newRow(then) << "N22" << "" << then;
+            for (const char* dialog : {"cancelled", "accepted"})
+                QTest::addRow("%s, dialog %s", then, dialog) << "N1" << dialog << then;
+        }
+    }
+    void keysComeBackAfterADropDownClosedWithEscape() {
+        QFETCH(QString, dropDown);
+        QFETCH(QString, dialog);
+        QFETCH(QString, then);
+        dances->Write("chosen.gms", 2);
+        OpenDropDownAndEscape(dropDown, dialog == QLatin1String("accepted")
+                                            ? QString::fromStdString(dances->Path("chosen.gms"))
+                                            : QString());
+        if (then == QLatin1String("click on the picture"))
+            QTest::mouseClick(form->GLArea(), Qt::LeftButton, {}, QPoint(300, 300));
+        else if (then == QLatin1String("reactivation"))
+            Reactivate();
+        QCOMPARE(DancerMesh->FrameCount(), dialog == QLatin1String("accepted") ? 2 : 1);
+        Type(Qt::Key_W);
+        QCOMPARE(DancePoints, 100);
+        EndsTheProgram([this] { Type(Qt::Key_Escape); });
+        QCOMPARE(errors, QStringList());
+    }
+
+    void afterTheLoadDialogActivationFocusesTheFirstBox() {
+        ShowPanel();
+        OpenDropDownAndEscape(QStringLiteral("N1"), QString());
+        Reactivate();
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
+    }
+
+    void activationLeavesTheFocusWithTheBoxThatHasIt() {
+        ShowPanel();
+        QTest::mouseClick(form->Edit3, Qt::LeftButton);
+        Reactivate();
+        QCOMPARE(QApplication::focusWidget(), form->Edit3);
     }
 
     void hidingThePanelGivesTheKeysBackToTheWindow() {

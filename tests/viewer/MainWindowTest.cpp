@@ -4,16 +4,18 @@
 #include "Application.h"
 #include "FloatingPoint.h"
 #include "GLArea.h"
+#include "Scene.h"
 #include "SceneFixture.h"
 #include "Unit1.h"
 #include "korveldwarf.h"
 
 #include <QScreen>
 #include <QtTest>
+#include <qpa/qplatformdrag.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <GL/gl.h>
 
-#include <array>
 #include <cmath>
 
 namespace {
@@ -24,24 +26,43 @@ Matrix Perspective(double aspect) {
     return {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, -1.6, -1, 0, 0, -7.8, 0};
 }
 
-const Matrix kView = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1};
-
-bool Near(const Matrix& a, const Matrix& b) {
-    for (int i = 0; i < 16; ++i)
-        if (std::fabs(a[i] - b[i]) > 1e-6) return false;
-    return true;
-}
-
 // Counts the resizes a widget receives.
 class ResizeCounter : public QObject {
 public:
-    explicit ResizeCounter(QWidget* widget) { widget->installEventFilter(this); }
+    explicit ResizeCounter(QObject* watched) { watched->installEventFilter(this); }
     int count = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Resize) ++count;
         return false;
+    }
+};
+
+// Accepts every drag that reaches a widget, as a drop target does, and keeps where
+// each event came.
+class DragRecorder : public QObject {
+public:
+    explicit DragRecorder(QWidget* target) { target->installEventFilter(this); }
+    QList<std::pair<QEvent::Type, QPoint>> seen;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            seen.append({event->type(), drop->position().toPoint()});
+            drop->acceptProposedAction();
+            return true;
+        }
+        case QEvent::DragLeave:
+            seen.append({event->type(), QPoint()});
+            return true;
+        default:
+            return false;
+        }
     }
 };
 
@@ -65,15 +86,13 @@ class MainWindowTest : public QObject {
     TfrmGL* form = nullptr;
     QStringList errors;
 
-    QSize ClientSize() const { return form->GLArea()->size(); }
+    QSize ClientSize() const { return form->ClientArea()->size(); }
 
 private slots:
     void initTestCase() {
         TApplication::SetErrorBox([this](const QString&, const QString& text) { errors << text; });
         form = new TfrmGL;
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
-        form->GLArea()->SetFrameLoop(false);
+        QVERIFY(OpenWindow(*form));
     }
     void cleanupTestCase() {
         delete form;
@@ -82,16 +101,18 @@ private slots:
 
     void windowHasItsCaptionSizeAndPlace() {
         QCOMPARE(form->windowTitle(), QStringLiteral("OpenGL"));
-        QCOMPARE(form->frameGeometry().size(), QSize(1058, 799));
+        // Framed by a window manager some time after it is shown, and placed again then.
         const QRect screen = form->screen()->geometry();
-        QCOMPARE(form->frameGeometry().topLeft(),
-                 QPoint((screen.width() - 1058) / 2, (screen.height() - 799) / 2));
+        QTRY_COMPARE(form->frameGeometry(),
+                     QRect(QPoint((screen.width() - 1058) / 2, (screen.height() - 799) / 2),
+                           QSize(1058, 799)));
         QCOMPARE(errors, QStringList());
     }
 
     void projectionIsSetForTheFirstFrame() {
         const QSize client = ClientSize();
-        QCOMPARE(client, QSize(1058, 799 - form->MainMenu1->height()));
+        // The window manager's frame, if any, comes off the outer size.
+        QCOMPARE(client, form->size() - QSize(0, form->MainMenu1->height()));
         const double aspect = double(client.width()) / double(client.height());
         QVERIFY(Near(ReadMatrix(form->GLArea(), GL_PROJECTION_MATRIX), Perspective(aspect)));
         QVERIFY(Near(ReadMatrix(form->GLArea(), GL_MODELVIEW_MATRIX), kView));
@@ -161,7 +182,7 @@ private slots:
     }
 
     void pictureIsClearedPink() {
-        const QImage picture = form->GLArea()->grabFramebuffer();
+        const QImage picture = GrabFrame(form->GLArea());
         QCOMPARE(picture.size(), ClientSize());
         for (QPoint at : {QPoint(0, 0), QPoint(picture.width() - 1, picture.height() - 1),
                           QPoint(picture.width() / 3, picture.height() / 4)}) {
@@ -181,6 +202,7 @@ private slots:
             form->resize(outer);
             QTRY_COMPARE(form->size(), outer);
             const QSize client = ClientSize();
+            QTRY_COMPARE(area->size(), client); // the GL window follows its container
             QCOMPARE(form->Panel1->width(), client.width());
 
             const double aspect = double(client.width()) / double(client.height());
@@ -199,8 +221,15 @@ private slots:
     void zeroHeightResizeAndBack() {
         TGLArea* area = form->GLArea();
         const QSize outer = form->size();
+        // The frames run on their own until the picture has no area, and come back
+        // with the resize that gives it one.
+        area->SetFrameLoop(true);
+        float angle = SpinAngle;
+        QVERIFY(PassesSince(angle) > 0);
         form->resize(outer.width(), form->MainMenu1->height());
         QTRY_COMPARE(ClientSize().height(), 0);
+        PassesSince(angle);
+        QCOMPARE(PassesSince(angle), 0);
         // The aspect is infinite: the first column of the projection becomes 0.
         const Matrix flat = ReadMatrix(area, GL_PROJECTION_MATRIX);
         QCOMPARE(flat[0], 0.0);
@@ -208,11 +237,38 @@ private slots:
 
         form->resize(outer);
         QTRY_COMPARE(form->size(), outer);
+        QTRY_VERIFY(PassesSince(angle) > 0);
+        area->SetFrameLoop(false);
+        QTest::qWait(20);
         const QSize client = ClientSize();
+        QTRY_COMPARE(area->size(), client);
         QVERIFY(Near(ReadMatrix(area, GL_PROJECTION_MATRIX),
                      Perspective(double(client.width()) / double(client.height()))));
-        QCOMPARE(area->grabFramebuffer().pixelColor(5, 5).red(), 255);
+        QCOMPARE(GrabFrame(area).pixelColor(5, 5).red(), 255);
         QCOMPARE(errors, QStringList());
+    }
+
+    // Minimised, the window is not painted and no frames run; restored, they run again.
+    // Only a window manager minimises a window.
+    void theFramesStopWhileMinimisedAndComeBack() {
+        TGLArea* area = form->GLArea();
+        area->SetFrameLoop(true);
+        float angle = SpinAngle;
+        QVERIFY(PassesSince(angle) > 0);
+        form->showMinimized();
+        if (!QTest::qWaitFor([&] { return !form->windowHandle()->isExposed(); }, 2000)) {
+            form->showNormal();
+            area->SetFrameLoop(false);
+            QSKIP("no window manager to minimise the window");
+        }
+        PassesSince(angle);
+        QCOMPARE(PassesSince(angle), 0);
+        form->showNormal();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QTRY_VERIFY(PassesSince(angle) > 0);
+        area->SetFrameLoop(false);
+        QTest::qWait(20);
     }
 
     void showingThePanelNeverResizesThePicture() {
@@ -232,6 +288,93 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(resizes.count, 0);
         QCOMPARE(area->size(), before);
+    }
+
+    // What the screen shows, not what the widgets would paint: the GL window is a
+    // window of its own, and the panel's window has to lie above it.
+    void theShownPanelLiesOverThePictureOnScreen() {
+        form->N5->trigger();
+        form->N5->trigger();
+        QVERIFY(form->Panel1->isVisible());
+        const QColor face = QApplication::palette().color(QPalette::Window);
+        const QPoint panel = form->Panel1->mapToGlobal(QPoint(0, 0));
+        const auto screenAt = [this](QPoint at) {
+            return form->screen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+        };
+        QTRY_COMPARE(screenAt(panel + QPoint(150, 20)), face); // between two boxes
+        QCOMPARE(screenAt(panel + QPoint(150, 60)).red(), 255); // the picture below it
+        QVERIFY(screenAt(panel + QPoint(20, 20)) != face);     // Edit1
+        form->N5->trigger();
+        QVERIFY(!form->Panel1->isVisible());
+        QTRY_COMPARE(screenAt(panel + QPoint(150, 20)).red(), 255);
+    }
+
+    // A drag over the picture is the window's: on X11 the platform hands it to the main
+    // window, on Wayland to the GL window, which is a surface of its own there.
+    void dragsOverThePictureReachTheWindow() {
+        form->setAcceptDrops(true);
+        DragRecorder recorder(form);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/figure.gms"))});
+        const QPoint inClient(300, 200);
+        const QPoint inForm = form->ClientArea()->mapTo(form, inClient);
+
+        const QPlatformDragQtResponse entered = QWindowSystemInterface::handleDrag(
+            form->windowHandle(), &data, inForm, Qt::CopyAction, Qt::LeftButton, {});
+        QVERIFY(entered.isAccepted());
+        const QPlatformDropQtResponse dropped = QWindowSystemInterface::handleDrop(
+            form->windowHandle(), &data, inForm, Qt::CopyAction, Qt::LeftButton, {});
+        QVERIFY(dropped.isAccepted());
+        QCOMPARE(recorder.seen.last(), std::make_pair(QEvent::Drop, inForm));
+
+        recorder.seen.clear();
+        QDragEnterEvent enter(inClient, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(form->GLArea(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDragMoveEvent move(inClient, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(form->GLArea(), &move);
+        QVERIFY(move.isAccepted());
+        QDropEvent drop(inClient, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(form->GLArea(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(drop.dropAction(), Qt::CopyAction);
+        QCOMPARE(recorder.seen, (QList<std::pair<QEvent::Type, QPoint>>{
+                                    {QEvent::DragEnter, inForm},
+                                    {QEvent::DragMove, inForm},
+                                    {QEvent::Drop, inForm}}));
+        form->setAcceptDrops(false);
+    }
+
+    // Frames run on by themselves, stop while the client area is empty or the window
+    // is not on screen, and a resize or the window's return starts them again.
+    void theFrameLoopStopsWithoutAPictureAndStartsAgain() {
+        TGLArea* area = form->GLArea();
+        const QSize outer = form->size();
+        const auto framesWithin = [](int milliseconds) {
+            const float before = SpinAngle;
+            QTest::qWait(milliseconds);
+            return SpinAngle != before;
+        };
+        area->SetFrameLoop(true);
+        QVERIFY(framesWithin(200));
+
+        form->resize(outer.width(), form->MainMenu1->height());
+        QTRY_COMPARE(ClientSize().height(), 0);
+        QTest::qWait(100); // frames already asked for
+        QVERIFY(!framesWithin(300));
+        form->resize(outer);
+        QTRY_COMPARE(form->size(), outer);
+        QVERIFY(framesWithin(300));
+
+        form->hide(); // as a minimised window, the picture is not on screen
+        QTRY_VERIFY(!area->isExposed());
+        QTest::qWait(100);
+        QVERIFY(!framesWithin(300));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(framesWithin(300));
+        area->SetFrameLoop(false);
+        QTest::qWait(50);
     }
 
     void divisionByZeroGivesInfinityAfterStartUp() {

@@ -12,10 +12,7 @@
 
 #include <QtTest>
 
-#include <GL/gl.h>
-#include <GL/glu.h>
 
-#include <array>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -48,16 +45,8 @@ class MenuCommandsTest : public QObject {
 
     // The colour of the picture where the figure's triangle covers it.
     QColor FigureColour() {
-        const QImage picture = Area()->grabFramebuffer();
-        Area()->makeCurrent();
-        std::array<GLdouble, 16> view{}, projection{};
-        glGetDoublev(GL_MODELVIEW_MATRIX, view.data());
-        glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
-        GLint viewport[4];
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        GLdouble x, y, z;
-        gluProject(0.0, 0.3, 0.0, view.data(), projection.data(), viewport, &x, &y, &z);
-        return picture.pixelColor(int(x), picture.height() - 1 - int(y));
+        const QImage picture = GrabFrame(Area());
+        return picture.pixelColor(PixelOf(Area(), picture, QVector3D(0.0f, 0.3f, 0.0f)).toPoint());
     }
 
 private slots:
@@ -79,11 +68,7 @@ private slots:
         dances = std::make_unique<DanceFolder>();
         ClearScene();
         form = std::make_unique<TfrmGL>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        Area()->SetFrameLoop(false);
+        QVERIFY(OpenWindow(*form));
     }
 
     void cleanup() {

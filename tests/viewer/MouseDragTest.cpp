@@ -14,7 +14,6 @@
 
 #include <GL/gl.h>
 
-#include <array>
 #include <cmath>
 #include <memory>
 
@@ -28,8 +27,6 @@ Matrix Product(const Matrix& a, const Matrix& b) {
                 m[column * 4 + row] += a[k * 4 + row] * b[column * 4 + k];
     return m;
 }
-
-const Matrix kView = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1};
 
 // The view turned by `degrees` about the axis (1, 90, 0) made unit long.
 Matrix TurnedView(double degrees) {
@@ -55,12 +52,6 @@ Matrix TurnedView(double degrees) {
     return Product(kView, turn);
 }
 
-bool Near(const Matrix& a, const Matrix& b) {
-    for (int i = 0; i < 16; ++i)
-        if (std::fabs(a[i] - b[i]) > 1e-5) return false;
-    return true;
-}
-
 } // namespace
 
 class MouseDragTest : public QObject {
@@ -70,38 +61,25 @@ class MouseDragTest : public QObject {
     std::unique_ptr<TfrmGL> form;
 
     TGLArea* Area() const { return form->GLArea(); }
-    QWindow* Window() const { return form->windowHandle(); }
 
     Matrix View() const { return ReadMatrix(Area(), GL_MODELVIEW_MATRIX); }
 
-    // A point of the picture, in the native window's coordinates.
-    QPoint At(int x, int y) const { return Area()->mapTo(form.get(), QPoint(x, y)); }
-
+    // The GL area's own window takes the mouse events over the picture, in client
+    // coordinates.
     void Press(Qt::MouseButton button, int x) {
-        QTest::mousePress(Window(), button, {}, At(x, 300));
+        QTest::mousePress(Area(), button, {}, QPoint(x, 300));
     }
     void Release(Qt::MouseButton button, int x) {
-        QTest::mouseRelease(Window(), button, {}, At(x, 300));
+        QTest::mouseRelease(Area(), button, {}, QPoint(x, 300));
     }
-    void Move(int x, int y = 300) { QTest::mouseMove(Window(), At(x, y)); }
-
-    // Frame passes since the last call: each one advances the spin by its step of 1.
-    int PassesSince(float& angle) {
-        QTest::qWait(30);
-        const int passes = static_cast<int>(SpinAngle - angle);
-        angle = SpinAngle;
-        return passes;
-    }
+    void Move(int x, int y = 300) { QTest::mouseMove(Area(), QPoint(x, y)); }
 
 private slots:
     void init() {
         scene = std::make_unique<SceneFixture>();
         ClearScene();
         form = std::make_unique<TfrmGL>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        Area()->SetFrameLoop(false);
-        QTest::qWait(20);
+        QVERIFY(OpenWindow(*form));
         Move(100); // the pointer is over the picture before each test begins
     }
 
@@ -112,7 +90,6 @@ private slots:
     }
 
     void dragTurnsTheViewAtOnceAndBackAgain() {
-        QVERIFY(Area()->hasMouseTracking()); // moves without a button reach the handler
         float angle = SpinAngle;
         Press(Qt::LeftButton, 200);
         QVERIFY(Near(View(), kView));
@@ -164,10 +141,15 @@ private slots:
         form->N5->trigger();
         form->N5->trigger();
         QVERIFY(form->Panel1->isVisible());
+        // The panel's own window takes these, as the screen shows it above the picture.
+        QWindow* window = form->windowHandle();
+        const auto at = [this](int x, int y) {
+            return form->ClientArea()->mapTo(form.get(), QPoint(x, y));
+        };
         for (int x : {150, 10}) { // between two edit boxes, and on the first
-            QTest::mousePress(Window(), Qt::LeftButton, {}, At(x, 20));
-            QTest::mouseMove(Window(), At(x + 20, 300));
-            QTest::mouseRelease(Window(), Qt::LeftButton, {}, At(x + 20, 300));
+            QTest::mousePress(window, Qt::LeftButton, {}, at(x, 20));
+            QTest::mouseMove(window, at(x + 20, 300));
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at(x + 20, 300));
         }
         QVERIFY(Near(View(), kView));
     }

@@ -4,6 +4,12 @@
 #include "GLArea.h"
 #include "GmsWriter.h"
 #include "Scene.h"
+#include "korveldwarf.h"
+
+#include <QScreen>
+
+#include <GL/glu.h>
+#include <QTest>
 
 #include <array>
 #include <cmath>
@@ -26,16 +32,19 @@ TVertex Unit(TVertex v) {
     return {v.x / length, v.y / length, v.z / length};
 }
 
-// A box from (-0.4, -0.4, 0) to (0.4, 0.4, 1): its largest coordinate is 1, so the
-// auto-scale keeps its size. Triangles wind outwards, each with its own normal.
+// The fixture's box, off centre about the object's own Z axis, so that every turn
+// about it shows: its largest coordinate is 1, so the auto-scale keeps its size.
+// Triangles wind outwards, each with its own normal.
 struct Pillar {
     std::vector<TVertex> vertices, vertexNormals, faceNormals;
     std::vector<TFace> faces;
 
     Pillar() {
         for (int i = 0; i < 8; ++i)
-            vertices.push_back({i & 1 ? 0.4f : -0.4f, i & 2 ? 0.4f : -0.4f, i & 4 ? 1.0f : 0.0f});
-        const TVertex centre = {0.0f, 0.0f, 0.5f};
+            vertices.push_back({i & 1 ? kBoxHigh.x : kBoxLow.x, i & 2 ? kBoxHigh.y : kBoxLow.y,
+                                i & 4 ? kBoxHigh.z : kBoxLow.z});
+        const TVertex centre = {(kBoxLow.x + kBoxHigh.x) / 2, (kBoxLow.y + kBoxHigh.y) / 2,
+                                (kBoxLow.z + kBoxHigh.z) / 2};
         for (const TVertex& v : vertices)
             vertexNormals.push_back(Unit(Minus(v, centre)));
         // Each side: the four corners with one coordinate bit fixed, in a cycle.
@@ -73,6 +82,9 @@ void Write(const std::filesystem::path& path, int frames) {
 
 } // namespace
 
+const TVertex kBoxLow = {-0.2f, -0.1f, 0.0f};
+const TVertex kBoxHigh = {0.6f, 0.3f, 1.0f};
+
 SceneFixture::SceneFixture(int propFrames) {
     const std::filesystem::path root = Folder();
     for (const char* file : {"3/1.gms", "tree/bereza.gms", "tree/dub.gms", "tree/elka.gms"})
@@ -94,9 +106,58 @@ void ClearScene() {
     SpinStep = SavedSpinStep = 1.0f;
 }
 
+QImage GrabFrame(TGLArea* area) {
+    QImage picture;
+    const QMetaObject::Connection grab = QObject::connect(
+        area, &TGLArea::Paint, area, [&] { picture = area->grabFramebuffer(); });
+    area->DrawFrame();
+    QObject::disconnect(grab);
+    return picture;
+}
+
 Matrix ReadMatrix(TGLArea* area, GLenum which) {
     area->makeCurrent();
     Matrix m{};
     glGetDoublev(which, m.data());
     return m;
+}
+
+const Matrix kView = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1};
+
+bool Near(const Matrix& a, const Matrix& b) {
+    for (int i = 0; i < 16; ++i)
+        if (std::fabs(a[i] - b[i]) > 1e-5) return false;
+    return true;
+}
+
+QPointF PixelOf(TGLArea* area, const QImage& picture, const QVector3D& point) {
+    const Matrix view = ReadMatrix(area, GL_MODELVIEW_MATRIX);
+    const Matrix projection = ReadMatrix(area, GL_PROJECTION_MATRIX);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLdouble x, y, z;
+    gluProject(point.x(), point.y(), point.z(), view.data(), projection.data(), viewport, &x, &y,
+               &z);
+    return {x, picture.height() - 1 - y};
+}
+
+bool OpenWindow(TfrmGL& form) {
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) return false;
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form)) return false;
+    const QRect screen = form.screen()->geometry();
+    const QRect placed(QPoint((screen.width() - 1058) / 2, (screen.height() - 799) / 2),
+                       QSize(1058, 799));
+    if (!QTest::qWaitFor([&] { return form.frameGeometry() == placed; }, 5000)) return false;
+    form.GLArea()->SetFrameLoop(false);
+    QTest::qWait(50);
+    return true;
+}
+
+int PassesSince(float& angle) {
+    QTest::qWait(30);
+    const int passes = static_cast<int>(SpinAngle - angle);
+    angle = SpinAngle;
+    return passes;
 }

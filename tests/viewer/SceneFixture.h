@@ -1,16 +1,25 @@
 #pragma once
-// A small scene written for one test: each object is a pillar 0.8 wide and 1 high
-// (0.2 for the prop, which the frame pass flattens), in the files and folders the
-// start-up scene names, inside a private folder that the DOS path mapping points at.
+// A small scene written for one test: each object is the same box, 1 high and off
+// centre, in the files and folders the start-up scene names, inside a private folder
+// that the DOS path mapping points at.
 
 #include "FixtureFolder.h"
+#include "MeshTypes.h"
 
+#include <QImage>
+#include <QPointF>
+#include <QVector3D>
 #include <qopengl.h>
 
 #include <array>
 #include <string>
 
 class TGLArea;
+class TfrmGL;
+
+// The box's corners, in the object's own coordinates (Z up).
+extern const TVertex kBoxLow;
+extern const TVertex kBoxHigh;
 
 class SceneFixture : public FixtureFolder {
 public:
@@ -25,3 +34,25 @@ void ClearScene();
 // A matrix of the GL area's context, column by column, read back with glGetDoublev.
 using Matrix = std::array<GLdouble, 16>;
 Matrix ReadMatrix(TGLArea* area, GLenum which);
+
+// The view that every resize sets: a translation by (0, 0, -5).
+extern const Matrix kView;
+
+// Equal to within the rounding of the GL's single-precision arithmetic.
+bool Near(const Matrix& a, const Matrix& b);
+
+// Where a scene point shows in a picture of the GL area, through the view and the
+// projection now in force.
+QPointF PixelOf(TGLArea* area, const QImage& picture, const QVector3D& point);
+
+// Shows the main window and waits until it is exposed, active and in its place (a
+// window manager frames it some time after it is shown, and it is placed again then);
+// then turns the frame loop off and lets the paints of showing pass. False if the
+// window never got there.
+bool OpenWindow(TfrmGL& form);
+
+// Frame passes since the last call, after a short wait: each one advances the spin by
+// its step of 1.
+int PassesSince(float& angle);
+// Draws one frame (one frame pass) and returns its picture, read back before the swap.
+QImage GrabFrame(TGLArea* area);
