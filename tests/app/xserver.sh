@@ -5,14 +5,16 @@
 # Starts Xvfb and exports DISPLAY; with "wm" as argument, openbox as well. The
 # caller's exit trap calls StopXServer. The display number is drawn at random from a
 # range that other test runs on this machine keep clear of (they count up from 0 or
-# from 99), since a server starting on a number in use takes that number's socket file
-# from the server that has it, even when it then fails.
+# from 99).
 StartXServer() {
   local display ready
   for _ in $(seq 20); do
     display=$((300 + RANDOM % 600))
     [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] && continue
-    Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    # -noreset: the server stays up between one program's end and the next's start
+    # (by default it resets when its last client goes, and a client that connects
+    # meanwhile is refused).
+    Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     XSERVER_PID=$! ready=0
     for _ in $(seq 100); do
       kill -0 "$XSERVER_PID" 2>/dev/null || break
