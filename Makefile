@@ -13,13 +13,15 @@ PACKAGES := cmake ninja-build g++ pkg-config \
             clang-14 libclang-rt-14-dev \
             xvfb xauth fonts-dejavu-core locales libx11-dev libxcb1-dev x11-utils xdotool imagemagick \
             openbox weston qt6-wayland
+# The Debian package and its checks.
+PACKAGES += help2man man-db desktop-file-utils libxml2-utils shared-mime-info dpkg-dev
 
 # The tests run on private virtual X servers, never on the user's desktop: every test
 # on a bare one, then the window tests once more under a window manager, which frames,
 # places and focuses windows as a desktop does.
 ONX := tools/on-private-x
 
-.PHONY: run test deps build sanitize
+.PHONY: run test deb deps build sanitize
 
 run: build
 	cd $(SCENE) && exec $(CURDIR)/$(BUILD)/bin/korveldwarf
@@ -29,6 +31,10 @@ test: build sanitize tsan
 	$(ONX) --wm ctest --test-dir $(BUILD) --output-on-failure -L window
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp $(ONX) ctest --test-dir $(SANITIZE) --output-on-failure -LE window
 	ASAN_OPTIONS=detect_leaks=0 $(ONX) ctest --test-dir $(SANITIZE) --output-on-failure -L window
+
+# The Debian package: build/korveldwarf_VERSION_ARCH.deb.
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 deps:
 	@tools/ensure-packages.sh $(PACKAGES)

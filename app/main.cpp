@@ -1,18 +1,43 @@
-// Program entry: the floating-point environment first, then the application object,
-// the main window, the score window, and the message loop. At the end the windows
-// go in the reverse order of their creation.
+// Program entry: the floating-point environment first, then the command line, the
+// application object, the main window, the score window, a figure from the command
+// line, and the message loop. At the end the windows go in the reverse order of their
+// creation.
 
 #include "Application.h"
+#include "CommandLine.h"
 #include "FloatingPoint.h"
 #include "Unit1.h"
 #include "korveldwarf.h"
 
+#include <iostream>
+
 int main(int argc, char** argv) {
     SetFloatingPointControl();
-    TApplication application(argc, argv);
+
+    const CommandLine line = ParseCommandLine(argc, argv);
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        std::cout << HelpText();
+        return 0;
+    case CommandLine::Action::Version:
+        std::cout << VersionText();
+        return 0;
+    case CommandLine::Action::UsageError:
+        std::cerr << UsageErrorText(line.error);
+        return 2;
+    case CommandLine::Action::Run:
+        break;
+    }
+
+    // Qt sees the program's name alone: its own options (-reverse, -qwindowtitle ...)
+    // are no options of this program.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    TApplication application(qtArgc, qtArgv);
 
     frmGL = new TfrmGL;
     Form1 = new TForm1;
+    if (line.file) Guarded([&line] { frmGL->OpenFigureFile(*line.file); });
     frmGL->show();
     const int result = application.exec();
 

@@ -34,6 +34,8 @@ QLineEdit* MakeEdit(QWidget* panel, const char* name, int left, int width, const
     auto* edit = new QLineEdit(QLatin1String(text), panel);
     edit->setObjectName(QLatin1String(name));
     edit->setGeometry(left, 8, width, 21);
+    // A drop over a box is the window's, a file for the figure, not text for the box.
+    edit->setAcceptDrops(false);
     return edit;
 }
 

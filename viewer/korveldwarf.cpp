@@ -32,6 +32,7 @@ TfrmGL::TfrmGL() : OpenDialog(QStringLiteral("Meshes files (*.gms)|*.gms")) {
     font.setPixelSize(11);
     setFont(font);
     new TWindowPlacement(this, QSize(kOuterWidth, kOuterHeight));
+    setAcceptDrops(true); // a GMS file dropped on the window becomes the figure
 
     BuildClientArea();
     BuildMenu();

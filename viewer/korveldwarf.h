@@ -90,12 +90,19 @@ public:
     void N6Click(QObject* Sender);
     void N7Click(QObject* Sender);
 
+    // A file given on the command line or dropped on the window becomes the figure by
+    // the load command's steps (MenuCommands.cpp).
+    void OpenFigureFile(const std::string& path);
+
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
