@@ -69,8 +69,7 @@ private slots:
         files = std::make_unique<DanceFolder>();
         ClearScene();
         form = std::make_unique<TfrmGL>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(OpenWindow(*form));
         files->Write("two.gms", 2);
         files->Write("ONE.GMS", 1);
         files->Write("notes.txt", 2);
