@@ -15,6 +15,9 @@
 void TfrmGL::BuildClientArea() {
     glArea_ = new TGLArea;
     glArea_->setObjectName(QStringLiteral("GLArea"));
+    // A native child takes the window's caption unless it has a title of its own, and
+    // then a search for the window by its caption finds two.
+    glArea_->setTitle(QStringLiteral("GLArea"));
     clientArea_ = QWidget::createWindowContainer(glArea_, this);
     clientArea_->setObjectName(QStringLiteral("ClientArea"));
     // Neither takes the focus (the window keeps it for its keys) nor drops: a drop

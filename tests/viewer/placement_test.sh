@@ -24,7 +24,7 @@ for start in $(seq "$starts"); do
   pid=$!
   window=""
   for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --pid "$pid" --name '^OpenGL$' 2>/dev/null | head -n 1) || true
+    window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^OpenGL$' 2>/dev/null | head -n 1) || true
     [ -n "$window" ] && break
     sleep 0.1
   done
