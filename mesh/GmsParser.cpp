@@ -290,7 +290,7 @@ bool GmsParser::readRecords(const char*& p, const char* end, std::int64_t record
         ++i;
         numbersTaken_ = 0;
     }
-    Value v[count];
+    Value v[count] = {};
     for (; i < records; ++i) {
         const char* first = nullptr;
         // Unrolled, the numbers of a record are straight code: no loop branch to predict.
@@ -298,7 +298,9 @@ bool GmsParser::readRecords(const char*& p, const char* end, std::int64_t record
         for (int k = 0; k < count; ++k) {
             q = skipBlanks(q, end);
             if (q == end) {
-                for (int n = 0; n < k; ++n)
+                // The whole record, so that every index into v is a constant and v stays in
+                // registers; the numbers from k on are read again in the next window.
+                for (int n = 0; n < count; ++n)
                     partial[n] = v[n];
                 return windowEnded(q, k, first);
             }
