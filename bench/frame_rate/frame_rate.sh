@@ -14,7 +14,9 @@ set -eu
 
 if [ -z "${KORVELDWARF_FRAME_RATE_XVFB:-}" ]; then
     export KORVELDWARF_FRAME_RATE_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$0" "$@"
+    # -noreset: the server would reset as each turn's program leaves and refuse the next
+    # one connecting meanwhile (Qt then aborts).
+    exec xvfb-run -a -s "-noreset -screen 0 1920x1080x24 -nolisten tcp" "$0" "$@"
 fi
 
 program=$(readlink -f "$1")
