@@ -8,18 +8,14 @@
 #
 #   startup_order_test.sh PROGRAM TRACE_LIBRARY SCENE_FOLDER
 set -eu
+source "$(dirname "$(readlink -f "$0")")/xserver.sh" # WaitForWindow
 program=$1 trace=$2 scene=$3
 log=$(mktemp -t startup-order.XXXXXX)
 trap 'rm -f "$log"' EXIT
 
 (cd "$scene" && LD_PRELOAD=$trace exec "$program") 2>"$log" &
 pid=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^OpenGL$' 2>/dev/null | head -n 1) || true
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(WaitForWindow OpenGL 10) || true
 [ -n "$window" ] || { echo "no window"; kill "$pid"; exit 1; }
 sleep 0.5
 # The key goes to the window that has the focus, as a user's key does.

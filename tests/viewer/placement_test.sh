@@ -5,6 +5,7 @@
 #
 #   placement_test.sh PROGRAM SCENE_FOLDER [STARTS]
 set -eu
+source "$(dirname "$(readlink -f "$0")")/../app/xserver.sh" # WaitForWindow
 program=$1 scene=$2 starts=${3:-3}
 want_x=$(((1920 - 1058) / 2)) want_y=$(((1080 - 799) / 2))
 failures=0
@@ -22,12 +23,7 @@ geometry() {
 for start in $(seq "$starts"); do
   (cd "$scene" && exec "$program") >/dev/null 2>&1 &
   pid=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^OpenGL$' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
+  window=$(WaitForWindow OpenGL 10) || true
   # Placed once the geometry holds still for a second (or after ten).
   last="" same=0
   for _ in $(seq 100); do
