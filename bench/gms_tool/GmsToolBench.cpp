@@ -10,7 +10,7 @@
 //
 // Files are written into a temporary folder and removed at the end.
 
-#include "Frame.h"
+#include "MeshFrame.h"
 #include "GmsWriter.h"
 #include "Mesh.h"
 #include "ModelFiles.h"

@@ -1,6 +1,6 @@
 // The program as a user and a file manager run it: exit codes, messages, and files made.
 
-#include "Frame.h"
+#include "MeshFrame.h"
 #include "GmsWriter.h"
 #include "ModelFiles.h"
 #include "RunProgram.h"

@@ -2,7 +2,7 @@
 // elsewhere, the frame asked for, and a sheet of frames with their numbers.
 
 #include "Render.h"
-#include "Frame.h"
+#include "MeshFrame.h"
 #include "GmsWriter.h"
 #include "Mesh.h"
 #include "TempFolder.h"

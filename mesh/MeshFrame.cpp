@@ -1,4 +1,4 @@
-#include "Frame.h"
+#include "MeshFrame.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // bones skinned on the CPU, morph targets blended, every mesh placed in world space and
 // merged into one frame in our axes (Z up: assimp's (x, y, z) becomes (x, -z, y)).
 
-#include "Frame.h"
+#include "MeshFrame.h"
 
 #include <assimp/anim.h>
 #include <assimp/scene.h>

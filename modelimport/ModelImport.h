@@ -6,7 +6,7 @@
 // per 1/fps seconds of it; anything else one frame. Several files: one frame each, in
 // natural name order (walk_2 before walk_10).
 
-#include "Frame.h"
+#include "MeshFrame.h"
 
 #include <assimp/scene.h>
 

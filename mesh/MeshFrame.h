@@ -1,7 +1,6 @@
 #pragma once
-// One frame as the tool builds it before writing (import) or after reading (export):
-// owned arrays in the layout of a TGLMesh, so the GMS writer and the exporters take them
-// as they are.
+// One frame held in owned arrays in the layout of a TGLMesh, as the model import builds it
+// before writing and the exporters read it, so the GMS writer takes it as it is.
 
 #include "GmsWriter.h"
 #include "MeshTypes.h"
