@@ -56,7 +56,7 @@ private:
     // Reads on in the current block; nullptr when the window ends first.
     const char* ReadNextMesh(const char* p, const char* end);
     bool seekCounts(const char*& p, const char* end);
-    bool skipLines(const char*& p, const char* end);
+    bool skipLines(const char*& p, const char* end, TGmsSection section);
     template <class Value, int count, class Store>
     bool readRecords(const char*& p, const char* end, std::int64_t records, Store store);
     template <class Value> const char* readNumber(const char* p, const char* end, Value& value);
@@ -85,6 +85,7 @@ private:
     std::int32_t blocksBegun_ = 0;
     std::vector<FaceRun> dropped_;
     std::size_t droppedRun_ = 0; // the first run not wholly before the face normal being read
+    std::int32_t heldFaces_ = 0; // the faces the arrays have room for
     std::int32_t keptFaces_ = 0;
     std::int32_t keptNormals_ = 0;
     float largest_ = 0.0f; // of the vertex coordinates so far, taken with their sign
