@@ -1,13 +1,16 @@
 #include "GmsParser.h"
 
 #include "Errors.h"
+#include "GmsFile.h"
 #include "GmsNumbers.h"
 #include "MeshMemory.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -38,6 +41,101 @@ const char* skipBlanks(const char* p, const char* end) {
 }
 
 } // namespace
+
+namespace {
+
+// Walks records forward through a file as the parser reads them, without converting their
+// numbers: a load has read them already.
+class RecordWalk {
+public:
+    explicit RecordWalk(const std::string& path) : file_(path, false) {}
+
+    // Record `index` of the section at `sectionStart`; calls in file order walk the file once.
+    std::int64_t find(std::int64_t sectionStart, std::int64_t index) {
+        if (sectionStart != section_ || index < passed_) start(sectionStart);
+        for (;;) {
+            if (!skipBlanks()) return -1;
+            if (numbersLeft_ == 3 && passed_ == index) return offset();
+            while (static_cast<unsigned char>(*p_) > ' ')
+                ++p_;
+            if (--numbersLeft_ == 0) {
+                p_ = pastLineEnd(p_, window_.end);
+                numbersLeft_ = 3;
+                ++passed_;
+            }
+        }
+    }
+
+private:
+    std::int64_t offset() const { return window_.offset + (p_ - window_.begin); }
+
+    // Forward within what is read, or a new source for a section behind.
+    void start(std::int64_t sectionStart) {
+        section_ = sectionStart;
+        passed_ = 0;
+        numbersLeft_ = 3;
+        if (p_ && sectionStart >= offset()) {
+            while (p_ && sectionStart >= window_.offset + (window_.end - window_.begin))
+                if (!nextWindow()) return;
+            if (p_) p_ = window_.begin + (sectionStart - window_.offset);
+            return;
+        }
+        // Small reads: a record sought is mostly near its section's start.
+        GmsBuffer buffer = source_ ? source_->takeBuffer() : GmsBuffer{};
+        source_.emplace(file_.fd(), true, sectionStart, 16 * 1024, std::move(buffer));
+        source_->endAt(file_.size());
+        p_ = nullptr;
+        nextWindow();
+    }
+
+    bool nextWindow() {
+        if (!source_->next(window_)) {
+            p_ = nullptr;
+            return false;
+        }
+        p_ = window_.begin;
+        return true;
+    }
+
+    // To the next number; false at the end of the file.
+    bool skipBlanks() {
+        while (p_) {
+            p_ = ::skipBlanks(p_, window_.end);
+            if (p_ != window_.end) return true;
+            nextWindow();
+        }
+        return false;
+    }
+
+    GmsFile file_;
+    std::optional<GmsWindowSource> source_;
+    GmsWindow window_{};
+    const char* p_ = nullptr; // nullptr: the file has ended
+    std::int64_t section_ = -1;
+    std::int64_t passed_ = 0; // records of the section walked past
+    int numbersLeft_ = 3;     // of the record at p_
+};
+
+} // namespace
+
+std::vector<std::int64_t> FindGmsRecords(const std::string& path,
+                                         const std::vector<GmsRecordQuery>& queries) {
+    std::vector<std::size_t> order(queries.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::pair(queries[a].sectionStart, queries[a].index) <
+               std::pair(queries[b].sectionStart, queries[b].index);
+    });
+    std::vector<std::int64_t> offsets(queries.size(), -1);
+    std::optional<RecordWalk> walk;
+    for (const std::size_t i : order) {
+        if (queries[i].sectionStart < 0) continue;
+        if (!walk) walk.emplace(path);
+        offsets[i] = walk->find(queries[i].sectionStart, queries[i].index);
+    }
+    return offsets;
+}
 
 bool GmsLineIs(const char* begin, const char* end, std::string_view text) {
     std::size_t matched = 0;

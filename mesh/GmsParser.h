@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,18 @@
 // is dropped from a line's text.
 bool GmsLineIs(const char* begin, const char* end, std::string_view text);
 inline constexpr std::string_view kGmsBlockMarker = "New object";
+
+// Where record `index` of a section begins (its first number), read as the parser reads
+// records from `sectionStart`, where the load report says the section's records begin.
+struct GmsRecordQuery {
+    std::int64_t sectionStart;
+    std::int64_t index;
+};
+// The offsets of the records asked for, in the order asked, found in one pass over the
+// file; -1 for a record the file ends before (or a section that has no start). For tools
+// that point at a few records among millions.
+std::vector<std::int64_t> FindGmsRecords(const std::string& path,
+                                         const std::vector<GmsRecordQuery>& queries);
 
 // What a parser is told of the load and the file.
 struct GmsParseSettings {

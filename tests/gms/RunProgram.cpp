@@ -6,6 +6,7 @@
 #include <fstream>
 #include <pty.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,7 +35,7 @@ int exitCodeOf(pid_t child) {
 
 } // namespace
 
-ProgramRun RunGms(const std::vector<std::string>& arguments) {
+ProgramRun RunGms(const std::vector<std::string>& arguments, const ProgramLimits& limits) {
     TempFolder folder;
     const std::string out = (folder.path() / "out").string(),
                       err = (folder.path() / "err").string();
@@ -45,6 +46,12 @@ ProgramRun RunGms(const std::vector<std::string>& arguments) {
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(o, STDOUT_FILENO);
         dup2(e, STDERR_FILENO);
+        const auto limit = [](int resource, long long value) {
+            const rlimit l{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+            if (value > 0 && setrlimit(resource, &l) != 0) _exit(126);
+        };
+        limit(RLIMIT_AS, limits.addressBytes);
+        limit(RLIMIT_CPU, limits.cpuSeconds);
         execv(GMS_PROGRAM, argv.data());
         _exit(127);
     }
