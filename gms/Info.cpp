@@ -1,6 +1,7 @@
 #include "Info.h"
 
 #include "GmsLoad.h"
+#include "GmsText.h"
 #include "ModelImport.h"
 
 #include <algorithm>
@@ -118,8 +119,10 @@ std::vector<FrameBox> boxesOf(const std::vector<TGLMesh*>& frames) {
 std::string gmsEntry(const std::string& path, bool json) {
     TGLMultyMesh animation;
     TGmsLoadReport report;
+    RequireGmsText(path);
     const auto start = std::chrono::steady_clock::now();
     LoadGms(animation, path, &report);
+    RequireMesh(path, animation.FrameCount());
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
@@ -144,21 +147,19 @@ std::string gmsEntry(const std::string& path, bool json) {
     const int frames = animation.FrameCount();
     e.add("format", "GMS", "\"gms\"");
     e.add("frames", std::to_string(frames), std::to_string(frames));
-    if (frames > 0) {
-        const char* differ = vertices.low != vertices.high ? " (the frames differ)" : "";
-        e.add("vertices", vertices.text(false) + differ, vertices.text(true));
-        e.add("faces", faces.text(false), faces.text(true));
-        e.add("extent", extent.text(false), extent.text(true));
-        if (box[0].low <= box[0].high) {
-            const auto corner = [&](bool high, bool asJson) {
-                std::string out = asJson ? "[" : "(";
-                for (int k = 0; k < 3; ++k)
-                    out += (k ? ", " : "") + number(high ? box[k].high : box[k].low, asJson);
-                return out + (asJson ? "]" : ")");
-            };
-            e.add("box", corner(false, false) + " to " + corner(true, false),
-                  "{\"min\":" + corner(false, true) + ",\"max\":" + corner(true, true) + "}");
-        }
+    const char* differ = vertices.low != vertices.high ? " (the frames differ)" : "";
+    e.add("vertices", vertices.text(false) + differ, vertices.text(true));
+    e.add("faces", faces.text(false), faces.text(true));
+    e.add("extent", extent.text(false), extent.text(true));
+    if (box[0].low <= box[0].high) {
+        const auto corner = [&](bool high, bool asJson) {
+            std::string out = asJson ? "[" : "(";
+            for (int k = 0; k < 3; ++k)
+                out += (k ? ", " : "") + number(high ? box[k].high : box[k].low, asJson);
+            return out + (asJson ? "]" : ")");
+        };
+        e.add("box", corner(false, false) + " to " + corner(true, false),
+              "{\"min\":" + corner(false, true) + ",\"max\":" + corner(true, true) + "}");
     }
     e.add("dropped", std::to_string(dropped) + " faces", std::to_string(dropped));
     const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));

@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "GLArea.h"
+#include "ModelTypes.h"
 #include "Scene.h"
 #include "WindowPlacement.h"
 
@@ -24,7 +25,10 @@ constexpr int kOuterHeight = 799;
 
 } // namespace
 
-TfrmGL::TfrmGL() : OpenDialog(QStringLiteral("Meshes files (*.gms)|*.gms")) {
+// The GMS filter first, as the default; then the model formats the import reads.
+TfrmGL::TfrmGL()
+    : OpenDialog(QStringLiteral("Meshes files (*.gms)|*.gms|Model files|") +
+                 QString::fromLatin1(kModelFilePatterns).replace(QLatin1Char(' '), QLatin1Char(';'))) {
     setObjectName(QStringLiteral("frmGL"));
     setWindowTitle(QStringLiteral("OpenGL"));
     QFont font(QStringLiteral("MS Sans Serif"));
