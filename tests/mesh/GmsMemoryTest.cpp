@@ -105,9 +105,10 @@ TEST(GmsMemory, BlanksInPlaceOfValuesCostNoMemory) {
     _exit(1);
 }
 
-// A claim of 45 million vertices (a block of 1 GiB) in a file long enough to give them.
-constexpr std::string_view kLargeClaim = "New object\nnumverts numfaces\n45000000 0\n";
-constexpr long long kLargeClaimFileBytes = 256 * kMiB;
+// A claim of 30 million vertices and faces in a file long enough to give 26 million of
+// each (a block of 1.2 GiB).
+constexpr std::string_view kLargeClaim = "New object\nnumverts numfaces\n30000000 30000000\n";
+constexpr long long kLargeClaimFileBytes = 128 * kMiB;
 
 TEST(GmsMemory, BlocksThatCannotBeHadFailWithOutOfMemory) {
     TempFolder folder;
