@@ -3,14 +3,9 @@
 #include "Errors.h"
 #include "GmsLoad.h"
 #include "GmsLoadReport.h"
-#include "MeshFrame.h"
 #include "MeshMemory.h"
 
 #include <GL/gl.h>
-#include <algorithm>
-#include <cstdint>
-#include <limits>
-#include <memory>
 #include <new>
 
 // ---- drawing --------------------------------------------------------------------------
@@ -81,83 +76,20 @@ void TGLMultyMesh::LoadFromFile(const std::string& FileName, TGmsLoadReport* rep
     LoadFromFile(FileName, TGmsLoadOptions{.Report = report});
 }
 
-namespace {
-
-void ReleaseFrames(std::vector<TGLMesh*>*& meshes) {
-    if (!meshes) return;
-    for (TGLMesh* frame : *meshes)
-        delete frame;
-    delete meshes;
-    meshes = nullptr;
-}
-
-// 1 / the largest coordinate taken with its sign, infinite when none is above 0, as the
-// reader has it for a block.
-float ExtentOf(const std::vector<TVertex>& vertices) {
-    float largest = 0.0f;
-    for (const TVertex& v : vertices)
-        for (const float c : {v.x, v.y, v.z})
-            if (c > largest) largest = c;
-    return largest > 0.0f ? 1.0f / largest : std::numeric_limits<float>::infinity();
-}
-
-// An array of `count` elements at `next`, filled from `from` as far as it reaches (the
-// block is zero-filled), and `next` moved past it; no array for none.
-template <typename T>
-T* Carve(char*& next, const std::vector<T>& from, std::size_t count) {
-    if (count == 0) return nullptr;
-    T* array = reinterpret_cast<T*>(next);
-    std::copy_n(from.data(), std::min(count, from.size()), array);
-    next += count * sizeof(T);
-    return array;
-}
-
-} // namespace
-
 void TGLMultyMesh::LoadFromFile(const std::string& FileName, const TGmsLoadOptions& options) {
     try {
-        ReleaseFrames(Meshes);
+        if (Meshes) {
+            for (TGLMesh* frame : *Meshes)
+                delete frame;
+            delete Meshes;
+            Meshes = nullptr;
+        }
         Meshes = new std::vector<TGLMesh*>;
         if (options.Report) *options.Report = TGmsLoadReport{};
 
         GmsFile File(FileName, options.AllowPipes);
         ReadGmsFrames(File, *Meshes, options);
         File.close();
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
-    }
-}
-
-// ---- frames made elsewhere ----------------------------------------------------------
-
-// The arrays go into one block in the reader's order: vertices, vertex normals, faces,
-// face normals.
-void TGLMultyMesh::TakeFrames(std::vector<MeshFrame>&& frames) {
-    try {
-        ReleaseFrames(Meshes);
-        Meshes = new std::vector<TGLMesh*>;
-        Meshes->reserve(frames.size());
-        for (MeshFrame& frame : frames) {
-            const auto vertexCount = static_cast<std::int32_t>(frame.Vertices.size());
-            const auto faceCount = static_cast<std::int32_t>(frame.Faces.size());
-            std::size_t bytes;
-            if (frame.Vertices.size() > INT32_MAX || frame.Faces.size() > INT32_MAX ||
-                !FrameBlockBytes(vertexCount, faceCount, sizeof(void*) * 8, bytes))
-                throw EOutOfMemory();
-            auto mesh = std::make_unique<TGLMesh>();
-            mesh->Block = AllocateBlock(bytes, true);
-            mesh->BlockBytes = bytes;
-            mesh->VertexCount = vertexCount;
-            mesh->FaceCount = faceCount;
-            char* next = static_cast<char*>(mesh->Block);
-            mesh->Vertices = Carve(next, frame.Vertices, frame.Vertices.size());
-            mesh->VertexNormals = Carve(next, frame.VertexNormals, frame.Vertices.size());
-            mesh->Faces = Carve(next, frame.Faces, frame.Faces.size());
-            mesh->FaceNormals = Carve(next, frame.FaceNormals, frame.Faces.size());
-            mesh->Extent = ExtentOf(frame.Vertices);
-            frame = MeshFrame{};
-            Meshes->push_back(mesh.release());
-        }
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }

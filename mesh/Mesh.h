@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-struct MeshFrame;
 struct TGmsLoadReport;
+struct MeshFrame;
+class TGLMultyMesh;
 
 // How a tool or a test wants a file loaded; the viewer takes the defaults.
 struct TGmsLoadOptions {
@@ -45,7 +46,7 @@ public:
 
 private:
     friend class GmsParser;
-    friend class TGLMultyMesh;
+    friend void AssignFrames(TGLMultyMesh& animation, const std::vector<MeshFrame>& frames);
     // The one block that holds the four arrays, taken and released as a whole.
     void* Block = nullptr;
     std::size_t BlockBytes = 0;
@@ -71,11 +72,6 @@ public:
     void LoadFromFile(const std::string& FileName);
     void LoadFromFile(const std::string& FileName, TGmsLoadReport* report);
     void LoadFromFile(const std::string& FileName, const TGmsLoadOptions& options);
-
-    // Replaces every frame by frames made elsewhere (a model's import), each with its
-    // Extent as the reader computes it; each MeshFrame is emptied as it is taken. Throws
-    // EOutOfMemory; the frames taken before a failure stay.
-    void TakeFrames(std::vector<MeshFrame>&& frames);
 
     // Draws the current frame (auto-scaled onto the current matrix, no push or pop)
     // and steps on when Animate is set. Nothing at all without frames.

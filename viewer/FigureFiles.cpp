@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "Errors.h"
+#include "MeshFrame.h"
 #include "ModelFormats.h"
 #include "ModelImport.h"
 #include "Scene.h"
@@ -24,7 +25,7 @@ void ReadFigure(TGLMultyMesh& figure, const std::vector<std::string>& files) {
     }
     ImportOptions options;
     options.Models = files;
-    figure.TakeFrames(ImportModels(options, [](std::size_t, std::size_t) {}));
+    AssignFrames(figure, ImportModels(options, [](std::size_t, std::size_t) {}));
 }
 
 namespace {

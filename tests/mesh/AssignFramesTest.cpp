@@ -1,4 +1,4 @@
-// Frames made elsewhere (a model's import) become the same frames as the GMS file the
+// Frames made in memory (a model's import) become the same frames as the GMS file the
 // writer makes of them reads back to: arrays, counts and Extent.
 
 #include "MeshFrame.h"
@@ -28,7 +28,7 @@ bool SameArray(const T* a, const T* b, std::int32_t count) {
 
 } // namespace
 
-TEST(TakeFrames, GivesTheFramesThatTheirGmsFileReadsBackTo) {
+TEST(AssignFrames, GivesTheFramesThatTheirGmsFileReadsBackTo) {
     std::vector<MeshFrame> frames = {
         Triangle({0, 0, 0}, {4, 1, 0}, {0, 1, 2.5f}), // largest coordinate 4
         Triangle({-1, -2, -3}, {-4, -1, -1}, {-1, -1, -5}), // none above 0: infinite
@@ -48,8 +48,7 @@ TEST(TakeFrames, GivesTheFramesThatTheirGmsFileReadsBackTo) {
 
     TGLMultyMesh taken;
     taken.Animate = true;
-    taken.CurrentFrame = 2;
-    taken.TakeFrames(std::move(frames));
+    AssignFrames(taken, frames);
     ASSERT_EQ(taken.FrameCount(), 3);
     ASSERT_EQ(read.FrameCount(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -66,21 +65,20 @@ TEST(TakeFrames, GivesTheFramesThatTheirGmsFileReadsBackTo) {
     }
     EXPECT_EQ(Frame(taken, 0).Extent, 0.25f);
     EXPECT_TRUE(std::isinf(Frame(taken, 1).Extent));
-    // The frames are taken: what was given is emptied; the playing state stays the caller's.
-    EXPECT_TRUE(frames.size() == 3 && frames[0].Vertices.empty() && frames[0].Faces.empty());
-    EXPECT_TRUE(taken.Animate);
-    EXPECT_EQ(taken.CurrentFrame, 2);
+    EXPECT_TRUE(taken.Animate); // the playing state stays the caller's
 }
 
-TEST(TakeFrames, ReplacesTheFramesThereWere) {
+TEST(AssignFrames, ReplacesTheFramesThereWere) {
     TGLMultyMesh mesh;
     LoadText(mesh, kTriangleBlock);
     std::vector<MeshFrame> frames = {Triangle({0, 0, 0}, {2, 0, 0}, {0, 2, 0}),
                                      Triangle({0, 0, 0}, {8, 0, 0}, {0, 8, 0})};
-    mesh.TakeFrames(std::move(frames));
+    mesh.CurrentFrame = 1;
+    AssignFrames(mesh, frames);
     ASSERT_EQ(mesh.FrameCount(), 2);
     EXPECT_EQ(Frame(mesh, 0).Vertices[1].x, 2.0f);
     EXPECT_EQ(Frame(mesh, 1).Extent, 0.125f);
-    mesh.TakeFrames({});
+    EXPECT_EQ(mesh.CurrentFrame, 0);
+    AssignFrames(mesh, {});
     EXPECT_EQ(mesh.FrameCount(), 0);
 }
