@@ -2,6 +2,7 @@
 
 #include "TempFolder.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <fstream>
 #include <pty.h>
@@ -33,9 +34,8 @@ int exitCodeOf(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-} // namespace
-
-ProgramRun RunGms(const std::vector<std::string>& arguments, const ProgramLimits& limits) {
+ProgramRun Run(const std::vector<std::string>& arguments, const ProgramLimits& limits,
+               bool withoutThreads) {
     TempFolder folder;
     const std::string out = (folder.path() / "out").string(),
                       err = (folder.path() / "err").string();
@@ -52,6 +52,12 @@ ProgramRun RunGms(const std::vector<std::string>& arguments, const ProgramLimits
         };
         limit(RLIMIT_AS, limits.addressBytes);
         limit(RLIMIT_CPU, limits.cpuSeconds);
+        if (withoutThreads) {
+            rlimit stack{};
+            getrlimit(RLIMIT_STACK, &stack);
+            stack.rlim_cur = std::min<rlim_t>(stack.rlim_max, rlim_t{1} << 48);
+            if (setrlimit(RLIMIT_STACK, &stack) != 0) _exit(126);
+        }
         execv(GMS_PROGRAM, argv.data());
         _exit(127);
     }
@@ -60,6 +66,16 @@ ProgramRun RunGms(const std::vector<std::string>& arguments, const ProgramLimits
     run.out = readAll(out);
     run.err = readAll(err);
     return run;
+}
+
+} // namespace
+
+ProgramRun RunGms(const std::vector<std::string>& arguments, const ProgramLimits& limits) {
+    return Run(arguments, limits, false);
+}
+
+ProgramRun RunGmsWithoutThreads(const std::vector<std::string>& arguments) {
+    return Run(arguments, {}, true);
 }
 
 ProgramRun RunGmsOnTerminal(const std::vector<std::string>& arguments) {
