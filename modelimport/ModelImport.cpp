@@ -31,8 +31,8 @@ constexpr int kDroppedComponents = aiComponent_NORMALS | aiComponent_TANGENTS_AN
                                    aiComponent_COLORS | aiComponent_TEXCOORDS |
                                    aiComponent_TEXTURES | aiComponent_LIGHTS | aiComponent_CAMERAS;
 
-constexpr unsigned kSteps = aiProcess_Triangulate | aiProcess_RemoveComponent |
-                            aiProcess_JoinIdenticalVertices | aiProcess_SortByPType;
+constexpr unsigned kSteps =
+    aiProcess_Triangulate | aiProcess_RemoveComponent | aiProcess_SortByPType;
 
 std::string listAnimations(const aiScene& scene) {
     std::string list;
@@ -59,9 +59,14 @@ const aiAnimation* byIndex(const aiScene& scene, const std::string& wanted) {
 // a broken duration, refused before any memory is taken for them.
 constexpr double kMostFrames = 100000;
 
+std::size_t limited(std::size_t count, std::size_t limit) {
+    return limit > 0 ? std::min(count, limit) : count;
+}
+
 std::vector<MeshFrame> importAnimation(const ModelScene& model, const std::string& path,
-                                       const aiAnimation* animation, double fps,
+                                       const aiAnimation* animation, const ImportOptions& options,
                                        ImportProgress progress) {
+    const double fps = options.Fps;
     const ScenePose pose(model.scene(), animation);
     std::size_t count = 1;
     if (animation) {
@@ -74,6 +79,7 @@ std::vector<MeshFrame> importAnimation(const ModelScene& model, const std::strin
         }
         count = frames >= 1.0 ? static_cast<std::size_t>(frames) : 1;
     }
+    count = limited(count, options.FrameLimit);
     // The frames are independent: they are posed in batches, one thread per frame of a
     // batch, so the progress bar still moves as batches end.
     const std::size_t workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
@@ -147,7 +153,7 @@ void requireMeshes(const MeshFrame& frame, const std::string& path) {
 
 } // namespace
 
-ModelScene::ModelScene(const std::string& path, int keyframe)
+ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices)
     : importer_(std::make_unique<Assimp::Importer>()) {
     importer_->SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS, kDroppedComponents);
     importer_->SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
@@ -157,7 +163,8 @@ ModelScene::ModelScene(const std::string& path, int keyframe)
     scene_ = importer_->ReadFile(path, 0);
     if (scene_) {
         leftOut_ = leftOutOf(*scene_);
-        scene_ = importer_->ApplyPostProcessing(kSteps);
+        scene_ = importer_->ApplyPostProcessing(
+            joinVertices ? kSteps | aiProcess_JoinIdenticalVertices : kSteps);
     }
     if (!scene_) throw EImportError(path + ": " + importer_->GetErrorString());
     if (scene_->mNumMeshes == 0) throw EImportError(path + ": no triangle meshes in the file");
@@ -240,41 +247,43 @@ bool hasShaders(const Md3Model& model) {
                        [](const Md3Surface& s) { return s.HasShaders; });
 }
 
-ReadFrames readMd3(const std::string& path, bool allFrames, ImportProgress progress) {
+ReadFrames readMd3(const std::string& path, std::size_t limit, ImportProgress progress) {
     const Md3Model model = ReadMd3(path);
     if (hasShaders(model)) WarnLeftOut(path, "textures");
     ReadFrames read{{}, kQuakeFacing, true};
-    const int count = allFrames ? model.FrameCount : 1;
-    for (int k = 0; k < count; ++k) {
-        read.Frames.push_back(md3Frame(model, k));
+    const std::size_t count = limited(static_cast<std::size_t>(model.FrameCount), limit);
+    for (std::size_t k = 0; k < count; ++k) {
+        read.Frames.push_back(md3Frame(model, static_cast<int>(k)));
         requireMeshes(read.Frames.back(), path);
-        if (allFrames) progress(static_cast<std::size_t>(k) + 1, static_cast<std::size_t>(count));
+        if (limit != 1) progress(k + 1, count);
     }
     return read;
 }
 
 // MD2 and Quake MDL: assimp reads their keyframes one import at a time.
-ReadFrames readKeyframes(const std::string& path, int keyframes, ImportProgress progress) {
+ReadFrames readKeyframes(const std::string& path, int stored, const ImportOptions& options,
+                         ImportProgress progress) {
     ReadFrames read{{}, kAssimpQuakeFacing, true};
-    for (int k = 0; k < keyframes; ++k) {
-        const ModelScene model(path, k);
+    const std::size_t keyframes = limited(static_cast<std::size_t>(stored), options.FrameLimit);
+    for (std::size_t k = 0; k < keyframes; ++k) {
+        const ModelScene model(path, static_cast<int>(k), options.JoinVertices);
         if (k == 0) WarnLeftOut(path, model.leftOut());
         read.Frames.push_back(ScenePose(model.scene(), nullptr).At(0.0));
         requireMeshes(read.Frames.back(), path);
-        progress(static_cast<std::size_t>(k) + 1, static_cast<std::size_t>(keyframes));
+        progress(k + 1, keyframes);
     }
     return read;
 }
 
-ReadFrames readScene(const std::string& path, const std::string& wanted, double fps, bool animate,
+ReadFrames readScene(const std::string& path, const ImportOptions& options, bool animate,
                      ImportProgress progress) {
-    const ModelScene model(path);
+    const ModelScene model(path, 0, options.JoinVertices);
     WarnLeftOut(path, model.leftOut());
     ReadFrames read;
     if (isQuakeRead(magicOf(path))) read = {{}, kAssimpQuakeFacing, true};
     if (animate) {
-        const aiAnimation* animation = PickAnimation(model.scene(), wanted, path);
-        read.Frames = importAnimation(model, path, animation, fps, progress);
+        const aiAnimation* animation = PickAnimation(model.scene(), options.Animation, path);
+        read.Frames = importAnimation(model, path, animation, options, progress);
     } else {
         read.Frames.push_back(ScenePose(model.scene(), nullptr).At(0.0));
     }
@@ -286,11 +295,12 @@ ReadFrames readOne(const std::string& path, const ImportOptions& options, Import
     const std::string magic = magicOf(path);
     if (magic == "IDP3") {
         if (!options.Animation.empty()) throw EImportError(path + ": the file holds no animation");
-        return readMd3(path, true, progress);
+        return readMd3(path, options.FrameLimit, progress);
     }
     const int keyframes = StoredKeyframes(path);
-    if (keyframes > 1 && options.Animation.empty()) return readKeyframes(path, keyframes, progress);
-    return readScene(path, options.Animation, options.Fps, true, progress);
+    if (keyframes > 1 && options.Animation.empty())
+        return readKeyframes(path, keyframes, options, progress);
+    return readScene(path, options, true, progress);
 }
 
 ReadFrames readPlayer(const PlayerFiles& files, const std::string& name,
@@ -299,7 +309,10 @@ ReadFrames readPlayer(const PlayerFiles& files, const std::string& name,
                         "tag_torso and tag_head");
     for (const std::string* part : {&files.Lower, &files.Upper, &files.Head})
         if (hasShaders(ReadMd3(*part))) WarnLeftOut(*part, "textures");
-    return {ImportPlayer(files, options.Animation, options.Fps, progress), kQuakeFacing, true};
+    ReadFrames read{ImportPlayer(files, options.Animation, options.Fps, progress), kQuakeFacing,
+                    true};
+    read.Frames.resize(limited(read.Frames.size(), options.FrameLimit));
+    return read;
 }
 
 // Frame 0 of each file, in natural name order.
@@ -307,11 +320,12 @@ std::vector<ReadFrames> readSequence(const ImportOptions& options, ImportProgres
                                      std::vector<std::string>& paths) {
     paths = options.Models;
     std::sort(paths.begin(), paths.end(), NaturalLess);
+    paths.resize(limited(paths.size(), options.FrameLimit));
     std::vector<ReadFrames> reads;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         reads.push_back(magicOf(paths[i]) == "IDP3"
-                            ? readMd3(paths[i], false, progress)
-                            : readScene(paths[i], "", options.Fps, false, progress));
+                            ? readMd3(paths[i], 1, progress)
+                            : readScene(paths[i], options, false, progress));
         progress(i + 1, paths.size());
     }
     return reads;

@@ -31,6 +31,12 @@ struct ImportOptions {
     std::string Animation;  // a name or an index; empty for the file's first
     std::string Up, Front;  // "+x", "-y", ...: the model's own axes; empty for its format's
     bool KeepPlace = false; // the file's coordinates as they are, not placed on the floor
+    // At most this many frames, the first ones (a picture of a model wants its first
+    // pose only); 0 for every frame.
+    std::size_t FrameLimit = 0;
+    // Faces that meet share their vertices, as smooth shading wants; a picture drawn in
+    // facets does without, and a large model comes in several times faster.
+    bool JoinVertices = true;
 };
 
 // A model that cannot be imported as asked; the message names the file and the reason.
@@ -47,7 +53,7 @@ std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress
 // A model file read the way the import reads it. Throws EImportError.
 class ModelScene {
 public:
-    explicit ModelScene(const std::string& path, int keyframe = 0);
+    explicit ModelScene(const std::string& path, int keyframe = 0, bool joinVertices = true);
     ~ModelScene();
     const aiScene& scene() const { return *scene_; }
     // What the file held that the import leaves out, for its warning: "textures,
