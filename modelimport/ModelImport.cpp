@@ -1,5 +1,6 @@
 #include "ModelImport.h"
 
+#include "FanOut.h"
 #include "NaturalOrder.h"
 #include "ScenePose.h"
 
@@ -13,9 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -75,28 +74,16 @@ std::vector<MeshFrame> importAnimation(const ModelScene& model, const std::strin
         count = frames >= 1.0 ? static_cast<std::size_t>(frames) : 1;
     }
     count = limited(count, options.FrameLimit);
-    // The frames are independent: they are posed in batches, one thread per frame of a
-    // batch, so the progress bar still moves as batches end.
-    const std::size_t workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    // The frames are independent: they are posed in batches, a frame of a batch on each
+    // thread, so the progress bar still moves as batches end.
+    const FanOut fan(std::min(FanOut::AvailableCores(), 8));
+    const auto workers = static_cast<std::size_t>(fan.Threads());
     std::vector<MeshFrame> frames(count);
-    std::vector<std::exception_ptr> failures(count);
-    const auto poseFrame = [&](std::size_t k) {
-        try {
-            frames[k] = pose.At(static_cast<double>(k) / fps);
-        } catch (...) {
-            failures[k] = std::current_exception();
-        }
-    };
     for (std::size_t first = 0; first < count; first += workers) {
         const std::size_t end = std::min(count, first + workers);
-        {
-            std::vector<std::jthread> batch;
-            for (std::size_t k = first + 1; k < end; ++k)
-                batch.emplace_back(poseFrame, k);
-            poseFrame(first);
-        }
-        for (std::size_t k = first; k < end; ++k)
-            if (failures[k]) std::rethrow_exception(failures[k]);
+        fan.Run(end - first, [&](std::size_t k, int) {
+            frames[first + k] = pose.At(static_cast<double>(first + k) / fps);
+        });
         progress(end, count);
     }
     return frames;
