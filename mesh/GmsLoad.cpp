@@ -285,7 +285,6 @@ void ReadGmsFrames(const GmsFile& file, std::vector<TGLMesh*>& frames,
     settings.report = options.Report;
     settings.fileSize = file.size();
     if (options.AddressBits > 0) settings.addressBits = options.AddressBits;
-    settings.hugePages = options.HugePages;
     if (threads < 2 || !file.regular() ||
         !readInParallel(file, frames, settings, chunkBytes, threads))
         readSequentially(file, frames, settings, chunkBytes);

@@ -149,11 +149,11 @@ bool GmsLineIs(const char* begin, const char* end, std::string_view text) {
 
 GmsParser::GmsParser(std::vector<TGLMesh*>& frames, const GmsParseSettings& settings)
     : frames_(&frames), report_(settings.report), fileSize_(settings.fileSize),
-      addressBits_(settings.addressBits), hugePages_(settings.hugePages) {}
+      addressBits_(settings.addressBits) {}
 
 GmsParser::GmsParser(std::int64_t markerOffset, const GmsParseSettings& settings)
     : frames_(nullptr), report_(settings.report), fileSize_(settings.fileSize),
-      addressBits_(settings.addressBits), hugePages_(settings.hugePages) {
+      addressBits_(settings.addressBits) {
     beginBlock(markerOffset);
 }
 
@@ -471,9 +471,7 @@ void GmsParser::takeArrays(std::int32_t vertexCount, std::int32_t faceCount, std
     std::size_t bytes;
     if (!FrameBlockBytes(mesh.HeldVertices, heldFaces_, addressBits_, bytes)) throw EOutOfMemory();
     // A record takes 6 bytes or more: a file of at least half the block's size can fill it.
-    const bool fillable = hugePages_ && fileSize_ > at &&
-                          static_cast<std::uint64_t>(fileSize_ - at) >= bytes / 2;
-    mesh.Block = AllocateBlock(bytes, fillable);
+    mesh.Block = AllocateBlock(bytes);
     mesh.BlockBytes = bytes;
     char* next = static_cast<char*>(mesh.Block);
     const auto carve = [&next](std::int32_t n) {

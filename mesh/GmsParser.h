@@ -35,9 +35,8 @@ std::vector<std::int64_t> FindGmsRecords(const std::string& path,
 // What a parser is told of the load and the file.
 struct GmsParseSettings {
     TGmsLoadReport* report = nullptr; // filled in when given
-    std::int64_t fileSize = 0; // 0 when unknown; lets a block that the file can fill take huge pages
+    std::int64_t fileSize = 0; // 0 when unknown; bounds the records a block can hold
     unsigned addressBits = 8 * sizeof(void*); // a block's size must fit in an address this wide
-    bool hugePages = true; // a block the file can fill may ask for huge pages
 };
 
 class GmsParser {
@@ -101,7 +100,6 @@ private:
     TGmsLoadReport* const report_;
     const std::int64_t fileSize_;
     const unsigned addressBits_;
-    const bool hugePages_;
 
     Phase phase_ = Phase::Outside;
     bool atEnd_ = false;       // in finish(): the file has ended

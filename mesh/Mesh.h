@@ -21,11 +21,9 @@ struct TGmsLoadOptions {
     // For tests and benchmarks: the size of each read (0: the reader's own), the threads
     // to read with (0: as the machine and the file's size suggest; 1: one pass), and the
     // address width a frame's block must fit in (0: this build's; 32 shows a 32-bit one).
-    // HugePages false gives the arrays no huge-page hint, for the benchmark that weighs it.
     std::size_t ChunkBytes = 0;
     int Threads = 0;
     unsigned AddressBits = 0;
-    bool HugePages = true;
 };
 
 class TGLMesh {

@@ -7,8 +7,7 @@
 //
 // Beside the best of rounds in this process, the torus is loaded once per fresh process, 20
 // times, as the viewer, `gms` and the thumbnailer load: the median, the 90th percentile and
-// the user and system time, with and without the huge-page hint on the arrays, and
-// tinyobjloader measured the same way.
+// the user and system time, and tinyobjloader measured the same way.
 //
 //   gms_load_bench [FRAMES [GRID]]    defaults: 16 frames of a 256 x 256 torus
 //
@@ -282,7 +281,7 @@ double cpuSeconds(const timeval& t) {
 
 // The child's side (this program run again with --fresh-load): one load, its figures on
 // standard output.
-int freshLoadChild(const std::string& path, const std::string& kind, bool hugePages, bool oneCore) {
+int freshLoadChild(const std::string& path, const std::string& kind, bool oneCore) {
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
     const auto load = [&] {
@@ -290,7 +289,7 @@ int freshLoadChild(const std::string& path, const std::string& kind, bool hugePa
             tinyObjLoad(path);
         } else {
             TGLMultyMesh mesh;
-            mesh.LoadFromFile(path, TGmsLoadOptions{.HugePages = hugePages});
+            mesh.LoadFromFile(path);
         }
     };
     FreshLoad figures{};
@@ -301,15 +300,14 @@ int freshLoadChild(const std::string& path, const std::string& kind, bool hugePa
     return write(1, &figures, sizeof figures) == sizeof figures ? 0 : 1;
 }
 
-FreshLoad loadInFreshProcess(const std::string& path, const char* kind, bool hugePages,
-                             bool oneCore) {
+FreshLoad loadInFreshProcess(const std::string& path, const char* kind, bool oneCore) {
     int channel[2];
     if (pipe(channel) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, channel[1], 1);
     const char* argv[] = {"gms_load_bench", "--fresh-load", path.c_str(), kind,
-                          hugePages ? "1" : "0", oneCore ? "1" : "0", nullptr};
+                          oneCore ? "1" : "0", nullptr};
     pid_t child;
     if (posix_spawn(&child, "/proc/self/exe", &actions, nullptr, const_cast<char**>(argv),
                     environ) != 0)
@@ -337,7 +335,7 @@ double percentile(std::vector<double> values, double fraction) {
 struct FreshContender {
     const char* name;
     const char* kind; // "gms" or "obj"
-    bool hugePages, oneCore;
+    bool oneCore;
 };
 
 // Each contender loads `runs` times, the contenders taking turns, as with the rounds.
@@ -348,7 +346,7 @@ std::vector<FreshFigures> freshLoads(const std::vector<FreshContender>& contende
         for (std::size_t i = 0; i < contenders.size(); ++i) {
             const FreshContender& c = contenders[i];
             loads[i].push_back(loadInFreshProcess(std::string(c.kind) == "obj" ? obj : gms, c.kind,
-                                                  c.hugePages, c.oneCore));
+                                                  c.oneCore));
         }
     std::vector<FreshFigures> figures;
     for (const std::vector<FreshLoad>& l : loads) {
@@ -441,8 +439,8 @@ int main(int argc, char** argv) {
 namespace {
 
 int run(int argc, char** argv) {
-    if (argc == 6 && std::string(argv[1]) == "--fresh-load")
-        return freshLoadChild(argv[2], argv[3], argv[4][0] == '1', argv[5][0] == '1');
+    if (argc == 5 && std::string(argv[1]) == "--fresh-load")
+        return freshLoadChild(argv[2], argv[3], argv[4][0] == '1');
     if (argc == 4 && std::string(argv[1]) == "--peak-memory") {
         MemoryFigures figures;
         const auto load = [&] { figures = peakOfOneLoad(argv[2]); };
@@ -529,11 +527,9 @@ int run(int argc, char** argv) {
 
     constexpr int kFreshRuns = 20;
     const std::vector<FreshContender> freshContenders{
-        {"GMS load, one core, huge-page hint", "gms", true, true},
-        {"GMS load, one core, no hint", "gms", false, true},
-        {"GMS load, all cores, huge-page hint", "gms", true, false},
-        {"GMS load, all cores, no hint", "gms", false, false},
-        {"tinyobjloader, OBJ, one core", "obj", true, true},
+        {"GMS load, one core", "gms", true},
+        {"GMS load, all cores", "gms", false},
+        {"tinyobjloader, OBJ, one core", "obj", true},
     };
     std::printf("\n%s, one load per fresh process, %d runs each:\n", torusTitle.c_str(), kFreshRuns);
     std::printf("  %-38s %8s %8s %8s %8s\n", "", "median", "90th", "user", "system");
@@ -558,10 +554,10 @@ int run(int argc, char** argv) {
          cores >= 8 ? 4.0 : 0.5 * n, true);
     goal("one core: plain loader time / ours, 3/1.gms", dance.plain / dance.oursOneCore, 1.0, true);
     goal("fresh processes, one core: tinyobjloader median / ours, torus",
-         fresh[4].median / fresh[0].median, 6.5, true);
+         fresh[2].median / fresh[0].median, 6.5, true);
     goal("fresh processes, one core: our 90th percentile / median", fresh[0].p90 / fresh[0].median,
          1.3, false);
-    goal("fresh processes, all cores: our 90th percentile / median", fresh[2].p90 / fresh[2].median,
+    goal("fresh processes, all cores: our 90th percentile / median", fresh[1].p90 / fresh[1].median,
          1.3, false);
     std::printf("Other ratios:\n");
     ratio("all cores: assimp time / ours, torus", torus.assimp / torus.ours);
