@@ -28,7 +28,7 @@ class FileDropTest : public QObject {
     }
 
     QUrl File(const std::string& name) const {
-        return QUrl::fromLocalFile(QString::fromStdString(files->Path(name)));
+        return QUrl::fromLocalFile(QString::fromStdString(files->file(name)));
     }
 
     // The middle of the picture, in the window's coordinates.
@@ -70,9 +70,9 @@ private slots:
         ClearScene();
         form = std::make_unique<TfrmGL>();
         QVERIFY(OpenWindow(*form));
-        files->Write("two.gms", 2);
-        files->Write("ONE.GMS", 1);
-        files->Write("notes.txt", 2);
+        files->WriteDance("two.gms", 2);
+        files->WriteDance("ONE.GMS", 1);
+        files->WriteDance("notes.txt", 2);
     }
 
     void cleanup() {
