@@ -140,12 +140,15 @@ private slots:
         QCOMPARE(errors, QStringList());
         QCOMPARE(DancerMesh->FrameCount(), 3);
         QVERIFY(form->N2->isEnabled());
-        // Placed on the floor, each frame keeps what sets it apart: the triangle's height.
+        // Placed on the floor, each frame keeps what sets it apart: the triangle's height,
+        // over its faces' corners (a vertex of no face keeps the frames' size steady).
         std::vector<float> heights;
         for (const TGLMesh* frame : *DancerMesh->Meshes) {
             float top = -1e9f;
-            for (int i = 0; i < frame->VertexCount; ++i)
-                top = std::max({top, frame->Vertices[i].x, frame->Vertices[i].y, frame->Vertices[i].z});
+            for (int f = 0; f < frame->FaceCount; ++f)
+                for (const int i : {frame->Faces[f].a, frame->Faces[f].b, frame->Faces[f].c})
+                    top = std::max({top, frame->Vertices[i].x, frame->Vertices[i].y,
+                                    frame->Vertices[i].z});
             heights.push_back(top);
         }
         QVERIFY2(heights[0] < heights[1] && heights[1] < heights[2], "not in the order 1, 2, 10");
