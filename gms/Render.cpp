@@ -48,14 +48,6 @@ Box drawnBox(const TGLMultyMesh& animation) {
     return box;
 }
 
-// A camera on the +Z side looking down -Z at the box's centre, just far enough back that
-// every corner of the box is inside the view, with a little margin.
-struct Camera {
-    std::array<double, 3> centre{0, 0, 0};
-    double distance = 5.0;
-    double nearPlane = 3.0, farPlane = 13.0; // the viewer's, for an empty box
-};
-
 Camera framing(const Box& box, double aspect) {
     Camera camera;
     if (box.empty()) return camera;
@@ -78,9 +70,12 @@ Camera framing(const Box& box, double aspect) {
     return camera;
 }
 
-// The viewer's InitGL, with its clear colour.
-void setViewerState(bool transparent) {
-    if (transparent)
+// The viewer's InitGL, with its clear colour, and the animation set to draw as it does.
+void setViewerState(TGLMultyMesh& animation, const RenderOptions& options) {
+    animation.AutoScale = true;
+    animation.Smooth = options.Smooth;
+    animation.Animate = false;
+    if (options.Transparent)
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     else
         glClearColor(1.0f, 0.5f, 0.5f, 1.0f);
@@ -163,33 +158,54 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
         throw std::runtime_error("no frame " + std::to_string(options.Frame) +
                                  "; the file holds frames 0 to " + std::to_string(count - 1));
 
-    OffscreenContext context(options.Width, options.Height);
-    setViewerState(options.Transparent);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    animation.AutoScale = true;
-    animation.Smooth = options.Smooth;
-    animation.Animate = false;
+    if (!sheet) {
+        FrameDrawer drawer(animation, options);
+        Picture picture{options.Width, options.Height, {}};
+        picture.Rgba = drawer.Draw(options.Frame);
+        return picture;
+    }
 
+    OffscreenContext context(options.Width, options.Height);
+    setViewerState(animation, options);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (count > 0) {
-        const Box box = drawnBox(animation);
-        if (!sheet) {
-            const Camera camera = framing(box, static_cast<double>(options.Width) / options.Height);
-            drawFrame(animation, options.Frame, camera, 0, 0, options.Width, options.Height);
-        } else {
-            // Cells of one size from the top left; pixels left over stay background.
-            const int cellWidth = options.Width / options.Columns;
-            const int cellHeight = options.Height / options.Rows;
-            const Camera camera = framing(box, static_cast<double>(cellWidth) / cellHeight);
-            const std::vector<int> frames = SheetFrames(count, options.Columns * options.Rows);
-            for (std::size_t i = 0; i < frames.size(); ++i) {
-                const int column = static_cast<int>(i) % options.Columns;
-                const int row = static_cast<int>(i) / options.Columns;
-                const int x = column * cellWidth;
-                const int y = options.Height - (row + 1) * cellHeight;
-                drawFrame(animation, frames[i], camera, x, y, cellWidth, cellHeight);
-                drawLabel(frames[i], x, y, cellWidth, cellHeight);
-            }
+        // Cells of one size from the top left; pixels left over stay background.
+        const int cellWidth = options.Width / options.Columns;
+        const int cellHeight = options.Height / options.Rows;
+        const Camera camera =
+            framing(drawnBox(animation), static_cast<double>(cellWidth) / cellHeight);
+        const std::vector<int> frames = SheetFrames(count, options.Columns * options.Rows);
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const int column = static_cast<int>(i) % options.Columns;
+            const int row = static_cast<int>(i) / options.Columns;
+            const int x = column * cellWidth;
+            const int y = options.Height - (row + 1) * cellHeight;
+            drawFrame(animation, frames[i], camera, x, y, cellWidth, cellHeight);
+            drawLabel(frames[i], x, y, cellWidth, cellHeight);
         }
     }
     return {options.Width, options.Height, context.ReadPixels()};
+}
+
+FrameDrawer::FrameDrawer(TGLMultyMesh& animation, const RenderOptions& options)
+    : animation_(animation), width_(options.Width), height_(options.Height),
+      context_(options.Width, options.Height) {
+    setViewerState(animation, options);
+    if (animation.FrameCount() > 0)
+        camera_ = framing(drawnBox(animation), static_cast<double>(width_) / height_);
+}
+
+void FrameDrawer::drawAt(int frame) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (animation_.FrameCount() > 0) drawFrame(animation_, frame, camera_, 0, 0, width_, height_);
+}
+
+std::vector<std::uint8_t> FrameDrawer::Draw(int frame) {
+    drawAt(frame);
+    return context_.ReadPixels();
+}
+
+void FrameDrawer::DrawBottomUp(int frame, std::uint8_t* rgba) {
+    drawAt(frame);
+    context_.ReadPixelsBottomUp(rgba);
 }
