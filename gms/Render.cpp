@@ -1,5 +1,6 @@
 #include "Render.h"
 
+#include "Look.h"
 #include "Offscreen.h"
 
 #include <GL/gl.h>
@@ -13,8 +14,6 @@
 
 namespace {
 
-// The viewer's projection: 40 degrees of vertical field.
-constexpr double kFieldOfView = 40.0;
 constexpr double kPi = 3.14159265358979323846;
 
 struct Box {
@@ -70,21 +69,14 @@ Camera framing(const Box& box, double aspect) {
     return camera;
 }
 
-// The viewer's InitGL, with its clear colour, and the animation set to draw as it does.
-void setViewerState(TGLMultyMesh& animation, const RenderOptions& options) {
+// The viewer's look, with the clear colour asked for, and the animation set to draw as the
+// viewer draws it.
+void setLook(TGLMultyMesh& animation, const RenderOptions& options) {
+    SetClearColour(options.Transparent);
+    InitLook();
     animation.AutoScale = true;
     animation.Smooth = options.Smooth;
     animation.Animate = false;
-    if (options.Transparent)
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    else
-        glClearColor(1.0f, 0.5f, 0.5f, 1.0f);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_NORMALIZE);
-    glColor3f(0.4f, 0.6f, 0.6f);
 }
 
 void drawFrame(TGLMultyMesh& animation, int frame, const Camera& camera, int x, int y, int width,
@@ -98,8 +90,7 @@ void drawFrame(TGLMultyMesh& animation, int frame, const Camera& camera, int x, 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslated(-camera.centre[0], -camera.centre[1], -camera.centre[2] - camera.distance);
-    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(180.0f, 0.0f, 0.0f, 1.0f);
+    TurnObject(kSceneObjects[kFigureIndex].TurnAboutZ);
     // Draw takes the frame it finds here; the tool picks it the way the viewer's own
     // stepping would have reached it.
     animation.CurrentFrame = frame;
@@ -131,7 +122,7 @@ void drawLabel(int number, int x, int y, int width, int height) {
     glEnd();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
-    glColor3f(0.4f, 0.6f, 0.6f);
+    glColor3f(kDefaultColour.Red, kDefaultColour.Green, kDefaultColour.Blue);
 }
 
 } // namespace
@@ -166,7 +157,7 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
     }
 
     OffscreenContext context(options.Width, options.Height);
-    setViewerState(animation, options);
+    setLook(animation, options);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (count > 0) {
         // Cells of one size from the top left; pixels left over stay background.
@@ -190,7 +181,7 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
 FrameDrawer::FrameDrawer(TGLMultyMesh& animation, const RenderOptions& options)
     : animation_(animation), width_(options.Width), height_(options.Height),
       context_(options.Width, options.Height) {
-    setViewerState(animation, options);
+    setLook(animation, options);
     if (animation.FrameCount() > 0)
         camera_ = framing(drawnBox(animation), static_cast<double>(width_) / height_);
 }

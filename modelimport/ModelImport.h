@@ -23,6 +23,12 @@ struct ImportOptions {
     std::vector<std::string> Models;
     double Fps = 60.0;
     std::string Animation; // a name or an index; empty for the file's first
+    // At most this many frames, the first ones (a picture of a model wants its first
+    // pose only); 0 for every frame.
+    std::size_t FrameLimit = 0;
+    // Faces that meet share their vertices, as smooth shading wants; a picture drawn in
+    // facets does without, and a large model comes in several times faster.
+    bool JoinVertices = true;
 };
 
 // A model that cannot be imported as asked; the message names the file and the reason.
@@ -39,7 +45,7 @@ std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress
 // A model file read the way the import reads it. Throws EImportError.
 class ModelScene {
 public:
-    explicit ModelScene(const std::string& path, int keyframe = 0);
+    explicit ModelScene(const std::string& path, int keyframe = 0, bool joinVertices = true);
     ~ModelScene();
     const aiScene& scene() const { return *scene_; }
 

@@ -27,6 +27,8 @@ class MenuCommandsTest : public QObject {
     QStringList errors;
     int dialogs = 0;
     QString answer; // the file the dialog is answered with; empty: cancelled
+    QStringList filters;  // the dialog's filters as it opened
+    QString chosenFilter; // and the one chosen then
 
     TGLArea* Area() const { return form->GLArea(); }
 
@@ -54,6 +56,8 @@ private slots:
         TApplication::SetErrorBox([this](const QString&, const QString& text) { errors << text; });
         TOpenDialog::SetAnswer([this](QFileDialog& dialog) {
             ++dialogs;
+            filters = dialog.nameFilters();
+            chosenFilter = dialog.selectedNameFilter();
             if (answer.isEmpty()) return false;
             dialog.selectFile(answer);
             return true;
@@ -98,6 +102,17 @@ private slots:
         // Choosing its empty entry does nothing.
         form->N21->trigger();
         QCOMPARE(dialogs, 3);
+    }
+
+    // GMS first and chosen, then every model format the import reads.
+    void theDialogOffersMeshesThenModels() {
+        OpenLoadMenu();
+        QCOMPARE(filters.size(), 2);
+        QCOMPARE(filters[0], QStringLiteral("Meshes files (*.gms)"));
+        QCOMPARE(chosenFilter, filters[0]);
+        QVERIFY2(filters[1].startsWith(QStringLiteral("Model files (*.glb *.gltf ")), qPrintable(filters[1]));
+        for (const char* pattern : {"*.obj", "*.fbx", "*.dae", "*.blend", "*.3ds", "*.md2", "*.md3", "*.mdl"})
+            QVERIFY2(filters[1].contains(QLatin1String(pattern)), pattern);
     }
 
     void cancellingTheDialogChangesNothing() {
