@@ -1,58 +1,28 @@
 #pragma once
-// Videos written with FFmpeg's libraries, the container chosen by the file's extension:
-// H.264 (libx264, yuv420p, the index first) in MP4 and Matroska, VP9 in WebM, GIF with a
-// palette made for each frame, APNG. Frames come in as the offscreen drawing reads them.
+// The encoder of a video, with FFmpeg's libraries. It lives in a module of its own, loaded
+// the first time a video is written, so that the other commands (a file manager's
+// thumbnails above all) start without loading FFmpeg's hundred and more libraries.
+
+#include "VideoFormat.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
-
-struct VideoFormat {
-    const char* Extension; // ".mp4"
-    const char* Name;      // "MP4", for messages
-    const char* Muxer;     // FFmpeg's name of the container
-    const char* Encoder;   // FFmpeg's name of the encoder
-    const char* Codec;     // "H.264", for messages
-    const char* Packages;  // the Debian packages that bring the encoder
-    bool Alpha;            // carries a transparent background
-    bool EvenSize;         // the encoder takes only even widths and heights
-    int DefaultQuality;    // the encoder's constant-quality (CRF) default; -1 when none
-    int WorstQuality;      // the largest CRF it takes
-};
-
-// The format for the path's extension (any case), or null when there is none.
-const VideoFormat* VideoFormatFor(const std::string& path);
-// ".mp4, .mkv, .webm, .gif, .apng", for messages and help.
-std::string KnownVideoExtensions();
-
-struct VideoSettings {
-    int Width = 800, Height = 600;
-    double Fps = 60.0;
-    bool Transparent = false;
-    int Quality = -1; // the CRF; -1 for the format's default
-};
-
-// The settings `format` can carry nearest to those asked (even sizes for H.264, at most
-// 50 frames per second for GIF), each change told in a line added to `notes`.
-VideoSettings FitToFormat(const VideoFormat& format, VideoSettings asked,
-                          std::vector<std::string>& notes);
 
 class VideoEncoder {
 public:
-    // Opens `path` for the video. Throws std::runtime_error naming the reason, the Debian
-    // package to install when the installed FFmpeg lacks the encoder.
-    VideoEncoder(const VideoFormat& format, const VideoSettings& settings, const std::string& path);
-    ~VideoEncoder();
-    VideoEncoder(const VideoEncoder&) = delete;
-    VideoEncoder& operator=(const VideoEncoder&) = delete;
-
+    virtual ~VideoEncoder() = default;
     // The next frame: Width x Height RGBA pixels, the bottom row first.
-    void Add(const std::uint8_t* rgba);
+    virtual void Add(const std::uint8_t* rgba) = 0;
     // Writes what the encoder holds back and the container's end, and closes the file.
-    void Finish();
-
-private:
-    struct State;
-    std::unique_ptr<State> state_;
+    virtual void Finish() = 0;
 };
+
+// Opens `path` for the video. Throws std::runtime_error naming the reason: no encoder
+// module, or the installed FFmpeg lacks the encoder (with the Debian packages that bring it).
+std::unique_ptr<VideoEncoder> OpenVideo(const VideoFormat& format, const VideoSettings& settings,
+                                        const std::string& path);
+
+// The module's one entry point, named so for dlsym.
+extern "C" VideoEncoder* OpenFfmpegVideo(const VideoFormat& format, const VideoSettings& settings,
+                                         const std::string& path);

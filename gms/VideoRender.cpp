@@ -1,6 +1,7 @@
 #include "VideoRender.h"
 
 #include "FramePipeline.h"
+#include "VideoEncoder.h"
 #include "Interruption.h"
 #include "WholeFile.h"
 
@@ -39,12 +40,12 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
 
     const InterruptionGuard interruption;
     WholeFile file(path);
-    VideoEncoder encoder(format, settings, file.TemporaryPath());
+    const std::unique_ptr<VideoEncoder> encoder = OpenVideo(format, settings, file.TemporaryPath());
     FrameDrawer drawer(animation, render);
     {
         FramePipeline pipeline(static_cast<std::size_t>(settings.Width) * settings.Height * 4,
                                kFramesAhead, [&encoder](const std::uint8_t* frame) {
-                                   encoder.Add(frame);
+                                   encoder->Add(frame);
                                });
         const std::size_t total =
             static_cast<std::size_t>(last - options.First + 1) * options.Loops;
@@ -59,6 +60,6 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
         pipeline.Finish();
     }
     interruption.ThrowIfInterrupted();
-    encoder.Finish();
+    encoder->Finish();
     file.Commit();
 }

@@ -4,7 +4,7 @@
 
 #include "Mesh.h"
 #include "Render.h"
-#include "VideoEncoder.h"
+#include "VideoFormat.h"
 
 #include <cstddef>
 #include <string>

@@ -1,3 +1,5 @@
+// The video encoder module: FFmpeg's libraries behind VideoEncoder, loaded by OpenVideo.
+
 #include "VideoEncoder.h"
 
 extern "C" {
@@ -10,24 +12,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
 #include <stdexcept>
 
 namespace {
-
-const VideoFormat kFormats[] = {
-    {".mp4", "MP4", "mp4", "libx264", "H.264", "libavcodec59 and libx264-164", false, true, 23, 51},
-    {".mkv", "Matroska", "matroska", "libx264", "H.264", "libavcodec59 and libx264-164", false,
-     true, 23, 51},
-    {".webm", "WebM", "webm", "libvpx-vp9", "VP9", "libavcodec59 and libvpx7", true, false, 31, 63},
-    {".gif", "GIF", "gif", "gif", "GIF", "libavcodec59", true, false, -1, -1},
-    {".apng", "APNG", "apng", "apng", "APNG", "libavcodec59", true, false, -1, -1},
-};
-
-// GIF delays are whole hundredths of a second, and players show a delay under two as ten.
-constexpr double kGifFastest = 50.0;
 
 std::string avError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -57,54 +44,7 @@ bool yuv(AVPixelFormat pixels) {
     return pixels == AV_PIX_FMT_YUV420P || pixels == AV_PIX_FMT_YUVA420P;
 }
 
-} // namespace
-
-const VideoFormat* VideoFormatFor(const std::string& path) {
-    std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const VideoFormat& format : kFormats) {
-        const std::string extension = format.Extension;
-        if (lower.size() > extension.size() &&
-            lower.compare(lower.size() - extension.size(), extension.size(), extension) == 0)
-            return &format;
-    }
-    return nullptr;
-}
-
-std::string KnownVideoExtensions() {
-    std::string list;
-    for (const VideoFormat& format : kFormats)
-        list += (list.empty() ? "" : ", ") + std::string(format.Extension);
-    return list;
-}
-
-VideoSettings FitToFormat(const VideoFormat& format, VideoSettings asked,
-                          std::vector<std::string>& notes) {
-    VideoSettings fit = asked;
-    if (format.EvenSize) {
-        fit.Width += fit.Width % 2;
-        fit.Height += fit.Height % 2;
-        if (fit.Width != asked.Width || fit.Height != asked.Height)
-            notes.push_back(std::string(format.Codec) + " takes even sizes only: " +
-                            std::to_string(fit.Width) + "x" + std::to_string(fit.Height) +
-                            " instead of " + std::to_string(asked.Width) + "x" +
-                            std::to_string(asked.Height));
-    }
-    if (std::string(format.Encoder) == "gif" && fit.Fps > kGifFastest) {
-        fit.Fps = kGifFastest;
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "GIF delays are whole hundredths of a second and players slow down those "
-                      "under 2: %g frames per second instead of %g",
-                      fit.Fps, asked.Fps);
-        notes.push_back(text);
-    }
-    if (fit.Quality < 0) fit.Quality = format.DefaultQuality;
-    return fit;
-}
-
-struct VideoEncoder::State {
+struct State {
     const VideoFormat& format;
     VideoSettings settings;
     AVFormatContext* output = nullptr;
@@ -140,7 +80,17 @@ struct VideoEncoder::State {
     void drainFilters();
 };
 
-void VideoEncoder::State::openCodec(const std::string& path) {
+class FfmpegVideo final : public VideoEncoder {
+public:
+    FfmpegVideo(const VideoFormat& format, const VideoSettings& settings, const std::string& path);
+    void Add(const std::uint8_t* rgba) override;
+    void Finish() override;
+
+private:
+    State s_; // first, so what a failing constructor opened is closed
+};
+
+void State::openCodec(const std::string& path) {
     const AVCodec* encoder = avcodec_find_encoder_by_name(format.Encoder);
     if (!encoder)
         throw std::runtime_error(std::string("the installed FFmpeg has no ") + format.Codec +
@@ -184,7 +134,7 @@ void VideoEncoder::State::openCodec(const std::string& path) {
     check(opened, std::string("cannot open the ") + format.Codec + " encoder");
 }
 
-void VideoEncoder::State::openFilters() {
+void State::openFilters() {
     filters = avfilter_graph_alloc();
     if (!filters) throw std::bad_alloc();
     char arguments[160];
@@ -214,7 +164,7 @@ void VideoEncoder::State::openFilters() {
     if (!filtered) throw std::bad_alloc();
 }
 
-void VideoEncoder::State::openFile(const std::string& path) {
+void State::openFile(const std::string& path) {
     stream = avformat_new_stream(output, nullptr);
     if (!stream) throw std::bad_alloc();
     stream->time_base = codec->time_base;
@@ -232,7 +182,7 @@ void VideoEncoder::State::openFile(const std::string& path) {
     check(written, path);
 }
 
-void VideoEncoder::State::encode(const AVFrame* frame) {
+void State::encode(const AVFrame* frame) {
     check(avcodec_send_frame(codec, frame), std::string(format.Codec) + " encoder");
     for (;;) {
         const int received = avcodec_receive_packet(codec, packet);
@@ -245,7 +195,7 @@ void VideoEncoder::State::encode(const AVFrame* frame) {
     }
 }
 
-void VideoEncoder::State::drainFilters() {
+void State::drainFilters() {
     for (;;) {
         const int got = av_buffersink_get_frame(sink, filtered);
         if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
@@ -255,12 +205,12 @@ void VideoEncoder::State::drainFilters() {
     }
 }
 
-VideoEncoder::VideoEncoder(const VideoFormat& format, const VideoSettings& settings,
-                           const std::string& path)
-    : state_(std::make_unique<State>(format, settings)) {
+FfmpegVideo::FfmpegVideo(const VideoFormat& format, const VideoSettings& settings,
+                         const std::string& path)
+    : s_(format, settings) {
     // The libraries' chatter stays quiet; their errors reach the user as ours.
     av_log_set_level(AV_LOG_FATAL);
-    State& s = *state_;
+    State& s = s_;
     s.openCodec(path);
     if (s.gif()) s.openFilters();
     s.openFile(path);
@@ -282,10 +232,8 @@ VideoEncoder::VideoEncoder(const VideoFormat& format, const VideoSettings& setti
     check(av_frame_get_buffer(s.picture, 0), "video frame");
 }
 
-VideoEncoder::~VideoEncoder() = default;
-
-void VideoEncoder::Add(const std::uint8_t* rgba) {
-    State& s = *state_;
+void FfmpegVideo::Add(const std::uint8_t* rgba) {
+    State& s = s_;
     check(av_frame_make_writable(s.picture), "video frame");
     // GL's rows run bottom up: the conversion reads them from the last with a negative stride.
     const int row = s.settings.Width * 4;
@@ -304,8 +252,8 @@ void VideoEncoder::Add(const std::uint8_t* rgba) {
     }
 }
 
-void VideoEncoder::Finish() {
-    State& s = *state_;
+void FfmpegVideo::Finish() {
+    State& s = s_;
     if (s.gif()) {
         check(av_buffersrc_add_frame_flags(s.source, nullptr, 0), "GIF palette filters");
         s.drainFilters();
@@ -313,4 +261,11 @@ void VideoEncoder::Finish() {
     s.encode(nullptr);
     check(av_write_trailer(s.output), s.output->url);
     check(avio_closep(&s.output->pb), s.output->url);
+}
+
+} // namespace
+
+VideoEncoder* OpenFfmpegVideo(const VideoFormat& format, const VideoSettings& settings,
+                              const std::string& path) {
+    return new FfmpegVideo(format, settings, path);
 }
