@@ -1,5 +1,6 @@
 #include "Info.h"
 
+#include "FanOut.h"
 #include "GmsLoad.h"
 #include "GmsText.h"
 #include "ModelImport.h"
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <thread>
 
 namespace {
 
@@ -103,16 +103,7 @@ FrameBox boxOf(const TGLMesh& frame) {
 // thread reads memory too slowly to keep up with the reader, which loads on all of them.
 std::vector<FrameBox> boxesOf(const std::vector<TGLMesh*>& frames) {
     std::vector<FrameBox> boxes(frames.size());
-    const std::size_t workers =
-        std::min<std::size_t>(frames.size(), std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::jthread> threads;
-    for (std::size_t w = 1; w < workers; ++w)
-        threads.emplace_back([&, w] {
-            for (std::size_t f = w; f < frames.size(); f += workers)
-                boxes[f] = boxOf(*frames[f]);
-        });
-    for (std::size_t f = 0; f < frames.size(); f += std::max<std::size_t>(workers, 1))
-        boxes[f] = boxOf(*frames[f]);
+    FanOut().Run(frames.size(), [&](std::size_t f, int) { boxes[f] = boxOf(*frames[f]); });
     return boxes;
 }
 

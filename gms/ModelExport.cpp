@@ -1,9 +1,11 @@
 #include "ModelExport.h"
 
+#include "Facing.h"
 #include "GmsLoad.h"
 #include "Mesh.h"
 
 #include <assimp/Exporter.hpp>
+#include <assimp/material.h>
 #include <assimp/scene.h>
 
 #include <algorithm>
@@ -33,8 +35,10 @@ std::string formatFor(const Assimp::Exporter& exporter, const std::string& path)
                              " files; known: " + ExportExtensions());
 }
 
+// The import's turn undone: our front (+Y) and up (+Z) back to assimp's +Z and +Y.
 aiVector3D assimpAxes(const TVertex& v) {
-    return {v.x, v.z, -v.y};
+    const TVertex a = TurnFromOurs(v, kAssimpFacing);
+    return {a.x, a.y, a.z};
 }
 
 // A scene of one node with one mesh: the frame. aiScene's destructor frees what it holds.
@@ -45,6 +49,9 @@ std::unique_ptr<aiScene> sceneOf(const TGLMesh& frame) {
     scene->mRootNode->mMeshes = new unsigned[1]{0};
     scene->mNumMaterials = 1;
     scene->mMaterials = new aiMaterial* [1] { new aiMaterial };
+    // assimp's own name for a material of nothing, so an import of the file names none.
+    const aiString materialName(AI_DEFAULT_MATERIAL_NAME);
+    scene->mMaterials[0]->AddProperty(&materialName, AI_MATKEY_NAME);
 
     auto* mesh = new aiMesh;
     scene->mNumMeshes = 1;

@@ -6,6 +6,7 @@
 #include "DanceFolder.h"
 #include "FloatingPoint.h"
 #include "GLArea.h"
+#include "ModelFiles.h"
 #include "Scene.h"
 #include "SceneFixture.h"
 #include "korveldwarf.h"
@@ -113,6 +114,23 @@ private slots:
         QVERIFY2(filters[1].startsWith(QStringLiteral("Model files (*.glb *.gltf ")), qPrintable(filters[1]));
         for (const char* pattern : {"*.obj", "*.fbx", "*.dae", "*.blend", "*.3ds", "*.md2", "*.md3", "*.mdl"})
             QVERIFY2(filters[1].contains(QLatin1String(pattern)), pattern);
+    }
+
+    // A model chosen in the dialog is imported, its animation at 60 frames a second; one
+    // that cannot be imported shows the import's reason.
+    void aChosenModelIsImported() {
+        WriteTwoBoneGltf(dances->Path("bend.gltf"));
+        Load("bend.gltf");
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(DancerMesh->FrameCount(), 60);
+        QVERIFY(DancerMesh->AutoScale && !DancerMesh->Animate);
+        QVERIFY(form->N2->isEnabled());
+
+        Load("missing.glb");
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith(QString::fromStdString(dances->Path("missing.glb")) + ": "),
+                 qPrintable(errors[0]));
+        QCOMPARE(DancerMesh->FrameCount(), 0);
     }
 
     void cancellingTheDialogChangesNothing() {
