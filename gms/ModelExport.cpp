@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -41,8 +42,9 @@ aiVector3D assimpAxes(const TVertex& v) {
     return {a.x, a.y, a.z};
 }
 
-// A scene of one node with one mesh: the frame. aiScene's destructor frees what it holds.
-std::unique_ptr<aiScene> sceneOf(const TGLMesh& frame) {
+// A scene of one node with one mesh: the frame, its first `vertexCount` vertices (the faces
+// use no others). aiScene's destructor frees what it holds.
+std::unique_ptr<aiScene> sceneOf(const TGLMesh& frame, unsigned vertexCount) {
     auto scene = std::make_unique<aiScene>();
     scene->mRootNode = new aiNode("frame");
     scene->mRootNode->mNumMeshes = 1;
@@ -57,7 +59,6 @@ std::unique_ptr<aiScene> sceneOf(const TGLMesh& frame) {
     scene->mNumMeshes = 1;
     scene->mMeshes = new aiMesh* [1] { mesh };
     mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
-    const auto vertexCount = static_cast<unsigned>(std::max(frame.VertexCount, 0));
     mesh->mNumVertices = vertexCount;
     mesh->mVertices = new aiVector3D[vertexCount];
     mesh->mNormals = new aiVector3D[vertexCount];
@@ -107,7 +108,8 @@ std::vector<std::string> ExportFrames(const ExportOptions& options) {
     const std::string format = formatFor(exporter, options.Output);
 
     TGLMultyMesh animation;
-    LoadGms(animation, options.Input);
+    TGmsLoadReport report;
+    LoadGms(animation, options.Input, &report);
     const int count = animation.FrameCount();
     if (count == 0) throw std::runtime_error(options.Input + ": no frames to export");
     if (!options.All && (options.Frame < 0 || options.Frame >= count))
@@ -120,8 +122,18 @@ std::vector<std::string> ExportFrames(const ExportOptions& options) {
     for (int f = first; f <= last; ++f) {
         const std::string path =
             options.All ? numberedPath(options.Output, f, count) : options.Output;
-        const std::unique_ptr<aiScene> scene =
-            sceneOf(*(*animation.Meshes)[static_cast<std::size_t>(f)]);
+        // A frame that claims more vertices than the file gives it is exported as the file
+        // gives it: the rest are zeros no face uses, and may be billions.
+        const TGLMesh& frame = *(*animation.Meshes)[static_cast<std::size_t>(f)];
+        const std::int64_t supplied = report.Blocks[static_cast<std::size_t>(f)].RecordsRead[kGmsVertices];
+        if (supplied < frame.VertexCount)
+            std::fprintf(stderr,
+                         "gms: warning: %s: frame %d claims %d vertices, the file holds %lld; "
+                         "exporting those\n",
+                         options.Input.c_str(), f, frame.VertexCount, static_cast<long long>(supplied));
+        const auto vertexCount = static_cast<unsigned>(
+            std::clamp<std::int64_t>(supplied, 0, frame.HeldVertices));
+        const std::unique_ptr<aiScene> scene = sceneOf(frame, vertexCount);
         if (exporter.Export(scene.get(), format, path) != AI_SUCCESS)
             throw std::runtime_error(path + ": " + exporter.GetErrorString());
         written.push_back(path);

@@ -34,7 +34,8 @@ Box drawnBox(const TGLMultyMesh& animation) {
     for (const TGLMesh* frame : *animation.Meshes) {
         const double s = frame->Extent;
         if (!std::isfinite(s)) continue;
-        for (std::int32_t i = 0; i < frame->VertexCount; ++i) {
+        // The vertices a short file does not hold are 0, and no face uses them.
+        for (std::int32_t i = 0; i < frame->HeldVertices; ++i) {
             const TVertex& v = frame->Vertices[i];
             const std::array<double, 3> p{-v.x * s, v.z * s, v.y * s};
             if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;

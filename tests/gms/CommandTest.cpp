@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -147,11 +148,15 @@ TEST(Command, ThumbnailOfGoodAndBadFiles) {
     struct Case {
         std::string input, message;
     };
+    const std::string claim =
+        folder.write("claim.gms", "New object\nnumverts numfaces\n2000000000 2000000000\n");
+    ASSERT_EQ(::truncate(claim.c_str(), 2LL << 30), 0);
     const Case bad[] = {
         {folder.write("comma.gms", "New object\nnumverts numfaces\n1 0\nv\n1,5 0 0\n"),
          "Invalid numeric input"},
-        {folder.write("claim.gms", "New object\nnumverts numfaces\n2000000000 2000000000\n"),
-         "Out of memory"},
+        // Arrays far beyond the thumbnailer's address space, in a file (a hole of NUL bytes)
+        // long enough to fill them.
+        {claim, "Out of memory"},
         {folder.write("empty.gms", ""), "no frames"},
         {folder.path().string(), "not a regular file"},
         {fifo, "not a regular file"},
