@@ -7,6 +7,6 @@
 
 #include <string>
 
-// A path ending in ".gms" (any case) is read as GMS, anything else imported. Throws
+// A path with the GMS name is read as GMS, anything else imported. Throws
 // EGmsLoadError or EImportError naming the file.
 void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgress progress);

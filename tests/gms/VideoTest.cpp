@@ -255,9 +255,9 @@ TEST(Video, FramesLoopsAndSizes) {
     const std::size_t bytes = 64 * 48 * 4;
     ASSERT_EQ(frames.size(), 8 * bytes);
     const std::string third = d.Picture(3, {"--size", "64x48"});
-    EXPECT_EQ(frames.substr(0, bytes), third);
-    EXPECT_EQ(frames.substr(4 * bytes, bytes), third);
-    EXPECT_EQ(frames.substr(3 * bytes, bytes), d.Picture(6, {"--size", "64x48"}));
+    EXPECT_TRUE(frames.substr(0, bytes) == third);
+    EXPECT_TRUE(frames.substr(4 * bytes, bytes) == third);
+    EXPECT_TRUE(frames.substr(3 * bytes, bytes) == d.Picture(6, {"--size", "64x48"}));
 
     // "A:" runs to the last frame.
     const std::string open = d.path("open.apng");
@@ -288,7 +288,7 @@ TEST(Video, ModelInput) {
     const std::string fromGms = d.path("gms.apng");
     ASSERT_EQ(RunGms({"render", gms, "-o", fromGms, "--size", "64x48"}).exitCode, 0);
     EXPECT_EQ(Probe(fromModel)["nb_read_frames"], "5");
-    EXPECT_EQ(DecodeRgba(fromModel), DecodeRgba(fromGms));
+    EXPECT_TRUE(DecodeRgba(fromModel) == DecodeRgba(fromGms));
 }
 
 TEST(Video, ProgressBarOnATerminalOnly) {
