@@ -4,6 +4,7 @@
 #include "FanOut.h"
 #include "ImportWarning.h"
 #include "Md3File.h"
+#include "MdlFile.h"
 #include "NaturalOrder.h"
 #include "QuakePlayer.h"
 #include "ScenePose.h"
@@ -211,8 +212,11 @@ struct ReadFrames {
     bool ByRule = false; // the Quake family: turned by its format's own convention
 };
 
-bool isQuakeRead(const std::string& magic) {
-    return magic == "IDP2" || magic == "IDPO";
+ReadFrames readMdl(const std::string& path, std::size_t limit) {
+    MdlModel model = ReadMdl(path);
+    if (model.HasSkins) WarnLeftOut(path, "textures");
+    model.Frames.resize(limited(model.Frames.size(), limit));
+    return {std::move(model.Frames), kQuakeFacing, true};
 }
 
 // Keyframe `k` of an MD3 file, its surfaces merged.
@@ -247,7 +251,7 @@ ReadFrames readMd3(const std::string& path, std::size_t limit, ImportProgress pr
     return read;
 }
 
-// MD2 and Quake MDL: assimp reads their keyframes one import at a time.
+// MD2: assimp reads its keyframes one import at a time.
 ReadFrames readKeyframes(const std::string& path, int stored, const ImportOptions& options,
                          ImportProgress progress) {
     ReadFrames read{{}, kAssimpQuakeFacing, true};
@@ -267,7 +271,7 @@ ReadFrames readScene(const std::string& path, const ImportOptions& options, bool
     const ModelScene model(path, 0, options.JoinVertices);
     WarnLeftOut(path, model.leftOut());
     ReadFrames read;
-    if (isQuakeRead(magicOf(path))) read = {{}, kAssimpQuakeFacing, true};
+    if (magicOf(path) == "IDP2") read = {{}, kAssimpQuakeFacing, true};
     if (animate) {
         const aiAnimation* animation = PickAnimation(model.scene(), options.Animation, path);
         read.Frames = importAnimation(model, path, animation, options, progress);
@@ -283,6 +287,10 @@ ReadFrames readOne(const std::string& path, const ImportOptions& options, Import
     if (magic == "IDP3") {
         if (!options.Animation.empty()) throw EImportError(path + ": the file holds no animation");
         return readMd3(path, options.FrameLimit, progress);
+    }
+    if (magic == "IDPO") {
+        if (!options.Animation.empty()) throw EImportError(path + ": the file holds no animation");
+        return readMdl(path, options.FrameLimit);
     }
     const int keyframes = StoredKeyframes(path);
     if (keyframes > 1 && options.Animation.empty())

@@ -163,6 +163,38 @@ void WriteMd2(const std::string& path, int frames) {
     WriteKeyframeMd2(path, corners, {{0, 1, 2}});
 }
 
+void WriteMdl(const std::string& path, int frames) {
+    constexpr std::int32_t kVertices = 3, kSkin = 8;
+    std::string file = "IDPO";
+    put(file, std::int32_t{6});
+    for (const float v : {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f})
+        put(file, v); // scale, translate, radius, eye position
+    for (const std::int32_t field : {1, kSkin, kSkin, kVertices, 1, frames, 0, 0})
+        put(file, field); // skins, skin size, vertices, triangles, frames, sync, flags
+    put(file, 0.0f);
+    put(file, std::int32_t{0}); // a single skin
+    file += std::string(kSkin * kSkin, '\0');
+    for (const std::int32_t st : {0, 0, 0, 0, 7, 0, 0, 0, 7}) // on seam, s, t
+        put(file, st);
+    for (const std::int32_t t : {1, 0, 1, 2}) // faces front, corners
+        put(file, t);
+    for (int k = 0; k < frames; ++k) {
+        put(file, std::int32_t{0}); // a simple frame
+        const std::uint8_t bounds[8] = {0, 0, static_cast<std::uint8_t>(k), 0,
+                                        10, 10, static_cast<std::uint8_t>(k), 0};
+        file.append(reinterpret_cast<const char*>(bounds), sizeof bounds);
+        char name[16] = {};
+        std::snprintf(name, sizeof name, "frame%d", k);
+        file.append(name, sizeof name);
+        const auto z = static_cast<std::uint8_t>(k);
+        for (const auto& corner : {std::array<std::uint8_t, 3>{0, 0, z}, {10, 0, z}, {0, 10, z}}) {
+            file.append(reinterpret_cast<const char*>(corner.data()), 3);
+            file += '\0'; // normal index
+        }
+    }
+    writeBytes(path, file);
+}
+
 void WriteTwoBoneGltf(const std::string& path) {
     GltfBuffer buffer;
     const int positions = buffer.add(std::vector<float>{1, 0, 0, 1, 1, 0, 1, 2, 0, 0, 2, 0}, kFloat,

@@ -22,6 +22,9 @@ void WriteKeyframeMd2(const std::string& path, const std::vector<std::vector<TVe
 // along the file's own up axis (MD2's Z): its corners are (0, 0, k), (10, 0, k), (0, 10, k).
 void WriteMd2(const std::string& path, int frames);
 
+// The same in a Quake MDL file (one 8 x 8 skin): keyframe k lifts the triangle by k.
+void WriteMdl(const std::string& path, int frames);
+
 // A strip of four vertices in glTF's Y-up axes, (1, 0, 0) (1, 1, 0) (1, 2, 0) (0, 2, 0),
 // skinned to two bones: "root" at the origin and its child "tip" at (0, 1, 0). Vertex 0
 // follows root, vertex 1 half each, vertices 2 and 3 the tip. The one animation, "bend",
