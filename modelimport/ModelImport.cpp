@@ -67,7 +67,7 @@ std::vector<MeshFrame> importAnimation(const ModelScene& model, const std::strin
                                        const aiAnimation* animation, const ImportOptions& options,
                                        ImportProgress progress) {
     const double fps = options.Fps;
-    const ScenePose pose(model.scene(), animation);
+    const ScenePose pose(model.scene(), animation, model.storedWeights());
     std::size_t count = 1;
     if (animation) {
         const double frames = std::round(DurationSeconds(*animation) * fps);
@@ -93,6 +93,14 @@ std::vector<MeshFrame> importAnimation(const ModelScene& model, const std::strin
         progress(end, count);
     }
     return frames;
+}
+
+bool hasEnding(const std::string& path, const char* ending) {
+    const std::size_t n = std::strlen(ending);
+    if (path.size() < n) return false;
+    return std::equal(
+        path.end() - static_cast<std::ptrdiff_t>(n), path.end(), ending,
+        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 // assimp names the material it makes for a file that has none so.
@@ -155,6 +163,7 @@ ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices)
             joinVertices ? kSteps | aiProcess_JoinIdenticalVertices : kSteps);
     }
     if (!scene_) throw EImportError(path + ": " + importer_->GetErrorString());
+    storedWeights_ = !hasEnding(path, ".fbx");
     if (scene_->mNumMeshes == 0) throw EImportError(path + ": no triangle meshes in the file");
 }
 
@@ -259,7 +268,7 @@ ReadFrames readKeyframes(const std::string& path, int stored, const ImportOption
     for (std::size_t k = 0; k < keyframes; ++k) {
         const ModelScene model(path, static_cast<int>(k), options.JoinVertices);
         if (k == 0) WarnLeftOut(path, model.leftOut());
-        read.Frames.push_back(ScenePose(model.scene(), nullptr).At(0.0));
+        read.Frames.push_back(ScenePose(model.scene(), nullptr, model.storedWeights()).At(0.0));
         requireMeshes(read.Frames.back(), path);
         progress(k + 1, keyframes);
     }
@@ -276,7 +285,7 @@ ReadFrames readScene(const std::string& path, const ImportOptions& options, bool
         const aiAnimation* animation = PickAnimation(model.scene(), options.Animation, path);
         read.Frames = importAnimation(model, path, animation, options, progress);
     } else {
-        read.Frames.push_back(ScenePose(model.scene(), nullptr).At(0.0));
+        read.Frames.push_back(ScenePose(model.scene(), nullptr, model.storedWeights()).At(0.0));
     }
     requireMeshes(read.Frames.front(), path);
     return read;

@@ -89,6 +89,19 @@ TEST(Import, MorphTargetAtHalfWeightMovesHalfWay) {
     ExpectNear(frames[0].Vertices[2], {0, 1, 1});
 }
 
+// assimp gives an FBX shape key the weight 1 whatever the file holds; Blender's rest shape,
+// the key at 0, is what the import shows.
+TEST(Import, FbxShapeKeyWithoutAnimationStandsAtRest) {
+    TempFolder folder;
+    const std::string path = (folder.path() / "key.fbx").string();
+    WriteShapeKeyFbx(path, 0);
+    const std::vector<MeshFrame> frames = Import({path});
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(frames[0].Vertices.size(), 3u);
+    for (const TVertex& v : frames[0].Vertices)
+        EXPECT_FLOAT_EQ(v.y, 0.0f) << "the key moves a corner along its Z, our Y";
+}
+
 TEST(Import, MorphAnimationBlendsTheTargetAtEachFrame) {
     TempFolder folder;
     const std::string path = (folder.path() / "grow.gltf").string();

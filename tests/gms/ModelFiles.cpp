@@ -147,9 +147,9 @@ void WriteKeyframeMd2(const std::string& path, const std::vector<std::vector<TVe
     const std::int32_t end = kHeader + static_cast<std::int32_t>(body.size());
 
     std::string file = "IDP2";
-    for (const std::int32_t field : {8, 4, 4, frameSize, 0, vertexCount, 1, faceCount, 1,
-                                     frameCount, kHeader, texCoords, triangles, frameStart,
-                                     commands, end})
+    for (const std::int32_t field :
+         {8, 4, 4, frameSize, 0, vertexCount, 1, faceCount, 1, frameCount, kHeader, texCoords,
+          triangles, frameStart, commands, end})
         put(file, field);
     writeBytes(path, file + body);
 }
@@ -180,7 +180,7 @@ void WriteMdl(const std::string& path, int frames) {
         put(file, t);
     for (int k = 0; k < frames; ++k) {
         put(file, std::int32_t{0}); // a simple frame
-        const std::uint8_t bounds[8] = {0, 0, static_cast<std::uint8_t>(k), 0,
+        const std::uint8_t bounds[8] = {0,  0,  static_cast<std::uint8_t>(k), 0,
                                         10, 10, static_cast<std::uint8_t>(k), 0};
         file.append(reinterpret_cast<const char*>(bounds), sizeof bounds);
         char name[16] = {};
@@ -475,4 +475,57 @@ void WritePlayer(const std::string& folder) {
     range(7, 1, 0, 10, "LEGS_IDLECR");
     range(7, 1, 0, 10, "LEGS_TURN");
     writeBytes(folder + "/animation.cfg", config);
+}
+
+void WriteShapeKeyFbx(const std::string& path, int percent) {
+    writeBytes(path, R"(; FBX 7.4.0 project file
+FBXHeaderExtension:  {
+	FBXHeaderVersion: 1003
+	FBXVersion: 7400
+}
+Objects:  {
+	Geometry: 100, "Geometry::triangle", "Mesh" {
+		Vertices: *9 {
+			a: 0,0,0,1,0,0,0,1,0
+		}
+		PolygonVertexIndex: *3 {
+			a: 0,1,-3
+		}
+		GeometryVersion: 124
+	}
+	Geometry: 101, "Geometry::key", "Shape" {
+		Version: 100
+		Indexes: *1 {
+			a: 2
+		}
+		Vertices: *3 {
+			a: 0,0,2
+		}
+		Normals: *3 {
+			a: 0,0,0
+		}
+	}
+	Model: 200, "Model::triangle", "Mesh" {
+		Version: 232
+	}
+	Deformer: 300, "Deformer::shapes", "BlendShape" {
+		Version: 100
+	}
+	Deformer: 301, "SubDeformer::key", "BlendShapeChannel" {
+		Version: 100
+		DeformPercent: )" +
+                         std::to_string(percent) + R"(
+		FullWeights: *1 {
+			a: 100
+		}
+	}
+}
+Connections:  {
+	C: "OO",200,0
+	C: "OO",100,200
+	C: "OO",300,100
+	C: "OO",301,300
+	C: "OO",101,301
+}
+)");
 }

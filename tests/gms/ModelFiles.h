@@ -66,3 +66,7 @@ void WriteMd3(const std::string& path, const Md3Spec& spec);
 // looping, at 10; LEGS_WALK 3..6 at 20 looping and LEGS_IDLE 7..8 at 10 of the legs' file
 // (numbered as the format does, past the torso's ranges); the rest single keyframes.
 void WritePlayer(const std::string& folder);
+
+// An FBX (text) file of the triangle of WriteMorphGltf with one shape key that moves its
+// third corner by (0, 0, 2), at the key's weight `percent` (0 to 100); no animation.
+void WriteShapeKeyFbx(const std::string& path, int percent);
