@@ -47,15 +47,6 @@ std::string Blocks(int count, int vertices, int digits) {
     return text;
 }
 
-std::string WithCrLf(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 // Replaces the first `what` at or after the n-th "New object".
 std::string InBlock(std::string text, int n, const std::string& what, const std::string& with) {
     std::size_t at = 0;
