@@ -1,5 +1,7 @@
 #include "SceneFixture.h"
 
+#include "Application.h"
+#include "DanceFolder.h"
 #include "DosPath.h"
 #include "GLArea.h"
 #include "GmsWriter.h"
@@ -140,4 +142,30 @@ int PassesSince(float& angle) {
     const int passes = static_cast<int>(SpinAngle - angle);
     angle = SpinAngle;
     return passes;
+}
+
+WindowFixture::WindowFixture() = default;
+WindowFixture::~WindowFixture() = default;
+
+void WindowFixture::CatchErrorBoxes() {
+    TApplication::SetErrorBox([this](const QString&, const QString& text) { errors << text; });
+}
+
+void WindowFixture::NewScene() {
+    errors.clear();
+    scene = std::make_unique<SceneFixture>();
+    dances = std::make_unique<DanceFolder>();
+}
+
+bool WindowFixture::OpenForm() {
+    ClearScene();
+    form = std::make_unique<TfrmGL>();
+    return OpenWindow(*form);
+}
+
+void WindowFixture::CloseAll() {
+    form.reset();
+    ClearScene();
+    dances.reset();
+    scene.reset();
 }
