@@ -73,7 +73,7 @@ void AssignFrames(TGLMultyMesh& animation, const std::vector<MeshFrame>& frames)
         mesh.FaceCount = static_cast<std::int32_t>(frame.Faces.size());
         if (!FrameBlockBytes(mesh.VertexCount, mesh.FaceCount, sizeof(void*) * 8, mesh.BlockBytes))
             throw EOutOfMemory();
-        mesh.Block = AllocateBlock(mesh.BlockBytes, true);
+        mesh.Block = AllocateBlock(mesh.BlockBytes);
         auto* vertices = static_cast<TVertex*>(mesh.Block);
         auto* faces = reinterpret_cast<TFace*>(vertices + 2 * mesh.VertexCount);
         if (mesh.VertexCount > 0) {

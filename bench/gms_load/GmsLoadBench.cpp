@@ -5,6 +5,10 @@
 // dance (short numbers) and many small frames; and the load's peak memory against the
 // arrays it fills. Prints every figure and the goals as ratios.
 //
+// Beside the best of rounds in this process, the torus is loaded once per fresh process, 20
+// times, as the viewer, `gms` and the thumbnailer load: the median, the 90th percentile and
+// the user and system time, and tinyobjloader measured the same way.
+//
 //   gms_load_bench [FRAMES [GRID]]    defaults: 16 frames of a 256 x 256 torus
 //
 // The files are generated into a temporary folder and removed at the end. The machine may
@@ -33,6 +37,7 @@
 #include <sched.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -256,6 +261,99 @@ MemoryFigures measureLoadMemory(const std::string& path, bool oneCore) {
     return figures;
 }
 
+// ---- one load per fresh process ------------------------------------------------------
+
+struct FreshLoad {
+    double seconds, userSeconds, systemSeconds; // of the load alone
+};
+
+double cpuSeconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+// The child's side (this program run again with --fresh-load): one load, its figures on
+// standard output.
+int freshLoadChild(const std::string& path, const std::string& kind, bool oneCore) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto load = [&] {
+        if (kind == "obj") {
+            tinyObjLoad(path);
+        } else {
+            TGLMultyMesh mesh;
+            mesh.LoadFromFile(path);
+        }
+    };
+    FreshLoad figures{};
+    figures.seconds = seconds([&] { oneCore ? onOneCore(load) : load(); });
+    getrusage(RUSAGE_SELF, &after);
+    figures.userSeconds = cpuSeconds(after.ru_utime) - cpuSeconds(before.ru_utime);
+    figures.systemSeconds = cpuSeconds(after.ru_stime) - cpuSeconds(before.ru_stime);
+    return write(1, &figures, sizeof figures) == sizeof figures ? 0 : 1;
+}
+
+FreshLoad loadInFreshProcess(const std::string& path, const char* kind, bool oneCore) {
+    int channel[2];
+    if (pipe(channel) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, channel[1], 1);
+    const char* argv[] = {"gms_load_bench", "--fresh-load", path.c_str(), kind,
+                          oneCore ? "1" : "0", nullptr};
+    pid_t child;
+    if (posix_spawn(&child, "/proc/self/exe", &actions, nullptr, const_cast<char**>(argv),
+                    environ) != 0)
+        throw std::runtime_error("cannot run the loading process");
+    posix_spawn_file_actions_destroy(&actions);
+    close(channel[1]);
+    FreshLoad figures{};
+    const bool got = read(channel[0], &figures, sizeof figures) == sizeof figures;
+    waitpid(child, nullptr, 0);
+    close(channel[0]);
+    if (!got) throw std::runtime_error("the loading process failed");
+    return figures;
+}
+
+struct FreshFigures {
+    double median = 0, p90 = 0, user = 0, system = 0; // user and system: medians
+};
+
+double percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size()))) - 1;
+    return values[std::min(at, values.size() - 1)];
+}
+
+struct FreshContender {
+    const char* name;
+    const char* kind; // "gms" or "obj"
+    bool oneCore;
+};
+
+// Each contender loads `runs` times, the contenders taking turns, as with the rounds.
+std::vector<FreshFigures> freshLoads(const std::vector<FreshContender>& contenders,
+                                     const std::string& gms, const std::string& obj, int runs) {
+    std::vector<std::vector<FreshLoad>> loads(contenders.size());
+    for (int run = 0; run < runs; ++run)
+        for (std::size_t i = 0; i < contenders.size(); ++i) {
+            const FreshContender& c = contenders[i];
+            loads[i].push_back(loadInFreshProcess(std::string(c.kind) == "obj" ? obj : gms, c.kind,
+                                                  c.oneCore));
+        }
+    std::vector<FreshFigures> figures;
+    for (const std::vector<FreshLoad>& l : loads) {
+        std::vector<double> wall, user, system;
+        for (const FreshLoad& one : l) {
+            wall.push_back(one.seconds);
+            user.push_back(one.userSeconds);
+            system.push_back(one.systemSeconds);
+        }
+        figures.push_back({percentile(wall, 0.5), percentile(wall, 0.9), percentile(user, 0.5),
+                           percentile(system, 0.5)});
+    }
+    return figures;
+}
+
 // ---- one file ---------------------------------------------------------------------------
 
 struct FileFigures {
@@ -311,9 +409,30 @@ void goal(const char* what, double ratio, double target, bool atLeast) {
                 met ? "met" : "NOT MET");
 }
 
+constexpr const char* kUsage =
+    "usage: gms_load_bench [FRAMES [GRID]]\n"
+    "Measures the GMS reader against floors and other loaders on a generated torus animation\n"
+    "of FRAMES frames of GRID x GRID vertices (defaults 16 and 256), the scene's dance and many\n"
+    "small frames, in this process (best of rounds) and once per fresh process.\n";
+
+int run(int argc, char** argv);
+
 } // namespace
 
 int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gms_load_bench: %s\n", e.what());
+        return 1;
+    }
+}
+
+namespace {
+
+int run(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--fresh-load")
+        return freshLoadChild(argv[2], argv[3], argv[4][0] == '1');
     if (argc == 4 && std::string(argv[1]) == "--peak-memory") {
         MemoryFigures figures;
         const auto load = [&] { figures = peakOfOneLoad(argv[2]); };
@@ -323,8 +442,22 @@ int main(int argc, char** argv) {
             load();
         return write(1, &figures, sizeof figures) == sizeof figures ? 0 : 1;
     }
-    const int frameCount = argc > 1 ? std::atoi(argv[1]) : 16;
-    const int grid = argc > 2 ? std::atoi(argv[2]) : 256;
+    if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::printf("%s", kUsage);
+        return 0;
+    }
+    const auto count = [](const char* text) {
+        int value = 0;
+        const char* end = text + std::strlen(text);
+        const auto [stop, error] = std::from_chars(text, end, value);
+        return error == std::errc() && stop == end && value > 0 ? value : 0;
+    };
+    const int frameCount = argc > 1 ? count(argv[1]) : 16;
+    const int grid = argc > 2 ? count(argv[2]) : 256;
+    if (argc > 3 || frameCount < 1 || grid < 3) {
+        std::fprintf(stderr, "%s", kUsage);
+        return 2;
+    }
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("korveldwarf-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
@@ -354,6 +487,10 @@ int main(int argc, char** argv) {
         std::filesystem::copy_file(KORVELDWARF_DANCE_FILE, file("dance.gms"));
     }
     {
+        // One frame of a million vertices, as `gms import` makes of a big static model.
+        writeGms(file("big.gms"), {torusFrame(1000, 1000, 0)});
+    }
+    {
         // Frames just over 4 KiB: 171 vertices and no faces.
         std::vector<MeshFrame> small;
         for (int k = 0; k < 10000; ++k)
@@ -378,6 +515,21 @@ int main(int argc, char** argv) {
         measure("The scene's dance 3/1.gms (short numbers)", file("dance.gms"), file("dance.obj"));
     const FileFigures small =
         measure("10,000 frames of 171 vertices (small frames)", file("small.gms"), "");
+    const FileFigures big = measure("One frame of 1000 x 1000 (a large static model)", file("big.gms"), "");
+
+    constexpr int kFreshRuns = 20;
+    const std::vector<FreshContender> freshContenders{
+        {"GMS load, one core", "gms", true},
+        {"GMS load, all cores", "gms", false},
+        {"tinyobjloader, OBJ, one core", "obj", true},
+    };
+    std::printf("\n%s, one load per fresh process, %d runs each:\n", torusTitle.c_str(), kFreshRuns);
+    std::printf("  %-38s %8s %8s %8s %8s\n", "", "median", "90th", "user", "system");
+    const std::vector<FreshFigures> fresh =
+        freshLoads(freshContenders, file("torus.gms"), file("torus.obj"), kFreshRuns);
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+        std::printf("  %-38s %8.4f %8.4f %8.4f %8.4f\n", freshContenders[i].name, fresh[i].median,
+                    fresh[i].p90, fresh[i].user, fresh[i].system);
     std::filesystem::remove_all(folder);
 
     // With fewer than 8 cores the all-core goals scale with the cores.
@@ -390,7 +542,15 @@ int main(int argc, char** argv) {
     goal("all cores: plain loader time / ours, 3/1.gms", dance.plain / dance.ours, plainGoal, true);
     goal("all cores: ours / read floor, torus", torus.ours / torus.read, readGoal, false);
     goal("one core: tinyobjloader time / ours, torus", torus.tiny / torus.oursOneCore, 6.5, true);
+    goal("one large frame: one core / all cores", big.oursOneCore / big.ours,
+         cores >= 8 ? 4.0 : 0.5 * n, true);
     goal("one core: plain loader time / ours, 3/1.gms", dance.plain / dance.oursOneCore, 1.0, true);
+    goal("fresh processes, one core: tinyobjloader median / ours, torus",
+         fresh[2].median / fresh[0].median, 6.5, true);
+    goal("fresh processes, one core: our 90th percentile / median", fresh[0].p90 / fresh[0].median,
+         1.3, false);
+    goal("fresh processes, all cores: our 90th percentile / median", fresh[1].p90 / fresh[1].median,
+         1.3, false);
     std::printf("Other ratios:\n");
     ratio("all cores: assimp time / ours, torus", torus.assimp / torus.ours);
     ratio("all cores: ours / wc -l, torus", torus.ours / torus.wc);
@@ -409,3 +569,5 @@ int main(int argc, char** argv) {
         }
     return 0;
 }
+
+} // namespace
