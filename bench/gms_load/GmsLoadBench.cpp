@@ -17,6 +17,7 @@
 #include "GmsWriter.h"
 #include "Mesh.h"
 #include "PlainGmsLoader.h"
+#include "VertexMath.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
@@ -45,17 +46,10 @@ extern char** environ;
 
 namespace {
 
-using Frame = PlainFrame;
-
-TVertex normalised(TVertex v) {
-    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return length > 0 ? TVertex{v.x / length, v.y / length, v.z / length} : v;
-}
-
 // A torus of rows x columns vertices whose surface ripples a little further each frame.
-Frame torusFrame(int rows, int columns, int index, bool withFaces = true) {
+MeshFrame torusFrame(int rows, int columns, int index, bool withFaces = true) {
     constexpr float kPi = 3.14159265358979f;
-    Frame f;
+    MeshFrame f;
     const float phase = 0.4f * static_cast<float>(index);
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
@@ -63,31 +57,29 @@ Frame torusFrame(int rows, int columns, int index, bool withFaces = true) {
             const float v = 2 * kPi * static_cast<float>(j) / static_cast<float>(columns);
             const float tube = 0.35f + 0.03f * std::sin(5 * u + 3 * v + phase);
             const TVertex n{std::cos(u) * std::cos(v), std::sin(u) * std::cos(v), std::sin(v)};
-            f.vertices.push_back({std::cos(u) + tube * n.x, std::sin(u) + tube * n.y, tube * n.z});
-            f.vertexNormals.push_back(n);
+            f.Vertices.push_back({std::cos(u) + tube * n.x, std::sin(u) + tube * n.y, tube * n.z});
+            f.VertexNormals.push_back(n);
         }
     }
     if (!withFaces) return f;
     const auto at = [rows, columns](int i, int j) { return (i % rows) * columns + (j % columns); };
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
-            f.faces.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
-            f.faces.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+            f.Faces.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            f.Faces.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
         }
     }
-    for (const TFace& t : f.faces) {
-        const TVertex &a = f.vertices[t.a], &b = f.vertices[t.b], &c = f.vertices[t.c];
-        const TVertex e{b.x - a.x, b.y - a.y, b.z - a.z}, g{c.x - a.x, c.y - a.y, c.z - a.z};
-        f.faceNormals.push_back(
-            normalised({e.y * g.z - e.z * g.y, e.z * g.x - e.x * g.z, e.x * g.y - e.y * g.x}));
+    for (const TFace& t : f.Faces) {
+        const TVertex &a = f.Vertices[t.a], &b = f.Vertices[t.b], &c = f.Vertices[t.c];
+        f.FaceNormals.push_back(Unit(Cross(Minus(b, a), Minus(c, a))));
     }
     return f;
 }
 
-void writeGms(const std::string& path, const std::vector<Frame>& frames) {
+void writeGms(const std::string& path, const std::vector<MeshFrame>& frames) {
     std::vector<GmsFrame> views;
-    for (const Frame& f : frames)
-        views.push_back({f.vertices, f.faces, f.faceNormals, f.vertexNormals});
+    for (const MeshFrame& f : frames)
+        views.push_back(ViewOf(f));
     WriteGmsFile(path, views);
 }
 
@@ -97,13 +89,13 @@ void appendReal(std::string& out, float value) {
 }
 
 // The same geometry as OBJ: positions and normals per vertex, faces naming both.
-void writeObj(const std::string& path, const std::vector<Frame>& frames) {
+void writeObj(const std::string& path, const std::vector<MeshFrame>& frames) {
     std::ofstream out(path, std::ios::binary);
     std::size_t base = 1;
     for (std::size_t k = 0; k < frames.size(); ++k) {
         std::string text = "o frame" + std::to_string(k) + "\n";
         for (const char* kind : {"v ", "vn "}) {
-            const auto& items = kind[1] == 'n' ? frames[k].vertexNormals : frames[k].vertices;
+            const auto& items = kind[1] == 'n' ? frames[k].VertexNormals : frames[k].Vertices;
             for (const TVertex& v : items) {
                 text += kind;
                 appendReal(text, v.x);
@@ -114,7 +106,7 @@ void writeObj(const std::string& path, const std::vector<Frame>& frames) {
                 text += '\n';
             }
         }
-        for (const TFace& t : frames[k].faces) {
+        for (const TFace& t : frames[k].Faces) {
             text += 'f';
             for (const std::int32_t corner : {t.a, t.b, t.c}) {
                 const std::string n = std::to_string(base + static_cast<std::size_t>(corner));
@@ -122,7 +114,7 @@ void writeObj(const std::string& path, const std::vector<Frame>& frames) {
             }
             text += '\n';
         }
-        base += frames[k].vertices.size();
+        base += frames[k].Vertices.size();
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     if (!out.flush()) throw std::runtime_error("cannot write " + path);
@@ -463,7 +455,7 @@ int run(int argc, char** argv) {
     std::printf("%d cores. Generating the files ...\n", cores);
 
     {
-        std::vector<Frame> torus;
+        std::vector<MeshFrame> torus;
         for (int k = 0; k < frameCount; ++k)
             torus.push_back(torusFrame(grid, grid, k));
         writeGms(file("torus.gms"), torus);
@@ -473,12 +465,12 @@ int run(int argc, char** argv) {
         // The scene's dance, and the same frames as OBJ.
         TGLMultyMesh dance;
         dance.LoadFromFile(KORVELDWARF_DANCE_FILE);
-        std::vector<Frame> frames;
+        std::vector<MeshFrame> frames;
         for (const TGLMesh* m : *dance.Meshes)
             frames.push_back({{m->Vertices, m->Vertices + m->VertexCount},
+                              {m->Faces, m->Faces + m->FaceCount},
                               {m->FaceNormals, m->FaceNormals + m->FaceCount},
-                              {m->VertexNormals, m->VertexNormals + m->VertexCount},
-                              {m->Faces, m->Faces + m->FaceCount}});
+                              {m->VertexNormals, m->VertexNormals + m->VertexCount}});
         writeObj(file("dance.obj"), frames);
         std::filesystem::copy_file(KORVELDWARF_DANCE_FILE, file("dance.gms"));
     }
@@ -488,7 +480,7 @@ int run(int argc, char** argv) {
     }
     {
         // Frames just over 4 KiB: 171 vertices and no faces.
-        std::vector<Frame> small;
+        std::vector<MeshFrame> small;
         for (int k = 0; k < 10000; ++k)
             small.push_back(torusFrame(9, 19, k, false));
         writeGms(file("small.gms"), small);

@@ -209,28 +209,9 @@ void ExpectSame(const Outcome& a, const Outcome& b) {
     ASSERT_EQ(a.frames.size(), b.frames.size());
     for (std::size_t i = 0; i < a.frames.size(); ++i)
         EXPECT_TRUE(a.frames[i] == b.frames[i]) << "frame " << i;
-    const TGmsLoadReport &x = a.report, &y = b.report;
-    ASSERT_EQ(x.Blocks.size(), y.Blocks.size());
-    for (std::size_t i = 0; i < x.Blocks.size(); ++i) {
-        SCOPED_TRACE("block " + std::to_string(i));
-        EXPECT_EQ(x.Blocks[i].Start, y.Blocks[i].Start);
-        EXPECT_EQ(x.Blocks[i].CountsLine, y.Blocks[i].CountsLine);
-        EXPECT_EQ(x.Blocks[i].End, y.Blocks[i].End);
-        EXPECT_EQ(x.Blocks[i].VertexCount, y.Blocks[i].VertexCount);
-        EXPECT_EQ(x.Blocks[i].FaceCount, y.Blocks[i].FaceCount);
-        EXPECT_EQ(x.Blocks[i].Truncated, y.Blocks[i].Truncated);
-        EXPECT_EQ(x.Blocks[i].RanIntoNextBlock, y.Blocks[i].RanIntoNextBlock);
-        EXPECT_TRUE(x.Blocks[i] == y.Blocks[i]) << "where the sections begin, or their records";
-    }
-    ASSERT_EQ(x.DroppedFaces.size(), y.DroppedFaces.size());
-    for (std::size_t i = 0; i < x.DroppedFaces.size(); ++i) {
-        EXPECT_EQ(x.DroppedFaces[i].Frame, y.DroppedFaces[i].Frame);
-        EXPECT_EQ(x.DroppedFaces[i].Face, y.DroppedFaces[i].Face);
-        EXPECT_EQ(x.DroppedFaces[i].Offset, y.DroppedFaces[i].Offset);
-        EXPECT_EQ(x.DroppedFaces[i].Count, y.DroppedFaces[i].Count);
-    }
-    EXPECT_EQ(x.FailureOffset, y.FailureOffset);
-    EXPECT_EQ(x.FailureText, y.FailureText);
+    EXPECT_EQ(a.report.Blocks.size(), b.report.Blocks.size());
+    EXPECT_EQ(a.report.DroppedFaces.size(), b.report.DroppedFaces.size());
+    EXPECT_TRUE(a.report == b.report) << "the reports differ";
 }
 
 class GmsSplitRead : public ::testing::TestWithParam<Layout> {};
