@@ -6,9 +6,11 @@
 #include "Render.h"
 #include "VideoRender.h"
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <regex>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +28,12 @@ std::string ExtensionOf(const std::string& path) {
     return path.substr(dot);
 }
 
+bool IsPngName(std::string extension) {
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".png";
+}
+
 void PrintNote(const std::string& note) {
     std::fprintf(stderr, "gms: %s\n", note.c_str());
 }
@@ -41,7 +49,9 @@ int RunRender(const RenderCommandOptions& options) {
         RenderVideo(animation, options.Video, *options.Format, options.Output, ShowProgress,
                     PrintNote);
     } catch (const EInterrupted&) {
-        std::fprintf(stderr, "\ngms: interrupted; %s is not written\n", options.Output.c_str());
+        // On a terminal the progress bar's line is left first.
+        std::fprintf(stderr, "%sgms: interrupted; %s is not written\n",
+                     isatty(STDERR_FILENO) == 1 ? "\n" : "", options.Output.c_str());
         return 130;
     }
     return 0;
@@ -63,7 +73,7 @@ void CheckOutput(RenderCommandOptions& options, const CLI::App& command) {
     const std::string extension = ExtensionOf(options.Output);
     options.Format = VideoFormatFor(options.Output);
     const bool png = !options.Format;
-    if (png && !extension.empty() && extension != ".png" && extension != ".PNG")
+    if (png && !extension.empty() && !IsPngName(extension))
         throw CLI::ValidationError("--output", "no format for \"" + extension +
                                                    "\"; the known ones are .png, " +
                                                    KnownVideoExtensions());
