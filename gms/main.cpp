@@ -52,6 +52,30 @@ CLI::Validator pairOf(const std::string& what) {
         what);
 }
 
+// The import child's limits, for a model too large for the defaults, or a test that
+// wants a hang to end sooner.
+void addLimitOptions(CLI::App* command, ImportLimits& limits) {
+    command
+        ->add_option("--time-limit", limits.Seconds,
+                     "seconds assimp may take over a model before it is stopped (default 60, "
+                     "or KORVELDWARF_IMPORT_SECONDS)")
+        ->check(CLI::Range(0.001, 1e9));
+    command
+        ->add_option_function<std::string>(
+            "--memory-limit", [&limits](const std::string& text) { limits.Bytes = ParseByteSize(text); },
+            "memory assimp may take, such as 8G or 512M (default 4G, or KORVELDWARF_IMPORT_MEMORY)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                try {
+                    ParseByteSize(text);
+                    return std::string();
+                } catch (const std::invalid_argument&) {
+                    return std::string("expected a size such as 8G, 512M or 4096K");
+                }
+            },
+            "SIZE"));
+}
+
 int runImport(const ImportOptions& options, const std::string& output) {
     const std::vector<MeshFrame> frames = ImportModels(options, ShowProgress);
     std::vector<GmsFrame> views;
@@ -92,6 +116,8 @@ int main(int argc, char** argv) {
                 "(meshes, counts, keyframes, animations)");
     infoCommand->add_option("FILE", infoFiles, "GMS files or models")->required();
     infoCommand->add_flag("--json", infoJson, "one JSON array, an object per file");
+    ImportLimits infoLimits;
+    addLimitOptions(infoCommand, infoLimits);
 
     std::vector<std::string> checkFiles;
     bool checkStrict = false;
@@ -114,6 +140,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.001, 100000.0));
     importCommand->add_option("--animation", import.Animation,
                               "the animation to take, by name or index (default the first)");
+    addLimitOptions(importCommand, import.Limits);
 
     ExportOptions exportOptions;
     CLI::App* exportCommand = app.add_subcommand(
@@ -166,7 +193,7 @@ int main(int argc, char** argv) {
     }
 
     try {
-        if (*infoCommand) return RunInfo(infoFiles, infoJson);
+        if (*infoCommand) return RunInfo(infoFiles, infoJson, infoLimits);
         if (*checkCommand) return RunCheck(checkFiles, checkStrict);
         if (*importCommand) return runImport(import, importOutput);
         if (*exportCommand) return runExport(exportOptions);

@@ -1,12 +1,12 @@
 #include "GmsWriter.h"
 
 #include "Errors.h"
+#include "OutputFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -94,8 +95,17 @@ void appendFrame(std::string& out, const GmsFrame& frame, std::size_t index) {
     out += "end vertex normals\nend mesh\n";
 }
 
-[[noreturn]] void failWrite(const std::string& path) {
-    throw EInOutError("Cannot write " + path + ": " + std::strerror(errno));
+[[noreturn]] void failWrite(const std::string& name) {
+    throw EInOutError("Cannot write " + name + ": " + std::strerror(errno));
+}
+
+void writeAll(int fd, const std::string& text, const std::string& name) {
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) failWrite(name);
+        done += static_cast<std::size_t>(n);
+    }
 }
 
 } // namespace
@@ -103,19 +113,15 @@ void appendFrame(std::string& out, const GmsFrame& frame, std::size_t index) {
 // Formatting the numbers costs several times the writing, so the frames of a batch are
 // formatted on every core, each thread a run of them into a text of its own, and the
 // texts go out in file order. A batch of a few frames per thread bounds the text held.
-void WriteGmsFile(const std::string& path, std::span<const GmsFrame> frames) {
+void WriteGms(int fd, const std::string& name, std::span<const GmsFrame> frames) {
     for (const GmsFrame& frame : frames)
         checkFrame(frame);
-
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) failWrite(path);
 
     const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
     constexpr std::size_t kFramesPerThread = 4;
     std::vector<std::string> texts(threads);
     std::vector<std::exception_ptr> failures(threads);
-    bool ok = true;
-    for (std::size_t first = 0; first < frames.size() && ok;) {
+    for (std::size_t first = 0; first < frames.size();) {
         const std::size_t batch = std::min(frames.size() - first, threads * kFramesPerThread);
         const std::size_t perText = (batch + threads - 1) / threads;
         const std::size_t used = (batch + perText - 1) / perText;
@@ -142,14 +148,15 @@ void WriteGmsFile(const std::string& path, std::span<const GmsFrame> frames) {
             format(0);
         }
         for (std::size_t t = 0; t < used; ++t)
-            if (failures[t]) {
-                std::fclose(file);
-                std::rethrow_exception(failures[t]);
-            }
-        for (std::size_t t = 0; t < used && ok; ++t)
-            ok = std::fwrite(texts[t].data(), 1, texts[t].size(), file) == texts[t].size();
+            if (failures[t]) std::rethrow_exception(failures[t]);
+        for (std::size_t t = 0; t < used; ++t)
+            writeAll(fd, texts[t], name);
         first += batch;
     }
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) failWrite(path);
+}
+
+void WriteGmsFile(const std::string& path, std::span<const GmsFrame> frames) {
+    OutputFile file(path);
+    WriteGms(file.fd(), path, frames);
+    file.commit();
 }

@@ -1,4 +1,4 @@
-#include "ModelImport.h"
+#include "AssimpImport.h"
 
 #include "NaturalOrder.h"
 #include "ScenePose.h"
@@ -26,8 +26,11 @@ constexpr int kDroppedComponents = aiComponent_NORMALS | aiComponent_TANGENTS_AN
                                    aiComponent_COLORS | aiComponent_TEXCOORDS |
                                    aiComponent_TEXTURES | aiComponent_LIGHTS | aiComponent_CAMERAS;
 
-constexpr unsigned kSteps = aiProcess_Triangulate | aiProcess_RemoveComponent |
-                            aiProcess_JoinIdenticalVertices | aiProcess_SortByPType;
+// The scene is checked first: a loader may leave pointers unset that the steps after it,
+// and our pose, would follow.
+constexpr unsigned kSteps = aiProcess_ValidateDataStructure | aiProcess_Triangulate |
+                            aiProcess_RemoveComponent | aiProcess_JoinIdenticalVertices |
+                            aiProcess_SortByPType;
 
 std::string listAnimations(const aiScene& scene) {
     std::string list;
@@ -151,7 +154,8 @@ const aiAnimation* PickAnimation(const aiScene& scene, const std::string& wanted
                        listAnimations(scene));
 }
 
-std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress progress) {
+std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options,
+                                             ImportProgress progress) {
     if (options.Models.size() == 1) {
         const std::string& path = options.Models.front();
         const int keyframes = StoredKeyframes(path);
@@ -183,4 +187,20 @@ std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress
         progress(i + 1, paths.size());
     }
     return frames;
+}
+
+ModelDescription DescribeModelInProcess(const std::string& path) {
+    const ModelScene model(path);
+    const aiScene& scene = model.scene();
+    ModelDescription d;
+    d.Meshes = scene.mNumMeshes;
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+        d.Vertices += scene.mMeshes[m]->mNumVertices;
+        d.Faces += scene.mMeshes[m]->mNumFaces;
+    }
+    d.Keyframes = StoredKeyframes(path);
+    for (unsigned i = 0; i < scene.mNumAnimations; ++i)
+        d.Animations.push_back({scene.mAnimations[i]->mName.C_Str(),
+                                DurationSeconds(*scene.mAnimations[i])});
+    return d;
 }

@@ -5,24 +5,31 @@
 // keyframe; a scene with an animation (bones, node moves, morph targets) gives one frame
 // per 1/fps seconds of it; anything else one frame. Several files: one frame each, in
 // natural name order (walk_2 before walk_10).
+//
+// assimp reads outside files, and a broken one can crash it, hang it or make it take all
+// memory: so it runs in a child process of ours, korveldwarf-import, under the limits
+// below, able to read files and to write only to the pipe back to us.
 
 #include "MeshFrame.h"
 
-#include <assimp/scene.h>
-
-#include <memory>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace Assimp {
-class Importer;
-}
+// What the import child may take. 0 is the default: the environment's
+// KORVELDWARF_IMPORT_SECONDS and KORVELDWARF_IMPORT_MEMORY (a size such as 8G), else
+// 60 s and 4 GiB. Processor time is held to the seconds on each thread it may use.
+struct ImportLimits {
+    double Seconds = 0;        // wall-clock time
+    std::uint64_t Bytes = 0;   // address space
+};
 
 struct ImportOptions {
     std::vector<std::string> Models;
     double Fps = 60.0;
     std::string Animation; // a name or an index; empty for the file's first
+    ImportLimits Limits;   // not the child's to know: it runs under them
 };
 
 // A model that cannot be imported as asked; the message names the file and the reason.
@@ -36,26 +43,20 @@ using ImportProgress = void (*)(std::size_t done, std::size_t total);
 
 std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress progress);
 
-// A model file read the way the import reads it. Throws EImportError.
-class ModelScene {
-public:
-    explicit ModelScene(const std::string& path, int keyframe = 0);
-    ~ModelScene();
-    const aiScene& scene() const { return *scene_; }
-
-private:
-    std::unique_ptr<Assimp::Importer> importer_;
-    const aiScene* scene_;
+// What a model file holds, as the import reads it.
+struct ModelAnimation {
+    std::string Name;
+    double Seconds = 0;
+};
+struct ModelDescription {
+    std::uint32_t Meshes = 0;
+    std::int64_t Vertices = 0;
+    std::int64_t Faces = 0;
+    int Keyframes = 0; // stored in a keyframe model's header; 0 for other files
+    std::vector<ModelAnimation> Animations;
 };
 
-// The number of keyframes a keyframe model stores (MD2, MD3, Quake MDL, read from its
-// header), or 0 for any other file.
-int StoredKeyframes(const std::string& path);
+ModelDescription DescribeModel(const std::string& path, const ImportLimits& limits);
 
-// The animation `wanted` names (a name, or an index), the first one when `wanted` is
-// empty, or null when the file has none and none was asked for. Throws EImportError for
-// an animation that does not exist, listing those that do.
-const aiAnimation* PickAnimation(const aiScene& scene, const std::string& wanted,
-                                 const std::string& path);
-
-double DurationSeconds(const aiAnimation& animation);
+// "8G", "512M", "4096K" or a number of bytes; throws std::invalid_argument otherwise.
+std::uint64_t ParseByteSize(const std::string& text);

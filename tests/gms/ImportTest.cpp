@@ -1,7 +1,7 @@
 // Import through assimp: what each kind of model becomes, worked out by hand.
 
 #include "ModelFiles.h"
-#include "ModelImport.h"
+#include "AssimpImport.h"
 #include "TempFolder.h"
 
 #include <cmath>

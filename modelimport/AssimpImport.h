@@ -1,0 +1,44 @@
+#pragma once
+// The import through assimp in this process: what the import child runs. Nothing else
+// calls it, since assimp may crash or hang on the file it is given.
+
+#include "ModelImport.h"
+
+#include <assimp/scene.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Assimp {
+class Importer;
+}
+
+std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options,
+                                             ImportProgress progress);
+
+ModelDescription DescribeModelInProcess(const std::string& path);
+
+// A model file read the way the import reads it. Throws EImportError.
+class ModelScene {
+public:
+    explicit ModelScene(const std::string& path, int keyframe = 0);
+    ~ModelScene();
+    const aiScene& scene() const { return *scene_; }
+
+private:
+    std::unique_ptr<Assimp::Importer> importer_;
+    const aiScene* scene_;
+};
+
+// The number of keyframes a keyframe model stores (MD2, MD3, Quake MDL, read from its
+// header), or 0 for any other file.
+int StoredKeyframes(const std::string& path);
+
+// The animation `wanted` names (a name, or an index), the first one when `wanted` is
+// empty, or null when the file has none and none was asked for. Throws EImportError for
+// an animation that does not exist, listing those that do.
+const aiAnimation* PickAnimation(const aiScene& scene, const std::string& wanted,
+                                 const std::string& path);
+
+double DurationSeconds(const aiAnimation& animation);
