@@ -15,6 +15,8 @@ PACKAGES := cmake ninja-build g++ pkg-config \
             openbox weston qt6-wayland
 # The Debian package and its checks.
 PACKAGES += help2man man-db desktop-file-utils libxml2-utils shared-mime-info dpkg-dev
+# The thumbnailer: Debian's assimp test models to draw, and the sandbox a file manager runs it in.
+PACKAGES += assimp-testmodels bubblewrap
 
 # The tests run on private virtual X servers, never on the user's desktop: every test
 # on a bare one, then the window tests once more under a window manager, which frames,

@@ -2,6 +2,7 @@
 
 #include "FilePlaces.h"
 #include "GmsLoad.h"
+#include "GmsText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,7 +163,9 @@ int RunCheck(const std::vector<std::string>& paths, bool strict) {
         TGmsLoadReport report;
         std::string failure;
         try {
+            RequireGmsText(path);
             LoadGms(animation, path, &report);
+            RequireMesh(path, animation.FrameCount());
         } catch (const EGmsLoadError& e) {
             failure = e.what();
         }

@@ -1,5 +1,6 @@
 #include "Render.h"
 
+#include "Look.h"
 #include "Offscreen.h"
 
 #include <GL/gl.h>
@@ -13,8 +14,6 @@
 
 namespace {
 
-// The viewer's projection: 40 degrees of vertical field.
-constexpr double kFieldOfView = 40.0;
 constexpr double kPi = 3.14159265358979323846;
 
 struct Box {
@@ -78,20 +77,6 @@ Camera framing(const Box& box, double aspect) {
     return camera;
 }
 
-// The viewer's InitGL, with its clear colour.
-void setViewerState(bool transparent) {
-    if (transparent)
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    else
-        glClearColor(1.0f, 0.5f, 0.5f, 1.0f);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_NORMALIZE);
-    glColor3f(0.4f, 0.6f, 0.6f);
-}
-
 void drawFrame(TGLMultyMesh& animation, int frame, const Camera& camera, int x, int y, int width,
                int height) {
     glViewport(x, y, width, height);
@@ -103,8 +88,7 @@ void drawFrame(TGLMultyMesh& animation, int frame, const Camera& camera, int x, 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslated(-camera.centre[0], -camera.centre[1], -camera.centre[2] - camera.distance);
-    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(180.0f, 0.0f, 0.0f, 1.0f);
+    TurnObject(kSceneObjects[kFigureIndex].TurnAboutZ);
     // Draw takes the frame it finds here; the tool picks it the way the viewer's own
     // stepping would have reached it.
     animation.CurrentFrame = frame;
@@ -136,7 +120,7 @@ void drawLabel(int number, int x, int y, int width, int height) {
     glEnd();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
-    glColor3f(0.4f, 0.6f, 0.6f);
+    glColor3f(kDefaultColour.Red, kDefaultColour.Green, kDefaultColour.Blue);
 }
 
 } // namespace
@@ -164,7 +148,8 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
                                  "; the file holds frames 0 to " + std::to_string(count - 1));
 
     OffscreenContext context(options.Width, options.Height);
-    setViewerState(options.Transparent);
+    SetClearColour(options.Transparent);
+    InitLook();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     animation.AutoScale = true;
     animation.Smooth = options.Smooth;

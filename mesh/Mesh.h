@@ -11,6 +11,8 @@
 #include <vector>
 
 struct TGmsLoadReport;
+struct MeshFrame;
+class TGLMultyMesh;
 
 // How a tool or a test wants a file loaded; the viewer takes the defaults.
 struct TGmsLoadOptions {
@@ -44,6 +46,7 @@ public:
 
 private:
     friend class GmsParser;
+    friend void AssignFrames(TGLMultyMesh& animation, const std::vector<MeshFrame>& frames);
     // The one block that holds the four arrays, taken and released as a whole.
     void* Block = nullptr;
     std::size_t BlockBytes = 0;

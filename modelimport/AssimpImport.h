@@ -22,7 +22,7 @@ ModelDescription DescribeModelInProcess(const std::string& path);
 // A model file read the way the import reads it. Throws EImportError.
 class ModelScene {
 public:
-    explicit ModelScene(const std::string& path, int keyframe = 0);
+    explicit ModelScene(const std::string& path, int keyframe = 0, bool joinVertices = true);
     ~ModelScene();
     const aiScene& scene() const { return *scene_; }
 

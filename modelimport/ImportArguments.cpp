@@ -23,8 +23,12 @@ double parseNumber(const std::string& text) {
 
 // "--NAME VALUE" pairs, then "--" and the models, so a model's name is never an option.
 std::vector<std::string> ImportArguments(const ImportOptions& options) {
-    std::vector<std::string> arguments{"--fps", number(options.Fps), "--animation",
-                                       options.Animation, "--"};
+    std::vector<std::string> arguments{
+        "--fps",         number(options.Fps),
+        "--animation",   options.Animation,
+        "--frame-limit", std::to_string(options.FrameLimit),
+        "--join",        options.JoinVertices ? "yes" : "no",
+        "--"};
     arguments.insert(arguments.end(), options.Models.begin(), options.Models.end());
     return arguments;
 }
@@ -38,6 +42,8 @@ ImportOptions ImportOptionsFrom(const std::vector<std::string>& arguments) {
         const std::string& value = arguments[i + 1];
         if (name == "--fps") options.Fps = parseNumber(value);
         else if (name == "--animation") options.Animation = value;
+        else if (name == "--frame-limit") options.FrameLimit = static_cast<std::size_t>(parseNumber(value));
+        else if (name == "--join") options.JoinVertices = value == "yes";
         else throw std::invalid_argument("unknown option " + name);
     }
     if (i == arguments.size()) throw std::invalid_argument("no \"--\" before the models");

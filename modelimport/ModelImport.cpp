@@ -1,5 +1,6 @@
 #include "AssimpImport.h"
 
+#include "FanOut.h"
 #include "NaturalOrder.h"
 #include "ScenePose.h"
 
@@ -13,9 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -29,8 +28,7 @@ constexpr int kDroppedComponents = aiComponent_NORMALS | aiComponent_TANGENTS_AN
 // The scene is checked first: a loader may leave pointers unset that the steps after it,
 // and our pose, would follow.
 constexpr unsigned kSteps = aiProcess_ValidateDataStructure | aiProcess_Triangulate |
-                            aiProcess_RemoveComponent | aiProcess_JoinIdenticalVertices |
-                            aiProcess_SortByPType;
+                            aiProcess_RemoveComponent | aiProcess_SortByPType;
 
 std::string listAnimations(const aiScene& scene) {
     std::string list;
@@ -57,9 +55,14 @@ const aiAnimation* byIndex(const aiScene& scene, const std::string& wanted) {
 // a broken duration, refused before any memory is taken for them.
 constexpr double kMostFrames = 100000;
 
+std::size_t limited(std::size_t count, std::size_t limit) {
+    return limit > 0 ? std::min(count, limit) : count;
+}
+
 std::vector<MeshFrame> importAnimation(const ModelScene& model, const std::string& path,
-                                       const aiAnimation* animation, double fps,
+                                       const aiAnimation* animation, const ImportOptions& options,
                                        ImportProgress progress) {
+    const double fps = options.Fps;
     const ScenePose pose(model.scene(), animation);
     std::size_t count = 1;
     if (animation) {
@@ -72,28 +75,17 @@ std::vector<MeshFrame> importAnimation(const ModelScene& model, const std::strin
         }
         count = frames >= 1.0 ? static_cast<std::size_t>(frames) : 1;
     }
-    // The frames are independent: they are posed in batches, one thread per frame of a
-    // batch, so the progress bar still moves as batches end.
-    const std::size_t workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    count = limited(count, options.FrameLimit);
+    // The frames are independent: they are posed in batches, a frame of a batch on each
+    // thread, so the progress bar still moves as batches end.
+    const FanOut fan(std::min(FanOut::AvailableCores(), 8));
+    const auto workers = static_cast<std::size_t>(fan.Threads());
     std::vector<MeshFrame> frames(count);
-    std::vector<std::exception_ptr> failures(count);
-    const auto poseFrame = [&](std::size_t k) {
-        try {
-            frames[k] = pose.At(static_cast<double>(k) / fps);
-        } catch (...) {
-            failures[k] = std::current_exception();
-        }
-    };
     for (std::size_t first = 0; first < count; first += workers) {
         const std::size_t end = std::min(count, first + workers);
-        {
-            std::vector<std::jthread> batch;
-            for (std::size_t k = first + 1; k < end; ++k)
-                batch.emplace_back(poseFrame, k);
-            poseFrame(first);
-        }
-        for (std::size_t k = first; k < end; ++k)
-            if (failures[k]) std::rethrow_exception(failures[k]);
+        fan.Run(end - first, [&](std::size_t k, int) {
+            frames[first + k] = pose.At(static_cast<double>(first + k) / fps);
+        });
         progress(end, count);
     }
     return frames;
@@ -105,13 +97,13 @@ void requireMeshes(const MeshFrame& frame, const std::string& path) {
 
 } // namespace
 
-ModelScene::ModelScene(const std::string& path, int keyframe)
+ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices)
     : importer_(std::make_unique<Assimp::Importer>()) {
     importer_->SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS, kDroppedComponents);
     importer_->SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                                   aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     importer_->SetPropertyInteger(AI_CONFIG_IMPORT_GLOBAL_KEYFRAME, keyframe);
-    scene_ = importer_->ReadFile(path, kSteps);
+    scene_ = importer_->ReadFile(path, joinVertices ? kSteps | aiProcess_JoinIdenticalVertices : kSteps);
     if (!scene_) throw EImportError(path + ": " + importer_->GetErrorString());
     if (scene_->mNumMeshes == 0) throw EImportError(path + ": no triangle meshes in the file");
 }
@@ -156,32 +148,35 @@ const aiAnimation* PickAnimation(const aiScene& scene, const std::string& wanted
 
 std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options,
                                              ImportProgress progress) {
+    const bool join = options.JoinVertices;
     if (options.Models.size() == 1) {
         const std::string& path = options.Models.front();
-        const int keyframes = StoredKeyframes(path);
-        if (keyframes > 1 && options.Animation.empty()) {
+        const int stored = StoredKeyframes(path);
+        if (stored > 1 && options.Animation.empty()) {
+            const std::size_t keyframes =
+                limited(static_cast<std::size_t>(stored), options.FrameLimit);
             std::vector<MeshFrame> frames;
-            for (int k = 0; k < keyframes; ++k) {
-                const ModelScene model(path, k);
+            for (std::size_t k = 0; k < keyframes; ++k) {
+                const ModelScene model(path, static_cast<int>(k), join);
                 frames.push_back(ScenePose(model.scene(), nullptr).At(0.0));
                 requireMeshes(frames.back(), path);
-                progress(static_cast<std::size_t>(k) + 1, static_cast<std::size_t>(keyframes));
+                progress(k + 1, keyframes);
             }
             return frames;
         }
-        const ModelScene model(path);
+        const ModelScene model(path, 0, join);
         const aiAnimation* animation = PickAnimation(model.scene(), options.Animation, path);
-        std::vector<MeshFrame> frames =
-            importAnimation(model, path, animation, options.Fps, progress);
+        std::vector<MeshFrame> frames = importAnimation(model, path, animation, options, progress);
         requireMeshes(frames.front(), path);
         return frames;
     }
 
     std::vector<std::string> paths = options.Models;
     std::sort(paths.begin(), paths.end(), NaturalLess);
+    paths.resize(limited(paths.size(), options.FrameLimit));
     std::vector<MeshFrame> frames;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const ModelScene model(paths[i]);
+        const ModelScene model(paths[i], 0, join);
         frames.push_back(ScenePose(model.scene(), nullptr).At(0.0));
         requireMeshes(frames.back(), paths[i]);
         progress(i + 1, paths.size());

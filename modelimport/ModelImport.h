@@ -29,6 +29,12 @@ struct ImportOptions {
     std::vector<std::string> Models;
     double Fps = 60.0;
     std::string Animation; // a name or an index; empty for the file's first
+    // At most this many frames, the first ones (a picture of a model wants its first
+    // pose only); 0 for every frame.
+    std::size_t FrameLimit = 0;
+    // Faces that meet share their vertices, as smooth shading wants; a picture drawn in
+    // facets does without, and a large model comes in several times faster.
+    bool JoinVertices = true;
     ImportLimits Limits;   // not the child's to know: it runs under them
 };
 

@@ -59,6 +59,7 @@ TEST(Command, HelpVersionAndUsageErrors) {
         {{"bogus"}},
         {{"render", "a.gms"}},                                   // no -o
         {{"render", "a.gms", "-o", "a.png", "--size", "0x5"}},   // no such size
+        {{"render", "a.gms", "-o", "a.png", "--size", "16385x5"}}, // larger than GL's largest
         {{"render", "a.gms", "-o", "a.png", "--sheet", "4by4"}}, // no such sheet
         {{"render", "a.gms", "-o", "a.png", "--sheet", "2x2", "--frame", "1"}},
         {{"export", "a.gms", "-o", "a.obj", "--all", "--frame", "1"}},

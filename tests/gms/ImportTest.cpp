@@ -111,6 +111,42 @@ TEST(Import, KeyframeModelGivesOneFramePerKeyframe) {
     }
 }
 
+// A picture's import: the first frame alone, its faces' corners (shared or not, as the file
+// has them) where the full import puts them.
+TEST(Import, FirstPoseOnlyIsTheFullImportsFirstFrame) {
+    TempFolder folder;
+    const std::string keyframes = (folder.path() / "lift.md2").string();
+    WriteMd2(keyframes, 5);
+    const std::string skinned = (folder.path() / "strip.gltf").string();
+    WriteTwoBoneGltf(skinned);
+    const std::string morph = (folder.path() / "grow.gltf").string();
+    WriteMorphGltf(morph, 0.5f, true);
+    const std::string cube = (folder.path() / "cube.obj").string();
+    WriteObj(cube, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}},
+             {{0, 1, 2}, {0, 2, 3}, {0, 1, 5}, {0, 5, 4}});
+    for (const std::string& path : {keyframes, skinned, morph, cube}) {
+        SCOPED_TRACE(path);
+        const MeshFrame full = Import({path}, 4.0).front();
+        ImportOptions options;
+        options.Models = {path};
+        options.Fps = 4.0;
+        options.FrameLimit = 1;
+        options.JoinVertices = false;
+        const std::vector<MeshFrame> first = ImportModels(options, noProgress);
+        ASSERT_EQ(first.size(), 1u);
+        const MeshFrame& f = first.front();
+        ASSERT_EQ(f.Faces.size(), full.Faces.size());
+        for (std::size_t i = 0; i < f.Faces.size(); ++i) {
+            const TFace& a = f.Faces[i];
+            const TFace& b = full.Faces[i];
+            for (const auto& [mine, theirs] : {std::pair{a.a, b.a}, {a.b, b.b}, {a.c, b.c}})
+                ExpectNear(f.Vertices[static_cast<std::size_t>(mine)],
+                           full.Vertices[static_cast<std::size_t>(theirs)]);
+            ExpectNear(f.FaceNormals[i], full.FaceNormals[i]);
+        }
+    }
+}
+
 TEST(Import, SequenceTakesFilesInNaturalOrderOneFrameEach) {
     TempFolder folder;
     std::vector<std::string> paths;

@@ -97,27 +97,47 @@ void WriteObj(const std::string& path, const std::vector<TVertex>& vertices,
     writeBytes(path, text);
 }
 
-void WriteMd2(const std::string& path, int frames) {
-    constexpr std::int32_t kVertices = 3, kHeader = 68;
-    constexpr std::int32_t kFrameSize = 40 + 4 * kVertices;
+void WriteKeyframeMd2(const std::string& path, const std::vector<std::vector<TVertex>>& frames,
+                      const std::vector<TFace>& faces) {
+    const auto vertexCount = static_cast<std::int32_t>(frames.front().size());
+    const auto faceCount = static_cast<std::int32_t>(faces.size());
+    const auto frameCount = static_cast<std::int32_t>(frames.size());
+    constexpr std::int32_t kHeader = 68;
+    const std::int32_t frameSize = 40 + 4 * vertexCount;
     std::string body;
     const std::int32_t texCoords = kHeader;
-    for (const std::int16_t st : {0, 0, 1, 0, 0, 1})
+    for (const std::int16_t st : {0, 0})
         put(body, st);
     const std::int32_t triangles = kHeader + static_cast<std::int32_t>(body.size());
-    for (const std::int16_t index : {0, 1, 2, 0, 1, 2}) // corners, then texture coordinates
-        put(body, index);
+    for (const TFace& f : faces) {
+        for (const std::int32_t corner : {f.a, f.b, f.c})
+            put(body, static_cast<std::int16_t>(corner));
+        for (int k = 0; k < 3; ++k) // every corner on the one texture coordinate
+            put(body, std::int16_t{0});
+    }
     const std::int32_t frameStart = kHeader + static_cast<std::int32_t>(body.size());
-    for (int k = 0; k < frames; ++k) {
-        for (const float scale : {1.0f, 1.0f, 1.0f})
-            put(body, scale);
-        for (const float translate : {0.0f, 0.0f, static_cast<float>(k)})
-            put(body, translate);
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        // Each frame's corners as bytes over its own box: scale and translate per frame, the
+        // scale 1 where the box fits in a byte, so whole numbers stay exact.
+        std::array<float, 3> low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
+        for (const TVertex& v : frames[k])
+            for (int a = 0; a < 3; ++a) {
+                low[a] = std::min(low[a], (&v.x)[a]);
+                high[a] = std::max(high[a], (&v.x)[a]);
+            }
+        std::array<float, 3> scale{};
+        for (int a = 0; a < 3; ++a) {
+            scale[a] = high[a] - low[a] > 255.0f ? (high[a] - low[a]) / 255.0f : 1.0f;
+            put(body, scale[a]);
+        }
+        for (int a = 0; a < 3; ++a)
+            put(body, low[a]);
         char name[16] = {};
-        std::snprintf(name, sizeof name, "frame%d", k);
+        std::snprintf(name, sizeof name, "frame%d", static_cast<int>(k % 1000));
         body.append(name, sizeof name);
-        for (const auto& corner : {std::array<std::uint8_t, 3>{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}) {
-            body.append(reinterpret_cast<const char*>(corner.data()), 3);
+        for (const TVertex& v : frames[k]) {
+            for (int a = 0; a < 3; ++a)
+                body += static_cast<char>(std::lround(((&v.x)[a] - low[a]) / scale[a]));
             body += '\0'; // normal index
         }
     }
@@ -127,10 +147,20 @@ void WriteMd2(const std::string& path, int frames) {
     const std::int32_t end = kHeader + static_cast<std::int32_t>(body.size());
 
     std::string file = "IDP2";
-    for (const std::int32_t field : {8, 4, 4, kFrameSize, 0, kVertices, 3, 1, 1, frames, kHeader,
-                                     texCoords, triangles, frameStart, commands, end})
+    for (const std::int32_t field : {8, 4, 4, frameSize, 0, vertexCount, 1, faceCount, 1,
+                                     frameCount, kHeader, texCoords, triangles, frameStart,
+                                     commands, end})
         put(file, field);
     writeBytes(path, file + body);
+}
+
+void WriteMd2(const std::string& path, int frames) {
+    std::vector<std::vector<TVertex>> corners;
+    for (int k = 0; k < frames; ++k) {
+        const auto z = static_cast<float>(k);
+        corners.push_back({{0, 0, z}, {10, 0, z}, {0, 10, z}});
+    }
+    WriteKeyframeMd2(path, corners, {{0, 1, 2}});
 }
 
 void WriteTwoBoneGltf(const std::string& path) {

@@ -12,6 +12,11 @@
 void WriteObj(const std::string& path, const std::vector<TVertex>& vertices,
               const std::vector<TFace>& faces);
 
+// An MD2 file of keyframes of the same triangles, each keyframe's corners (the file's own
+// axes) stored as bytes over that keyframe's box.
+void WriteKeyframeMd2(const std::string& path, const std::vector<std::vector<TVertex>>& frames,
+                      const std::vector<TFace>& faces);
+
 // An MD2 file of one triangle with `frames` keyframes; keyframe k lifts the triangle by k
 // along the file's own up axis (MD2's Z): its corners are (0, 0, k), (10, 0, k), (0, 10, k).
 void WriteMd2(const std::string& path, int frames);

@@ -11,6 +11,10 @@ struct ProgramRun {
 
 ProgramRun RunGms(const std::vector<std::string>& arguments);
 
+// The same where no thread can be had: every thread's stack, which the C library sizes by
+// the stack limit, would be larger than any address space.
+ProgramRun RunGmsWithoutThreads(const std::vector<std::string>& arguments);
+
 // The same with standard output and standard error on a terminal (a pseudo-terminal);
 // what the program wrote there is in `out`, as the terminal got it.
 ProgramRun RunGmsOnTerminal(const std::vector<std::string>& arguments);

@@ -1,0 +1,61 @@
+#include "Commands.h"
+
+#include <regex>
+
+namespace {
+
+constexpr int kMaxPicture = 16384;
+
+bool ParsePair(const std::string& text, int& first, int& second) {
+    static const std::regex pair("([0-9]{1,5})x([0-9]{1,5})");
+    std::smatch m;
+    if (!std::regex_match(text, m, pair)) return false;
+    first = std::stoi(m[1]);
+    second = std::stoi(m[2]);
+    return first >= 1 && second >= 1 && first <= kMaxPicture && second <= kMaxPicture;
+}
+
+} // namespace
+
+const char* const kAxes =
+    "GMS files are Z-up, as the viewer shows them (it turns every object -90 degrees about X).\n"
+    "assimp hands every format over Y-up, so import turns (x, y, z) into (x, -z, y) and an\n"
+    "imported model stands in the viewer as it stood in its tool; export turns it back.";
+
+CLI::Option* AddPairOption(CLI::App& command, const std::string& name, int& first, int& second,
+                           const std::string& what, const std::string& description) {
+    return command
+        .add_option_function<std::string>(
+            name,
+            [&first, &second, name, what](const std::string& text) {
+                if (!ParsePair(text, first, second))
+                    throw CLI::ValidationError(name, "expected " + what +
+                                                         ", two numbers of 1 to " +
+                                                         std::to_string(kMaxPicture) +
+                                                         " such as 4x4");
+            },
+            description)
+        ->type_name(what);
+}
+
+void AddLimitOptions(CLI::App& command, ImportLimits& limits) {
+    command
+        .add_option("--time-limit", limits.Seconds,
+                    "seconds assimp may take over a model before it is stopped (default 60, "
+                    "or KORVELDWARF_IMPORT_SECONDS)")
+        ->check(CLI::Range(0.001, 1e9));
+    command
+        .add_option_function<std::string>(
+            "--memory-limit",
+            [&limits](const std::string& text) {
+                try {
+                    limits.Bytes = ParseByteSize(text);
+                } catch (const std::invalid_argument&) {
+                    throw CLI::ValidationError("--memory-limit",
+                                               "expected a size such as 8G, 512M or 4096K");
+                }
+            },
+            "memory assimp may take over a model, such as 8G (default 4G, or "
+            "KORVELDWARF_IMPORT_MEMORY)")
+        ->type_name("SIZE");
+}
