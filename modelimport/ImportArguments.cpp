@@ -26,6 +26,9 @@ std::vector<std::string> ImportArguments(const ImportOptions& options) {
     std::vector<std::string> arguments{
         "--fps",         number(options.Fps),
         "--animation",   options.Animation,
+        "--up",          options.Up,
+        "--front",       options.Front,
+        "--place",       options.KeepPlace ? "keep" : "floor",
         "--frame-limit", std::to_string(options.FrameLimit),
         "--join",        options.JoinVertices ? "yes" : "no",
         "--"};
@@ -42,6 +45,9 @@ ImportOptions ImportOptionsFrom(const std::vector<std::string>& arguments) {
         const std::string& value = arguments[i + 1];
         if (name == "--fps") options.Fps = parseNumber(value);
         else if (name == "--animation") options.Animation = value;
+        else if (name == "--up") options.Up = value;
+        else if (name == "--front") options.Front = value;
+        else if (name == "--place") options.KeepPlace = value == "keep";
         else if (name == "--frame-limit") options.FrameLimit = static_cast<std::size_t>(parseNumber(value));
         else if (name == "--join") options.JoinVertices = value == "yes";
         else throw std::invalid_argument("unknown option " + name);

@@ -100,8 +100,9 @@ std::uint64_t ParseByteSize(const std::string& text) {
     return value << shift;
 }
 
-// The child's standard input and error are /dev/null, its output the pipe; signals are
-// back at their defaults whatever ours are (a viewer may ignore SIGPIPE).
+// The child's standard input is /dev/null, its output the pipe, its standard error ours
+// (for the import's warnings); signals are back at their defaults whatever ours are (a
+// viewer may ignore SIGPIPE).
 ImportChild::ImportChild(const std::string& command, const std::vector<std::string>& arguments,
                          const ImportLimits& limits)
     : limits_(limits) {
@@ -125,7 +126,6 @@ ImportChild::ImportChild(const std::string& command, const std::vector<std::stri
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, all;

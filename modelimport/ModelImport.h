@@ -3,12 +3,19 @@
 //
 // One model file: a keyframe model (MD2, MD3, Quake MDL) gives one frame per stored
 // keyframe; a scene with an animation (bones, node moves, morph targets) gives one frame
-// per 1/fps seconds of it; anything else one frame. Several files: one frame each, in
-// natural name order (walk_2 before walk_10).
+// per 1/fps seconds of it; anything else one frame. A Quake III player (its folder, or its
+// three part files) gives one character, its animation.cfg's ranges the animations.
+// Several other files: one frame each, in natural name order (walk_2 before walk_10).
+// Each model is turned to face our front (see Facing.h), and unless kept in place stands
+// on the floor in the middle; its size stays steady through the frames (see Standing.h).
+// What GMS cannot carry (textures, materials, vertex colours), a model assembled from
+// parts or turned by its format's own rule is told once per file on standard error, as
+// "FILE: warning: ...".
 //
 // assimp reads outside files, and a broken one can crash it, hang it or make it take all
 // memory: so it runs in a child process of ours, korveldwarf-import, under the limits
-// below, able to read files and to write only to the pipe back to us.
+// below, able to read files and to write only to the pipe back to us (and its warnings
+// to our standard error).
 
 #include "MeshFrame.h"
 
@@ -28,7 +35,9 @@ struct ImportLimits {
 struct ImportOptions {
     std::vector<std::string> Models;
     double Fps = 60.0;
-    std::string Animation; // a name or an index; empty for the file's first
+    std::string Animation;  // a name or an index; empty for the file's first
+    std::string Up, Front;  // "+x", "-y", ...: the model's own axes; empty for its format's
+    bool KeepPlace = false; // the file's coordinates as they are, not placed on the floor
     // At most this many frames, the first ones (a picture of a model wants its first
     // pose only); 0 for every frame.
     std::size_t FrameLimit = 0;

@@ -4,6 +4,7 @@
 #include "AssimpImport.h"
 #include "TempFolder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -11,12 +12,14 @@ namespace {
 
 void noProgress(std::size_t, std::size_t) {}
 
+// In the files' own places, so positions can be worked out by hand.
 std::vector<MeshFrame> Import(std::vector<std::string> models, double fps = 60.0,
                               const std::string& animation = "") {
     ImportOptions options;
     options.Models = std::move(models);
     options.Fps = fps;
     options.Animation = animation;
+    options.KeepPlace = true;
     return ImportModels(options, noProgress);
 }
 
@@ -26,7 +29,7 @@ void ExpectNear(const TVertex& actual, TVertex expected) {
     EXPECT_NEAR(actual.z, expected.z, 1e-5);
 }
 
-// The skinned strip, in our axes: glTF's (x, y, z) is our (x, -z, y).
+// The skinned strip, in our axes: glTF's (x, y, z) is our (-x, z, y).
 TEST(Import, TwoBoneSkinFollowsItsBonesAtEachFrame) {
     TempFolder folder;
     const std::string path = (folder.path() / "strip.gltf").string();
@@ -39,16 +42,16 @@ TEST(Import, TwoBoneSkinFollowsItsBonesAtEachFrame) {
         SCOPED_TRACE("frame " + std::to_string(k));
         const double angle = 22.5 * static_cast<double>(k) * 3.14159265358979 / 180.0;
         const MeshFrame& f = frames[k];
-        ASSERT_EQ(f.Vertices.size(), 4u);
+        ASSERT_GE(f.Vertices.size(), 4u); // and the one that keeps the size steady
         ASSERT_EQ(f.Faces.size(), 2u);
         // Around the tip's joint (0, 1, 0): a point (x, 1 + y) goes to (x c - y s, 1 + x s + y c).
         const auto turned = [angle](double x, double y) {
-            return TVertex{static_cast<float>(x * std::cos(angle) - y * std::sin(angle)), 0.0f,
+            return TVertex{static_cast<float>(y * std::sin(angle) - x * std::cos(angle)), 0.0f,
                            static_cast<float>(1 + x * std::sin(angle) + y * std::cos(angle))};
         };
-        ExpectNear(f.Vertices[0], {1, 0, 0});
+        ExpectNear(f.Vertices[0], {-1, 0, 0});
         const TVertex tipOfMiddle = turned(1, 0);
-        ExpectNear(f.Vertices[1], {(1 + tipOfMiddle.x) / 2, 0, (1 + tipOfMiddle.z) / 2});
+        ExpectNear(f.Vertices[1], {(tipOfMiddle.x - 1) / 2, 0, (1 + tipOfMiddle.z) / 2});
         ExpectNear(f.Vertices[2], turned(1, 1));
         ExpectNear(f.Vertices[3], turned(0, 1));
     }
@@ -81,9 +84,22 @@ TEST(Import, MorphTargetAtHalfWeightMovesHalfWay) {
     ASSERT_EQ(frames.size(), 1u);
     ASSERT_EQ(frames[0].Vertices.size(), 3u);
     ExpectNear(frames[0].Vertices[0], {0, 0, 0});
-    ExpectNear(frames[0].Vertices[1], {1, 0, 0});
-    // (0, 1, 0) moved by half of (0, 0, 2): (0, 1, 1), our (0, -1, 1).
-    ExpectNear(frames[0].Vertices[2], {0, -1, 1});
+    ExpectNear(frames[0].Vertices[1], {-1, 0, 0});
+    // (0, 1, 0) moved by half of (0, 0, 2): (0, 1, 1), our (0, 1, 1).
+    ExpectNear(frames[0].Vertices[2], {0, 1, 1});
+}
+
+// assimp gives an FBX shape key the weight 1 whatever the file holds; Blender's rest shape,
+// the key at 0, is what the import shows.
+TEST(Import, FbxShapeKeyWithoutAnimationStandsAtRest) {
+    TempFolder folder;
+    const std::string path = (folder.path() / "key.fbx").string();
+    WriteShapeKeyFbx(path, 0);
+    const std::vector<MeshFrame> frames = Import({path});
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(frames[0].Vertices.size(), 3u);
+    for (const TVertex& v : frames[0].Vertices)
+        EXPECT_FLOAT_EQ(v.y, 0.0f) << "the key moves a corner along its Z, our Y";
 }
 
 TEST(Import, MorphAnimationBlendsTheTargetAtEachFrame) {
@@ -93,22 +109,44 @@ TEST(Import, MorphAnimationBlendsTheTargetAtEachFrame) {
     const std::vector<MeshFrame> frames = Import({path}, 4.0);
     ASSERT_EQ(frames.size(), 4u);
     for (int k = 0; k < 4; ++k) // the weight k / 4 moves (0, 1, 0) up by 2 k / 4
-        ExpectNear(frames[static_cast<std::size_t>(k)].Vertices[2], {0, -0.5f * k, 1});
+        ExpectNear(frames[static_cast<std::size_t>(k)].Vertices[2], {0, 0.5f * k, 1});
 }
 
+// MD2 and Quake MDL through assimp, one import per keyframe; Z-up like GMS, their front
+// turned to ours about Z, so the lift along Z stays a lift.
 TEST(Import, KeyframeModelGivesOneFramePerKeyframe) {
     TempFolder folder;
-    const std::string path = (folder.path() / "lift.md2").string();
-    WriteMd2(path, 5);
-    EXPECT_EQ(StoredKeyframes(path), 5);
-    const std::vector<MeshFrame> frames = Import({path});
-    ASSERT_EQ(frames.size(), 5u);
-    // MD2 is Z-up like GMS: the keyframes come through in the file's own axes.
-    for (int k = 0; k < 5; ++k) {
-        ASSERT_EQ(frames[k].Vertices.size(), 3u);
-        for (const TVertex& v : frames[k].Vertices)
-            EXPECT_FLOAT_EQ(v.z, static_cast<float>(k));
+    const std::string md2 = (folder.path() / "lift.md2").string();
+    WriteMd2(md2, 5);
+    const std::string mdl = (folder.path() / "lift.mdl").string();
+    WriteMdl(mdl, 5);
+    std::vector<std::vector<TVertex>> corners; // of the last keyframe's face, per file
+    for (const std::string& path : {md2, mdl}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(StoredKeyframes(path), 5);
+        const std::vector<MeshFrame> frames = Import({path});
+        ASSERT_EQ(frames.size(), 5u);
+        for (int k = 0; k < 5; ++k) {
+            ASSERT_EQ(frames[k].Faces.size(), 1u);
+            for (const TVertex& v : frames[k].Vertices)
+                EXPECT_FLOAT_EQ(v.z, static_cast<float>(k));
+        }
+        const TFace& f = frames.back().Faces[0];
+        corners.push_back({});
+        for (const std::int32_t c : {f.a, f.b, f.c})
+            corners.back().push_back(frames.back().Vertices[static_cast<std::size_t>(c)]);
     }
+    // The same triangle either way, wound alike: assimp's turn of MD2 and ours of MDL agree.
+    ASSERT_EQ(corners.size(), 2u);
+    std::rotate(corners[1].begin(),
+                std::find_if(corners[1].begin(), corners[1].end(),
+                             [&](const TVertex& v) {
+                                 return v.x == corners[0][0].x && v.y == corners[0][0].y;
+                             }),
+                corners[1].end());
+    for (int c = 0; c < 3; ++c)
+        ExpectNear(corners[1][static_cast<std::size_t>(c)],
+                   corners[0][static_cast<std::size_t>(c)]);
 }
 
 // A picture's import: the first frame alone, its faces' corners (shared or not, as the file
@@ -132,6 +170,7 @@ TEST(Import, FirstPoseOnlyIsTheFullImportsFirstFrame) {
         options.Fps = 4.0;
         options.FrameLimit = 1;
         options.JoinVertices = false;
+        options.KeepPlace = true; // placed, the one frame would stand as only it needs
         const std::vector<MeshFrame> first = ImportModels(options, noProgress);
         ASSERT_EQ(first.size(), 1u);
         const MeshFrame& f = first.front();
