@@ -17,6 +17,20 @@
 
 namespace {
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory before main:
+// under a limit on it every allocation would fail, so its build does without.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // What reading a file, holding memory and running threads take, and what the C and C++
 // libraries call on their own (the time, a random seed, their signal masks).
 constexpr int kAllowed[] = {
@@ -45,8 +59,10 @@ void check(int result, const char* what) {
 void LimitProcess(double seconds, std::uint64_t bytes) {
     // Ended with us: a parent that dies leaves no import running on.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const rlimit memory{bytes, bytes};
-    setrlimit(RLIMIT_AS, &memory);
+    if (!kAddressSanitizer) {
+        const rlimit memory{bytes, bytes};
+        setrlimit(RLIMIT_AS, &memory);
+    }
     const auto cores = std::max(1u, std::thread::hardware_concurrency());
     const auto processor = static_cast<rlim_t>(std::ceil(seconds * cores));
     const rlimit time{processor, processor + 1}; // SIGXCPU, then SIGKILL a second later
