@@ -6,6 +6,7 @@
 #include "Render.h"
 #include "VideoRender.h"
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <regex>
@@ -24,6 +25,12 @@ std::string ExtensionOf(const std::string& path) {
     const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
     return path.substr(dot);
+}
+
+bool IsPngName(std::string extension) {
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".png";
 }
 
 void PrintNote(const std::string& note) {
@@ -63,7 +70,7 @@ void CheckOutput(RenderCommandOptions& options, const CLI::App& command) {
     const std::string extension = ExtensionOf(options.Output);
     options.Format = VideoFormatFor(options.Output);
     const bool png = !options.Format;
-    if (png && !extension.empty() && extension != ".png" && extension != ".PNG")
+    if (png && !extension.empty() && !IsPngName(extension))
         throw CLI::ValidationError("--output", "no format for \"" + extension +
                                                    "\"; the known ones are .png, " +
                                                    KnownVideoExtensions());

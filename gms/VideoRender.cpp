@@ -59,7 +59,7 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
             }
         pipeline.Finish();
     }
-    interruption.ThrowIfInterrupted();
     encoder->Finish();
+    interruption.ThrowIfInterrupted();
     file.commit();
 }

@@ -313,8 +313,6 @@ ReadFrames readPlayer(const PlayerFiles& files, const std::string& name,
                       const ImportOptions& options, ImportProgress progress) {
     ImportWarning(name, "a Quake III player: lower.md3, upper.md3 and head.md3 joined at "
                         "tag_torso and tag_head");
-    for (const std::string* part : {&files.Lower, &files.Upper, &files.Head})
-        if (hasShaders(ReadMd3(*part))) WarnLeftOut(*part, "textures");
     ReadFrames read{ImportPlayer(files, options.Animation, options.Fps, progress), kQuakeFacing,
                     true};
     read.Frames.resize(limited(read.Frames.size(), options.FrameLimit));

@@ -1,5 +1,6 @@
 // Import through assimp: what each kind of model becomes, worked out by hand.
 
+#include "Imported.h"
 #include "ModelFiles.h"
 #include "AssimpImport.h"
 #include "TempFolder.h"
@@ -12,15 +13,9 @@ namespace {
 
 void noProgress(std::size_t, std::size_t) {}
 
-// In the files' own places, so positions can be worked out by hand.
 std::vector<MeshFrame> Import(std::vector<std::string> models, double fps = 60.0,
                               const std::string& animation = "") {
-    ImportOptions options;
-    options.Models = std::move(models);
-    options.Fps = fps;
-    options.Animation = animation;
-    options.KeepPlace = true;
-    return ImportModels(options, noProgress);
+    return ImportInPlace(std::move(models), animation, fps);
 }
 
 void ExpectNear(const TVertex& actual, TVertex expected) {
