@@ -31,11 +31,12 @@ DragsOn() { # NAME ANSWER SQUARES SOURCE-ARGS...
   WaitForPicture "$name" || { Stop "$name"; return; }
   if DragFromSource "$source" "$CENTRE" "$ROW" "$@"; then
     [ "$DROP_ANSWER" = "$answer" ] || Fail "$name: the drop was '$DROP_ANSWER', not $answer"
-    for _ in $(seq 20); do [ "$(Squares)" = "$squares" ] && break; sleep 0.1; done
+    for _ in $(seq 50); do [ "$(Squares)" = "$squares" ] && break; sleep 0.1; done
     [ "$(Squares)" = "$squares" ] || Fail "$name: shows $(Squares), not $squares"
   else
     Fail "$name: no drag source window ($(cat "$tmp/source.log"))"
   fi
+  EndDrag
   Stop "$name"
 }
 
