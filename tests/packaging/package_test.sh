@@ -7,12 +7,13 @@
 set -u
 here=$(dirname "$(readlink -f "$0")")
 source "$here/../app/xserver.sh"
+RunOnOwnXServer "" "$0" "$@"
 source "$here/layout.sh"
 failures=0
 Fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 tmp=$(mktemp -d)
-trap 'StopXServer; rm -rf "$tmp"' EXIT
+trap 'StopProgram; rm -rf "$tmp"' EXIT
 build=$(readlink -f "$1") version=$2
 (cd "$tmp" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out") >"$tmp/cpack.log" 2>&1 ||
   { cat "$tmp/cpack.log"; exit 1; }
@@ -46,7 +47,6 @@ scene=$(cd "$prefix/share/korveldwarf/scene" && find . -name '*.gms' | sort)
   Fail "gms info tells of $(grep -c '^  frames ' "$tmp/info") of the scene's $(echo "$scene" | wc -l) files"
 CheckThumbnails "$prefix"
 CheckVideo "$prefix"
-StartXServer
 CheckSceneFound "$prefix/bin/korveldwarf"
 
 [ "$failures" -eq 0 ] && echo "the package is complete"
