@@ -87,9 +87,13 @@ struct FrameBox {
 };
 
 // Branch-free, so it runs at the speed of memory; a NaN never compares and is left out.
+// The vertices a short file does not hold read as 0; they are not walked.
 FrameBox boxOf(const TGLMesh& frame) {
     FrameBox b;
-    for (std::int32_t i = 0; i < frame.VertexCount; ++i) {
+    if (frame.HeldVertices < frame.VertexCount)
+        for (int k = 0; k < 3; ++k)
+            b.low[k] = b.high[k] = 0.0f;
+    for (std::int32_t i = 0; i < frame.HeldVertices; ++i) {
         const float c[3] = {frame.Vertices[i].x, frame.Vertices[i].y, frame.Vertices[i].z};
         for (int k = 0; k < 3; ++k) {
             b.low[k] = c[k] < b.low[k] ? c[k] : b.low[k];
@@ -117,12 +121,17 @@ std::string gmsEntry(const std::string& path, bool json) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    Range vertices, faces, extent;
+    Range vertices, faces, extent, supplied;
     Range box[3];
-    for (const TGLMesh* frame : *animation.Meshes) {
+    bool short_ = false; // a frame claims more vertices than the file gives it
+    for (std::size_t f = 0; f < animation.Meshes->size(); ++f) {
+        const TGLMesh* frame = (*animation.Meshes)[f];
         vertices.add(frame->VertexCount);
         faces.add(frame->FaceCount);
         extent.add(frame->Extent);
+        const std::int64_t read = report.Blocks[f].RecordsRead[kGmsVertices];
+        supplied.add(static_cast<double>(read));
+        short_ = short_ || read < frame->VertexCount;
     }
     for (const FrameBox& b : boxesOf(*animation.Meshes))
         for (int k = 0; k < 3; ++k)
@@ -140,6 +149,9 @@ std::string gmsEntry(const std::string& path, bool json) {
     e.add("frames", std::to_string(frames), std::to_string(frames));
     const char* differ = vertices.low != vertices.high ? " (the frames differ)" : "";
     e.add("vertices", vertices.text(false) + differ, vertices.text(true));
+    if (short_)
+        e.add("supplied", supplied.text(false) + " (the file holds fewer vertices than it claims)",
+              supplied.text(true));
     e.add("faces", faces.text(false), faces.text(true));
     e.add("extent", extent.text(false), extent.text(true));
     if (box[0].low <= box[0].high) {

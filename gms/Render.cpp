@@ -34,7 +34,8 @@ Box drawnBox(const TGLMultyMesh& animation) {
     for (const TGLMesh* frame : *animation.Meshes) {
         const double s = frame->Extent;
         if (!std::isfinite(s)) continue;
-        for (std::int32_t i = 0; i < frame->VertexCount; ++i) {
+        // The vertices a short file does not hold are 0, and no face uses them.
+        for (std::int32_t i = 0; i < frame->HeldVertices; ++i) {
             const TVertex& v = frame->Vertices[i];
             const std::array<double, 3> p{-v.x * s, v.z * s, v.y * s};
             if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
@@ -180,14 +181,17 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
             const Camera camera = framing(box, static_cast<double>(options.Width) / options.Height);
             drawFrame(animation, options.Frame, camera, 0, 0, options.Width, options.Height);
         } else {
-            // Cells of one size from the top left; pixels left over stay background.
-            const int cellWidth = options.Width / options.Columns;
-            const int cellHeight = options.Height / options.Rows;
+            // Cells of one size from the top left; pixels left over stay background. Fewer
+            // frames than cells take as many cells as there are frames, as large as fit.
+            const int columns = std::min(options.Columns, count);
+            const int rows = std::min(options.Rows, (count + columns - 1) / columns);
+            const int cellWidth = options.Width / columns;
+            const int cellHeight = options.Height / rows;
             const Camera camera = framing(box, static_cast<double>(cellWidth) / cellHeight);
-            const std::vector<int> frames = SheetFrames(count, options.Columns * options.Rows);
+            const std::vector<int> frames = SheetFrames(count, columns * rows);
             for (std::size_t i = 0; i < frames.size(); ++i) {
-                const int column = static_cast<int>(i) % options.Columns;
-                const int row = static_cast<int>(i) / options.Columns;
+                const int column = static_cast<int>(i) % columns;
+                const int row = static_cast<int>(i) / columns;
                 const int x = column * cellWidth;
                 const int y = options.Height - (row + 1) * cellHeight;
                 drawFrame(animation, frames[i], camera, x, y, cellWidth, cellHeight);

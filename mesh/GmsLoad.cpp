@@ -37,6 +37,7 @@ constexpr std::int64_t kSmallestAverageBlock = 256;
 void readSequentially(const GmsFile& file, std::vector<TGLMesh*>& frames,
                       const GmsParseSettings& settings, std::size_t chunkBytes) {
     GmsWindowSource source(file.fd(), file.regular(), 0, chunkBytes);
+    if (file.regular()) source.endAt(file.size());
     GmsParser parser(frames, settings);
     GmsWindow window;
     while (source.next(window))
@@ -89,9 +90,10 @@ bool findBlockStartsIn(GmsWindowSource& source, std::int64_t from, std::int64_t 
 }
 
 // The same, read into `buffer`, which it gives back.
-bool findBlockStarts(int fd, std::int64_t from, std::int64_t to, std::size_t most,
+bool findBlockStarts(int fd, std::int64_t fileSize, std::int64_t from, std::int64_t to, std::size_t most,
                      std::size_t chunkBytes, GmsBuffer& buffer, std::vector<BlockStart>& found) {
     GmsWindowSource source(fd, true, from > 0 ? from - 1 : 0, chunkBytes, std::move(buffer));
+    source.endAt(fileSize);
     source.limitLines(kReadsInLongestSharedLine * chunkBytes);
     const bool fewEnough = findBlockStartsIn(source, from, to, most, found);
     buffer = source.takeBuffer();
@@ -119,6 +121,7 @@ BlockRead readBlock(const GmsFile& file, const BlockStart& start, std::int64_t n
     BlockRead read;
     try {
         GmsWindowSource source(file.fd(), true, start.body, readBytes, std::move(buffer));
+        source.endAt(file.size());
         if (next < std::numeric_limits<std::int64_t>::max())
             source.limitLines(kReadsInLongestSharedLine * chunkBytes);
         if (settings.report) settings.report = &read.report;
@@ -180,7 +183,7 @@ bool readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
                                     : size * static_cast<std::int64_t>(r + 1) / ranges;
         const auto most =
             static_cast<std::size_t>((std::min(to, size) - from) / kSmallestAverageBlock + 1);
-        if (!findBlockStarts(file.fd(), from, to, most, chunkBytes,
+        if (!findBlockStarts(file.fd(), size, from, to, most, chunkBytes,
                              buffers[static_cast<std::size_t>(worker)], found[r]))
             fewEnough = false;
     });

@@ -85,7 +85,7 @@ void AssignFrames(TGLMultyMesh& animation, const std::vector<MeshFrame>& frames)
             frame.Faces.size() > std::numeric_limits<std::int32_t>::max())
             throw EOutOfMemory();
         auto& mesh = *meshes.emplace_back(std::make_unique<TGLMesh>());
-        mesh.VertexCount = static_cast<std::int32_t>(frame.Vertices.size());
+        mesh.VertexCount = mesh.HeldVertices = static_cast<std::int32_t>(frame.Vertices.size());
         mesh.FaceCount = static_cast<std::int32_t>(frame.Faces.size());
         if (!FrameBlockBytes(mesh.VertexCount, mesh.FaceCount, sizeof(void*) * 8, mesh.BlockBytes))
             throw EOutOfMemory();

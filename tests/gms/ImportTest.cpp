@@ -11,12 +11,14 @@ namespace {
 
 void noProgress(std::size_t, std::size_t) {}
 
+// In the files' own places, so positions can be worked out by hand.
 std::vector<MeshFrame> Import(std::vector<std::string> models, double fps = 60.0,
                               const std::string& animation = "") {
     ImportOptions options;
     options.Models = std::move(models);
     options.Fps = fps;
     options.Animation = animation;
+    options.KeepPlace = true;
     return ImportModels(options, noProgress);
 }
 
@@ -26,7 +28,7 @@ void ExpectNear(const TVertex& actual, TVertex expected) {
     EXPECT_NEAR(actual.z, expected.z, 1e-5);
 }
 
-// The skinned strip, in our axes: glTF's (x, y, z) is our (x, -z, y).
+// The skinned strip, in our axes: glTF's (x, y, z) is our (-x, z, y).
 TEST(Import, TwoBoneSkinFollowsItsBonesAtEachFrame) {
     TempFolder folder;
     const std::string path = (folder.path() / "strip.gltf").string();
@@ -39,16 +41,16 @@ TEST(Import, TwoBoneSkinFollowsItsBonesAtEachFrame) {
         SCOPED_TRACE("frame " + std::to_string(k));
         const double angle = 22.5 * static_cast<double>(k) * 3.14159265358979 / 180.0;
         const MeshFrame& f = frames[k];
-        ASSERT_EQ(f.Vertices.size(), 4u);
+        ASSERT_GE(f.Vertices.size(), 4u); // and the one that keeps the size steady
         ASSERT_EQ(f.Faces.size(), 2u);
         // Around the tip's joint (0, 1, 0): a point (x, 1 + y) goes to (x c - y s, 1 + x s + y c).
         const auto turned = [angle](double x, double y) {
-            return TVertex{static_cast<float>(x * std::cos(angle) - y * std::sin(angle)), 0.0f,
+            return TVertex{static_cast<float>(y * std::sin(angle) - x * std::cos(angle)), 0.0f,
                            static_cast<float>(1 + x * std::sin(angle) + y * std::cos(angle))};
         };
-        ExpectNear(f.Vertices[0], {1, 0, 0});
+        ExpectNear(f.Vertices[0], {-1, 0, 0});
         const TVertex tipOfMiddle = turned(1, 0);
-        ExpectNear(f.Vertices[1], {(1 + tipOfMiddle.x) / 2, 0, (1 + tipOfMiddle.z) / 2});
+        ExpectNear(f.Vertices[1], {(tipOfMiddle.x - 1) / 2, 0, (1 + tipOfMiddle.z) / 2});
         ExpectNear(f.Vertices[2], turned(1, 1));
         ExpectNear(f.Vertices[3], turned(0, 1));
     }
@@ -81,9 +83,9 @@ TEST(Import, MorphTargetAtHalfWeightMovesHalfWay) {
     ASSERT_EQ(frames.size(), 1u);
     ASSERT_EQ(frames[0].Vertices.size(), 3u);
     ExpectNear(frames[0].Vertices[0], {0, 0, 0});
-    ExpectNear(frames[0].Vertices[1], {1, 0, 0});
-    // (0, 1, 0) moved by half of (0, 0, 2): (0, 1, 1), our (0, -1, 1).
-    ExpectNear(frames[0].Vertices[2], {0, -1, 1});
+    ExpectNear(frames[0].Vertices[1], {-1, 0, 0});
+    // (0, 1, 0) moved by half of (0, 0, 2): (0, 1, 1), our (0, 1, 1).
+    ExpectNear(frames[0].Vertices[2], {0, 1, 1});
 }
 
 TEST(Import, MorphAnimationBlendsTheTargetAtEachFrame) {
@@ -93,7 +95,7 @@ TEST(Import, MorphAnimationBlendsTheTargetAtEachFrame) {
     const std::vector<MeshFrame> frames = Import({path}, 4.0);
     ASSERT_EQ(frames.size(), 4u);
     for (int k = 0; k < 4; ++k) // the weight k / 4 moves (0, 1, 0) up by 2 k / 4
-        ExpectNear(frames[static_cast<std::size_t>(k)].Vertices[2], {0, -0.5f * k, 1});
+        ExpectNear(frames[static_cast<std::size_t>(k)].Vertices[2], {0, 0.5f * k, 1});
 }
 
 TEST(Import, KeyframeModelGivesOneFramePerKeyframe) {
@@ -132,6 +134,7 @@ TEST(Import, FirstPoseOnlyIsTheFullImportsFirstFrame) {
         options.Fps = 4.0;
         options.FrameLimit = 1;
         options.JoinVertices = false;
+        options.KeepPlace = true; // placed, the one frame would stand as only it needs
         const std::vector<MeshFrame> first = ImportModels(options, noProgress);
         ASSERT_EQ(first.size(), 1u);
         const MeshFrame& f = first.front();

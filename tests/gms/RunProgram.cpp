@@ -34,7 +34,8 @@ int exitCodeOf(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-ProgramRun Run(const std::vector<std::string>& arguments, bool withoutThreads) {
+ProgramRun Run(const std::vector<std::string>& arguments, const ProgramLimits& limits,
+               bool withoutThreads) {
     TempFolder folder;
     const std::string out = (folder.path() / "out").string(),
                       err = (folder.path() / "err").string();
@@ -45,6 +46,12 @@ ProgramRun Run(const std::vector<std::string>& arguments, bool withoutThreads) {
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(o, STDOUT_FILENO);
         dup2(e, STDERR_FILENO);
+        const auto limit = [](int resource, long long value) {
+            const rlimit l{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+            if (value > 0 && setrlimit(resource, &l) != 0) _exit(126);
+        };
+        limit(RLIMIT_AS, limits.addressBytes);
+        limit(RLIMIT_CPU, limits.cpuSeconds);
         if (withoutThreads) {
             rlimit stack{};
             getrlimit(RLIMIT_STACK, &stack);
@@ -63,12 +70,12 @@ ProgramRun Run(const std::vector<std::string>& arguments, bool withoutThreads) {
 
 } // namespace
 
-ProgramRun RunGms(const std::vector<std::string>& arguments) {
-    return Run(arguments, false);
+ProgramRun RunGms(const std::vector<std::string>& arguments, const ProgramLimits& limits) {
+    return Run(arguments, limits, false);
 }
 
 ProgramRun RunGmsWithoutThreads(const std::vector<std::string>& arguments) {
-    return Run(arguments, true);
+    return Run(arguments, {}, true);
 }
 
 ProgramRun RunGmsOnTerminal(const std::vector<std::string>& arguments) {

@@ -9,7 +9,13 @@ struct ProgramRun {
     std::string out, err;
 };
 
-ProgramRun RunGms(const std::vector<std::string>& arguments);
+// Limits the program runs under (setrlimit in the child); 0 is none.
+struct ProgramLimits {
+    long long addressBytes = 0; // RLIMIT_AS
+    int cpuSeconds = 0;         // RLIMIT_CPU: the program is killed past it
+};
+
+ProgramRun RunGms(const std::vector<std::string>& arguments, const ProgramLimits& limits = {});
 
 // The same where no thread can be had: every thread's stack, which the C library sizes by
 // the stack limit, would be larger than any address space.

@@ -42,10 +42,13 @@ struct FrameValues {
 FrameValues ValuesOf(const TGLMesh& frame) {
     FrameValues v;
     const auto count = [](std::int32_t n) { return n > 0 ? static_cast<std::size_t>(n) : 0; };
-    v.vertices.assign(frame.Vertices, frame.Vertices + count(frame.VertexCount));
+    // Vertices past those held read as 0.
+    v.vertices.assign(frame.Vertices, frame.Vertices + count(frame.HeldVertices));
+    v.vertices.resize(count(frame.VertexCount));
     v.faces.assign(frame.Faces, frame.Faces + count(frame.FaceCount));
     v.faceNormals.assign(frame.FaceNormals, frame.FaceNormals + count(frame.FaceCount));
-    v.vertexNormals.assign(frame.VertexNormals, frame.VertexNormals + count(frame.VertexCount));
+    v.vertexNormals.assign(frame.VertexNormals, frame.VertexNormals + count(frame.HeldVertices));
+    v.vertexNormals.resize(count(frame.VertexCount));
     v.extent = frame.Extent;
     return v;
 }
@@ -99,14 +102,6 @@ TEST(GmsReader, ReadsEveryBlockInFileOrder) {
     EXPECT_EQ(frames[1], (FrameValues{{{2, 0, 0}}, {}, {}, {{5, 5, 5}}, 0.5f}));
 }
 
-// A block that gives each of its four sections inline: V vertices "x y z" and so on.
-std::string Block(std::string_view counts, std::string_view vertices, std::string_view faces,
-                  std::string_view faceNormals, std::string_view vertexNormals) {
-    return "New object\nnumverts numfaces\n" + std::string(counts) + "\nvertices\n" +
-           std::string(vertices) + "end\nfaces\n" + std::string(faces) + "end\nnormals\n" +
-           std::string(faceNormals) + "end\nvertex normals\n" + std::string(vertexNormals);
-}
-
 struct RuleCase {
     const char* name;
     std::string text;
@@ -125,16 +120,7 @@ TEST_P(GmsReaderRules, LoadsTheExpectedFrames) {
 }
 
 const FrameValues kOneVertex{{{2, 0, 0}}, {}, {}, {{0, 0, 1}}, 0.5f};
-const std::string kOneVertexBlock = Block("1 0", "2 0 0\n", "", "", "0 0 1\n");
-
-std::string WithCrLf(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
+const std::string kOneVertexBlock = GmsBlock("1 0", "2 0 0\n", "", "", "0 0 1\n");
 
 INSTANTIATE_TEST_SUITE_P(
     , GmsReaderRules,
@@ -160,16 +146,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "New object\nfirst\nNew object\nsecond\n" + kOneVertexBlock.substr(11),
                  {kOneVertex}},
         RuleCase{"TrailingWordAfterRecordIsSkipped",
-                 Block("1 0 rest of line", "1.5 -2 0.25 word\n", "", "", "0 0 1 more\n"),
+                 GmsBlock("1 0 rest of line", "1.5 -2 0.25 word\n", "", "", "0 0 1 more\n"),
                  {{{{1.5f, -2, 0.25f}}, {}, {}, {{0, 0, 1}}, 1 / 1.5f}}},
         RuleCase{"RecordSpreadOverLines",
-                 Block("1\n\n0", "1.5 -2\n0.25 rest\n", "", "", "0\n0\n1\n"),
+                 GmsBlock("1\n\n0", "1.5 -2\n0.25 rest\n", "", "", "0\n0\n1\n"),
                  {{{{1.5f, -2, 0.25f}}, {}, {}, {{0, 0, 1}}, 1 / 1.5f}}},
         RuleCase{"EmptyLinesBeforeAndBetweenRecordsAreSkipped",
-                 Block("2 0", "\n\n1 1 1\n\n \t\n2 2 2\n", "", "", "\n0 0 1\n\n0 0 2\n"),
+                 GmsBlock("2 0", "\n\n1 1 1\n\n \t\n2 2 2\n", "", "", "\n0 0 1\n\n0 0 2\n"),
                  {{{{1, 1, 1}, {2, 2, 2}}, {}, {}, {{0, 0, 1}, {0, 0, 2}}, 0.5f}}},
         RuleCase{"FacesAreStoredZeroBased",
-                 Block("3 2", "0 0 1\n0 1 0\n1 0 0\n", "1 2 3\n3 1 2\n", "0 0 1\n0 0 -1\n",
+                 GmsBlock("3 2", "0 0 1\n0 1 0\n1 0 0\n", "1 2 3\n3 1 2\n", "0 0 1\n0 0 -1\n",
                        "1 0 0\n0 1 0\n0 0 1\n"),
                  {{{{0, 0, 1}, {0, 1, 0}, {1, 0, 0}},
                    {{0, 1, 2}, {2, 0, 1}},
@@ -177,13 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
                    1.0f}}},
         RuleCase{"ExtentTakesCoordinatesWithTheirSign",
-                 Block("2 0", "-100 4 -7\n2 -1e9 3\n", "", "", ""),
+                 GmsBlock("2 0", "-100 4 -7\n2 -1e9 3\n", "", "", ""),
                  {{{{-100, 4, -7}, {2, -1e9f, 3}}, {}, {}, {{0, 0, 0}, {0, 0, 0}}, 0.25f}}},
         RuleCase{"ExtentIsInfiniteWithoutPositiveCoordinate",
-                 Block("2 0", "-1 -2 -3\n0 -0 0\n", "", "", ""),
+                 GmsBlock("2 0", "-1 -2 -3\n0 -0 0\n", "", "", ""),
                  {{{{-1, -2, -3}, {0, 0, 0}}, {}, {}, {{0, 0, 0}, {0, 0, 0}}, kInf}}},
         RuleCase{
-            "IntegersInHexadecimal", Block("$1 0X0", "2 0 0\n", "", "", "0 0 1\n"), {kOneVertex}},
+            "IntegersInHexadecimal", GmsBlock("$1 0X0", "2 0 0\n", "", "", "0 0 1\n"), {kOneVertex}},
         RuleCase{"CrLfLineEnds", WithCrLf(kTriangleBlock), {kTriangle}},
         RuleCase{"LoneCrIsDroppedFromLineText",
                  "New\r object\r\r\nnumverts\r numfaces\n1 0\n\n2 0 0\n\n\n\n\n\n\n0 0 1\n",
@@ -196,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"ExtraRecordsAreReadAsTheFollowingLines",
                  // The 2 lines after the single vertex are the pair to ignore, so the
                  // record "3 3 3" stands where the vertex normals begin.
-                 Block("1 0", "2 0 0\n", "", "", "9 9 9\n3 3 3\n"),
+                 GmsBlock("1 0", "2 0 0\n", "", "", "9 9 9\n3 3 3\n"),
                  {{{{2, 0, 0}}, {}, {}, {{9, 9, 9}}, 0.5f}}},
         RuleCase{"TruncatedInsideTheVertices",
                  "New object\nnumverts numfaces\n3 1\n\n1 2 3\n4",
@@ -213,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
                    1.0f}}},
         RuleCase{"FacesOutsideTheVerticesAreDroppedWithTheirNormals",
-                 Block("3 5", "1 0 0\n0 1 0\n0 0 1\n", "1 2 4\n1 2 3\n0 1 2\n3 2 1\n-1 1 1\n",
+                 GmsBlock("3 5", "1 0 0\n0 1 0\n0 0 1\n", "1 2 4\n1 2 3\n0 1 2\n3 2 1\n-1 1 1\n",
                        "9 9 9\n1 1 1\n8 8 8\n2 2 2\n7 7 7\n", "0 0 1\n0 0 2\n0 0 3\n"),
                  {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
                    {{0, 1, 2}, {2, 1, 0}},
@@ -221,17 +207,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0, 1}, {0, 0, 2}, {0, 0, 3}},
                    1.0f}}},
         RuleCase{"ExtremeFaceNumbersAreDropped",
-                 Block("1 3", "1 1 1\n", "1 1 1\n2147483647 1 1\n-2147483648 1 1\n",
+                 GmsBlock("1 3", "1 1 1\n", "1 1 1\n2147483647 1 1\n-2147483648 1 1\n",
                        "1 0 0\n0 1 0\n0 0 1\n", "0 0 1\n"),
                  {{{{1, 1, 1}}, {{0, 0, 0}}, {{1, 0, 0}}, {{0, 0, 1}}, 1.0f}}},
         RuleCase{"NegativeCountsGiveEmptyArrays",
-                 Block("-3 -1", "", "", "", ""),
+                 GmsBlock("-3 -1", "", "", "", ""),
                  {{{}, {}, {}, {}, kInf}}}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 TEST(GmsReader, NegativeCountsAreKept) {
     TGLMultyMesh mesh;
-    LoadText(mesh, Block("-3 -1", "", "", "", ""));
+    LoadText(mesh, GmsBlock("-3 -1", "", "", "", ""));
     EXPECT_EQ(Frame(mesh, 0).VertexCount, -3);
     EXPECT_EQ(Frame(mesh, 0).FaceCount, -1);
     EXPECT_EQ(Frame(mesh, 0).Vertices, nullptr);
@@ -283,7 +269,7 @@ TEST(GmsReader, LongLinesAndNumbersAcrossChunks) {
 // the CR and LF of a line end, just before a last Ctrl-Z), the file reads as one piece.
 TEST(GmsReader, AChunkMayEndAnywhere) {
     const std::string block =
-        WithCrLf(Block("1 1", "1.5 -2\n0.25 rest\n", "1 1 1\n", "0 0 1\n", "-0.125e+2 7 1e-3\n")) +
+        WithCrLf(GmsBlock("1 1", "1.5 -2\n0.25 rest\n", "1 1 1\n", "0 0 1\n", "-0.125e+2 7 1e-3\n")) +
         "New object\x1a";
     const FrameValues expected{
         {{1.5f, -2, 0.25f}}, {{0, 0, 0}}, {{0, 0, 1}}, {{-12.5f, 7, 1e-3f}}, 1 / 1.5f};

@@ -33,7 +33,7 @@ class FileDropTest : public QObject {
     }
 
     QUrl File(const std::string& name) const {
-        return QUrl::fromLocalFile(QString::fromStdString(files->Path(name)));
+        return QUrl::fromLocalFile(QString::fromStdString(files->file(name)));
     }
 
     // The middle of the picture, in the window's coordinates.
@@ -75,15 +75,15 @@ private slots:
         ClearScene();
         form = std::make_unique<TfrmGL>();
         QVERIFY(OpenWindow(*form));
-        files->Write("two.gms", 2);
-        files->Write("ONE.GMS", 1);
-        files->Write("notes.txt", 2);
-        files->Write("empty.gms", 0);
-        WriteTwoBoneGltf(files->Path("bend.gltf"));
-        WriteMd2(files->Path("Keys.MD2"), 3);
+        files->WriteDance("two.gms", 2);
+        files->WriteDance("ONE.GMS", 1);
+        files->WriteDance("notes.txt", 2);
+        files->WriteDance("empty.gms", 0);
+        WriteTwoBoneGltf(files->file("bend.gltf"));
+        WriteMd2(files->file("Keys.MD2"), 3);
         // A sequence: each file lifts the triangle by the number in its name.
         for (const int lift : {10, 2, 1})
-            WriteObj(files->Path("step_" + std::to_string(lift) + ".obj"),
+            WriteObj(files->file("step_" + std::to_string(lift) + ".obj"),
                      {{0, float(lift), 0}, {1, float(lift), 0}, {0, float(lift) + 1, 1}}, {{0, 1, 2}});
     }
 
@@ -140,12 +140,15 @@ private slots:
         QCOMPARE(errors, QStringList());
         QCOMPARE(DancerMesh->FrameCount(), 3);
         QVERIFY(form->N2->isEnabled());
-        // Placed on the floor, each frame keeps what sets it apart: the triangle's height.
+        // Placed on the floor, each frame keeps what sets it apart: the triangle's height,
+        // over its faces' corners (a vertex of no face keeps the frames' size steady).
         std::vector<float> heights;
         for (const TGLMesh* frame : *DancerMesh->Meshes) {
             float top = -1e9f;
-            for (int i = 0; i < frame->VertexCount; ++i)
-                top = std::max({top, frame->Vertices[i].x, frame->Vertices[i].y, frame->Vertices[i].z});
+            for (int f = 0; f < frame->FaceCount; ++f)
+                for (const int i : {frame->Faces[f].a, frame->Faces[f].b, frame->Faces[f].c})
+                    top = std::max({top, frame->Vertices[i].x, frame->Vertices[i].y,
+                                    frame->Vertices[i].z});
             heights.push_back(top);
         }
         QVERIFY2(heights[0] < heights[1] && heights[1] < heights[2], "not in the order 1, 2, 10");
@@ -213,7 +216,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, error);
         QFETCH(bool, animateAfter);
-        const std::string path = files->Path(file.toStdString());
+        const std::string path = files->file(file.toStdString());
         if (!bytes.isEmpty()) {
             QFile out(QString::fromStdString(path));
             QVERIFY(out.open(QIODevice::WriteOnly));

@@ -169,10 +169,10 @@ private slots:
         errors.clear();
         scene = std::make_unique<SceneFixture>();
         dances = std::make_unique<DanceFolder>();
-        dances->Write("3/1.gms", 2);
-        dances->Write("3/2.gms", 3);
-        dances->Write("3/3.gms", 4);
-        dances->Write("3/4.gms", 5);
+        dances->WriteDance("3/1.gms", 2);
+        dances->WriteDance("3/2.gms", 3);
+        dances->WriteDance("3/3.gms", 4);
+        dances->WriteDance("3/4.gms", 5);
         ClearScene();
         form = std::make_unique<TfrmGL>();
         QVERIFY(OpenWindow(*form));
@@ -258,7 +258,7 @@ private slots:
     void missingDanceFileLeavesAnEmptyFigureWithItsFlags() {
         Type(Qt::Key_W);
         form->NSmooth->trigger();
-        dances->Remove("3/3.gms");
+        dances->remove("3/3.gms");
         StandardErrorCapture standardError;
         Type(Qt::Key_E);
         // The box keeps its text; standard error names the path and where it was looked for.
@@ -462,9 +462,9 @@ private slots:
         QFETCH(QString, dropDown);
         QFETCH(QString, dialog);
         QFETCH(QString, then);
-        dances->Write("chosen.gms", 2);
+        dances->WriteDance("chosen.gms", 2);
         OpenDropDownAndEscape(dropDown, dialog == QLatin1String("accepted")
-                                            ? QString::fromStdString(dances->Path("chosen.gms"))
+                                            ? QString::fromStdString(dances->file("chosen.gms"))
                                             : QString());
         if (then == QLatin1String("click on the picture"))
             QTest::mouseClick(form->GLArea(), Qt::LeftButton, {}, QPoint(300, 300));

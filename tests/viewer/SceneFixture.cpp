@@ -86,7 +86,7 @@ const TVertex kBoxLow = {-0.2f, -0.1f, 0.0f};
 const TVertex kBoxHigh = {0.6f, 0.3f, 1.0f};
 
 SceneFixture::SceneFixture(int propFrames) {
-    const std::filesystem::path root = Folder();
+    const std::filesystem::path& root = path();
     for (int i = 0; i < kSceneObjectCount; ++i)
         Write(root / kSceneObjects[i].SceneFile, i == kPropIndex ? propFrames : 1);
     SetSceneFolder(root.string());

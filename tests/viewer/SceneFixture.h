@@ -3,7 +3,7 @@
 // centre, in the files and folders the start-up scene names, inside a private folder
 // that the DOS path mapping points at.
 
-#include "FixtureFolder.h"
+#include "TempFolder.h"
 #include "MeshTypes.h"
 
 #include <QImage>
@@ -21,7 +21,7 @@ class TfrmGL;
 extern const TVertex kBoxLow;
 extern const TVertex kBoxHigh;
 
-class SceneFixture : public FixtureFolder {
+class SceneFixture : public TempFolder {
 public:
     explicit SceneFixture(int propFrames = 3);
     ~SceneFixture();
