@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -78,6 +79,18 @@ Camera framing(const Box& box, double aspect) {
     return camera;
 }
 
+// Triangles of corners given as normal, position, normal, position ...
+void drawCorners(const std::vector<TVertex>& corners) {
+    if (corners.empty()) return;
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glNormalPointer(GL_FLOAT, 2 * sizeof(TVertex), &corners[0]);
+    glVertexPointer(3, GL_FLOAT, 2 * sizeof(TVertex), &corners[1]);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(corners.size() / 2));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+}
+
 // What TGLMultyMesh::Draw draws (the frame scaled by its Extent, each triangle with its
 // face's normal, or its corners' when smooth), handed to GL as one array: the same pixels,
 // and a frame of 100,000 triangles draws in a fraction of the time of a glBegin each.
@@ -92,14 +105,7 @@ void drawAsArray(const TGLMesh& mesh, bool smooth) {
             corners.push_back(mesh.Vertices[corner]);
         }
     }
-    if (corners.empty()) return;
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glNormalPointer(GL_FLOAT, 2 * sizeof(TVertex), &corners[0]);
-    glVertexPointer(3, GL_FLOAT, 2 * sizeof(TVertex), &corners[1]);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(corners.size() / 2));
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
+    drawCorners(corners);
 }
 
 void drawFrame(TGLMultyMesh& animation, int frame, const Camera& camera, int x, int y, int width,
@@ -162,16 +168,28 @@ std::vector<int> SheetFrames(int frameCount, int cells) {
     return frames;
 }
 
+std::unique_ptr<OffscreenContext> PrepareContext(const RenderOptions& options) {
+    auto context = std::make_unique<OffscreenContext>(options.Width, options.Height);
+    SetClearColour(options.Transparent);
+    InitLook();
+    drawCorners({{0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}});
+    glFinish();
+    return context;
+}
+
 Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
+    const std::unique_ptr<OffscreenContext> context = PrepareContext(options);
+    return RenderAnimation(animation, options, *context);
+}
+
+Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options,
+                        OffscreenContext& context) {
     const int count = animation.FrameCount();
     const bool sheet = options.Columns > 0 && options.Rows > 0;
     if (!sheet && count > 0 && (options.Frame < 0 || options.Frame >= count))
         throw std::runtime_error("no frame " + std::to_string(options.Frame) +
                                  "; the file holds frames 0 to " + std::to_string(count - 1));
 
-    OffscreenContext context(options.Width, options.Height);
-    SetClearColour(options.Transparent);
-    InitLook();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     animation.Smooth = options.Smooth;
 

@@ -6,8 +6,10 @@
 // fills once auto-scaled, so the frames of a sheet share a scale and a place.
 
 #include "Mesh.h"
+#include "Offscreen.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,15 @@ struct RenderOptions {
 
 // Throws std::runtime_error for a frame the animation does not hold or no offscreen GL.
 Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options);
+
+// An offscreen context of the options' size in the viewer's state, current on this thread,
+// with one triangle drawn: a software driver compiles its shaders for the state at the
+// first draw (some 40 ms), which a caller can have done while it reads the file.
+std::unique_ptr<OffscreenContext> PrepareContext(const RenderOptions& options);
+
+// The same picture into a context that PrepareContext made with these options.
+Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options,
+                        OffscreenContext& context);
 
 // The frames a sheet of `cells` shows, evenly spaced from the first to the last; every
 // frame once when there are no more frames than cells.

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -73,14 +74,20 @@ void MakeThumbnail(const ThumbnailOptions& options) {
         throw std::runtime_error(options.Input + ": " + std::strerror(errno));
     if (!S_ISREG(info.st_mode)) throw std::runtime_error(options.Input + ": not a regular file");
 
+    // The file is read (a model in the import child) while the GL context starts and
+    // compiles its shaders, which takes as long as reading a small model.
     TGLMultyMesh animation;
-    if (isGms(options.Input))
-        LoadGms(animation, options.Input);
-    else
-        importFirstPose(animation, options.Input);
-    if (animation.FrameCount() == 0) throw std::runtime_error(options.Input + ": no frames");
+    std::future<void> loaded = std::async(std::launch::async, [&animation, &options] {
+        if (isGms(options.Input))
+            LoadGms(animation, options.Input);
+        else
+            importFirstPose(animation, options.Input);
+    });
     RenderOptions render;
     render.Width = render.Height = options.Size;
     render.Transparent = options.Transparent;
-    WritePng(options.Output, RenderAnimation(animation, render));
+    const std::unique_ptr<OffscreenContext> context = PrepareContext(render);
+    loaded.get();
+    if (animation.FrameCount() == 0) throw std::runtime_error(options.Input + ": no frames");
+    WritePng(options.Output, RenderAnimation(animation, render, *context));
 }
