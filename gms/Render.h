@@ -8,6 +8,7 @@
 #include "Mesh.h"
 #include "Offscreen.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,10 +35,38 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options);
 // first draw (some 40 ms), which a caller can have done while it reads the file.
 std::unique_ptr<OffscreenContext> PrepareContext(const RenderOptions& options);
 
-// The same picture into a context that PrepareContext made with these options.
-Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options,
-                        OffscreenContext& context);
-
 // The frames a sheet of `cells` shows, evenly spaced from the first to the last; every
 // frame once when there are no more frames than cells.
 std::vector<int> SheetFrames(int frameCount, int cells);
+
+// A camera on the +Z side looking down -Z at the centre of the box of every frame, just far
+// enough back that every corner of the box is inside the view, with a little margin.
+struct Camera {
+    std::array<double, 3> centre{0, 0, 0};
+    double distance = 5.0;
+    double nearPlane = 3.0, farPlane = 13.0; // the viewer's, for an empty box
+};
+
+// The frames of one animation drawn one after another, each exactly as RenderAnimation
+// draws it alone; the context, the state and the camera are set up once, for videos.
+class FrameDrawer {
+public:
+    // Throws std::runtime_error when there is no offscreen GL.
+    FrameDrawer(TGLMultyMesh& animation, const RenderOptions& options);
+    // Into a context that PrepareContext made with these options.
+    FrameDrawer(TGLMultyMesh& animation, const RenderOptions& options,
+                std::unique_ptr<OffscreenContext> context);
+
+    // The picture of `frame` (a frame the animation holds), the top row first.
+    std::vector<std::uint8_t> Draw(int frame);
+    // The same into `rgba` (Width x Height x 4 bytes), the bottom row first as GL reads it.
+    void DrawBottomUp(int frame, std::uint8_t* rgba);
+
+private:
+    void drawAt(int frame);
+
+    TGLMultyMesh& animation_;
+    int width_, height_;
+    std::unique_ptr<OffscreenContext> context_;
+    Camera camera_;
+};

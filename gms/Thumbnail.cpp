@@ -86,8 +86,9 @@ void MakeThumbnail(const ThumbnailOptions& options) {
     RenderOptions render;
     render.Width = render.Height = options.Size;
     render.Transparent = options.Transparent;
-    const std::unique_ptr<OffscreenContext> context = PrepareContext(render);
+    std::unique_ptr<OffscreenContext> context = PrepareContext(render);
     loaded.get();
     if (animation.FrameCount() == 0) throw std::runtime_error(options.Input + ": no frames");
-    WritePng(options.Output, RenderAnimation(animation, render, *context));
+    FrameDrawer drawer(animation, render, std::move(context));
+    WritePng(options.Output, {options.Size, options.Size, drawer.Draw(0)});
 }

@@ -59,11 +59,15 @@ public:
     // What the file held that the import leaves out, for its warning: "textures,
     // materials" ..., empty for nothing.
     const std::string& leftOut() const { return leftOut_; }
+    // Whether the morph targets' weights are the file's defaults: assimp gives an FBX
+    // shape key the weight 1 whatever the file says, where its tool shows the rest shape.
+    bool storedWeights() const { return storedWeights_; }
 
 private:
     std::unique_ptr<Assimp::Importer> importer_;
     const aiScene* scene_;
     std::string leftOut_;
+    bool storedWeights_ = true;
 };
 
 // The number of keyframes a keyframe model stores (MD2, MD3, Quake MDL, read from its

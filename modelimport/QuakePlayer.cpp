@@ -1,5 +1,6 @@
 #include "QuakePlayer.h"
 
+#include "ImportWarning.h"
 #include "Md3File.h"
 
 #include <algorithm>
@@ -127,7 +128,13 @@ struct Placement {
 
 class Part {
 public:
-    Part(const std::string& path) : path_(path), model_(ReadMd3(path)) {}
+    explicit Part(const std::string& path) : path_(path), model_(ReadMd3(path)) {
+        for (const Md3Surface& s : model_.Surfaces)
+            if (s.HasShaders) {
+                WarnLeftOut(path, "textures");
+                break;
+            }
+    }
 
     int frameCount() const { return model_.FrameCount; }
 

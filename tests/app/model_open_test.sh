@@ -68,29 +68,14 @@ done
 Drop() { # NAME FILES...
   local name=$1
   shift
-  "$source" "$@" >"$tmp/answer" 2>"$tmp/source.log" &
-  local sourcePid=$! sourceWindow WINDOW X Y WIDTH HEIGHT SCREEN
-  if sourceWindow=$(WaitForWindow "drag source"); then
-    eval "$(xdotool getwindowgeometry --shell "$sourceWindow")"
-    local x0=$((X + WIDTH / 2)) y0=$((Y + HEIGHT / 2))
-    Locate
-    xdotool mousemove "$x0" "$y0" mousedown 1
-    for i in $(seq 1 20); do
-      xdotool mousemove $((x0 + (CENTRE - x0) * i / 20)) $((y0 + (ROW - y0) * i / 20))
-      sleep 0.05
-    done
-    xdotool mousemove $((CENTRE + 3)) "$ROW"
-    sleep 0.3
-    xdotool mouseup 1
-    for _ in $(seq 50); do [ -s "$tmp/answer" ] && break; sleep 0.1; done
-    [ "$(cat "$tmp/answer")" = taken ] || Fail "$name: the drop was '$(cat "$tmp/answer")', not taken"
+  Locate
+  if DragFromSource "$source" "$CENTRE" "$ROW" "$@"; then
+    [ "$DROP_ANSWER" = taken ] || Fail "$name: the drop was '$DROP_ANSWER', not taken"
     sleep 1
     ShowsModel "$name"
   else
     Fail "$name: no drag source window ($(cat "$tmp/source.log"))"
   fi
-  kill "$sourcePid" 2>/dev/null
-  wait "$sourcePid" 2>/dev/null
 }
 
 for model in glTF2/BoxTextured-glTF-Binary/BoxTextured.glb Collada/duck.dae MD2/faerie.md2 \

@@ -90,3 +90,33 @@ DrawsSomething() { # FILE
   pink=$(convert "$1" -fuzz 3% -fill white -opaque '#ff8080' -fill black +opaque white -format '%[fx:mean]' info:)
   awk -v pink="$pink" 'BEGIN { exit !(pink < 0.999) }'
 }
+
+# Drags what the drag source PROGRAM is given from its window to X Y, in small steps as a
+# hand does, drops it there and sets DROP_ANSWER to its answer ("taken" or "refused").
+# Status 1 when the drag source shows no window.
+DragFromSource() { # PROGRAM X Y SOURCE-ARGS...
+  local program=$1 x1=$2 y1=$3
+  shift 3
+  "$program" "$@" >"$tmp/answer" 2>"$tmp/source.log" &
+  local sourcePid=$! sourceWindow WINDOW X Y WIDTH HEIGHT SCREEN status=0
+  DROP_ANSWER=
+  if sourceWindow=$(WaitForWindow "drag source"); then
+    eval "$(xdotool getwindowgeometry --shell "$sourceWindow")"
+    local x0=$((X + WIDTH / 2)) y0=$((Y + HEIGHT / 2))
+    xdotool mousemove "$x0" "$y0" mousedown 1
+    for i in $(seq 1 20); do
+      xdotool mousemove $((x0 + (x1 - x0) * i / 20)) $((y0 + (y1 - y0) * i / 20))
+      sleep 0.05
+    done
+    xdotool mousemove $((x1 + 3)) "$y1"
+    sleep 0.3
+    xdotool mouseup 1
+    for _ in $(seq 50); do [ -s "$tmp/answer" ] && break; sleep 0.1; done
+    DROP_ANSWER=$(cat "$tmp/answer")
+  else
+    status=1
+  fi
+  kill "$sourcePid" 2>/dev/null
+  wait "$sourcePid" 2>/dev/null
+  return "$status"
+}

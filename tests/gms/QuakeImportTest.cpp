@@ -1,6 +1,7 @@
 // Quake III models read by our own reader: an MD3 file's keyframes, and a player's three
 // parts joined at their tags, playing animation.cfg's ranges.
 
+#include "Imported.h"
 #include "ModelFiles.h"
 #include "ModelImport.h"
 #include "RunProgram.h"
@@ -12,16 +13,9 @@
 
 namespace {
 
-void noProgress(std::size_t, std::size_t) {}
-
 std::vector<MeshFrame> Import(std::vector<std::string> models, const std::string& animation = "",
                               double fps = 60.0) {
-    ImportOptions options;
-    options.Models = std::move(models);
-    options.Animation = animation;
-    options.Fps = fps;
-    options.KeepPlace = true;
-    return ImportModels(options, noProgress);
+    return ImportInPlace(std::move(models), animation, fps);
 }
 
 // A Quake file's (x, y, z) in our axes: facing +X becomes facing +Y, Z stays up.

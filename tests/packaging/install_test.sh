@@ -23,6 +23,7 @@ CheckThumbnailer "$prefix"
 CheckManualPage "$prefix" "$prefix/bin/korveldwarf" korveldwarf
 CheckManualPage "$prefix" "$prefix/bin/gms" gms $("$prefix/bin/gms" --help | sed -n '/^Subcommands:/,/^$/s/^  \([a-z]*\) .*/\1/p')
 CheckThumbnails "$prefix"
+CheckVideo "$prefix"
 StartXServer
 CheckSceneFound "$prefix/bin/korveldwarf"
 CheckDesktopLaunch "$prefix" "$prefix/share/korveldwarf/scene/1/l.gms"
