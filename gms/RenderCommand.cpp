@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <regex>
+#include <unistd.h>
 
 namespace {
 
@@ -48,7 +49,9 @@ int RunRender(const RenderCommandOptions& options) {
         RenderVideo(animation, options.Video, *options.Format, options.Output, ShowProgress,
                     PrintNote);
     } catch (const EInterrupted&) {
-        std::fprintf(stderr, "\ngms: interrupted; %s is not written\n", options.Output.c_str());
+        // On a terminal the progress bar's line is left first.
+        std::fprintf(stderr, "%sgms: interrupted; %s is not written\n",
+                     isatty(STDERR_FILENO) == 1 ? "\n" : "", options.Output.c_str());
         return 130;
     }
     return 0;

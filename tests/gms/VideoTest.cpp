@@ -7,6 +7,7 @@
 #include "ModelFiles.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
+#include "VideoEncoder.h"
 
 #include <chrono>
 #include <cmath>
@@ -315,7 +316,7 @@ TEST(Video, InterruptedRenderLeavesNoFile) {
     // Wait until the video is being written beside its path.
     const auto writing = [&d] {
         for (const auto& entry : std::filesystem::directory_iterator(d.folder.path()))
-            if (entry.path().filename().string().rfind(".long.mp4.", 0) == 0) return true;
+            if (entry.path().filename().string().rfind(".long.mp4-tmp-", 0) == 0) return true;
         return false;
     };
     for (int i = 0; i < 500 && !writing(); ++i)
@@ -375,6 +376,23 @@ TEST(Video, FailuresNameTheReasonAndLeaveNoFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.folder.path()),
                             std::filesystem::directory_iterator()),
               1); // the input alone
+}
+
+// An FFmpeg built without the encoder a format needs: the message names the encoder and
+// the Debian packages that bring it, and no file is left.
+TEST(Video, AMissingEncoderNamesItsPackages) {
+    const TempFolder folder;
+    VideoFormat format = *VideoFormatFor("a.mp4");
+    format.Encoder = "no-such-encoder";
+    const std::string path = (folder.path() / "a.mp4").string();
+    try {
+        OpenVideo(format, VideoSettings{}, path);
+        FAIL() << "opened";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "the installed FFmpeg has no H.264 encoder (no-such-encoder), "
+                               "which MP4 needs; Debian's libavcodec59 and libx264-164 bring it");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 } // namespace

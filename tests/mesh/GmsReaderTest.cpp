@@ -1,5 +1,6 @@
 // The GMS reader's rules: markers, skipped lines, records, numbers, the end of the file.
 
+#include "MeshFrame.h"
 #include "MeshTestSupport.h"
 
 #include "GmsWindows.h"
@@ -13,13 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-// Element comparisons and printing, where argument lookup finds them.
-bool operator==(const TVertex& a, const TVertex& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-bool operator==(const TFace& a, const TFace& b) {
-    return a.a == b.a && a.b == b.b && a.c == b.c;
-}
+// Element printing, where argument lookup finds it.
 std::ostream& operator<<(std::ostream& out, const TVertex& v) {
     return out << '(' << v.x << ' ' << v.y << ' ' << v.z << ')';
 }
@@ -30,32 +25,25 @@ namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-// A frame's arrays as plain values, for comparing with what a file should give.
+// A frame's arrays and its Extent, for comparing with what a file should give.
 struct FrameValues {
-    std::vector<TVertex> vertices;
-    std::vector<TFace> faces;
-    std::vector<TVertex> faceNormals;
-    std::vector<TVertex> vertexNormals;
-    float extent;
+    FrameValues(std::vector<TVertex> vertices, std::vector<TFace> faces,
+                std::vector<TVertex> faceNormals, std::vector<TVertex> vertexNormals, float extent)
+        : Arrays{std::move(vertices), std::move(faces), std::move(faceNormals),
+                 std::move(vertexNormals)},
+          Extent(extent) {}
+    MeshFrame Arrays;
+    float Extent;
+    bool operator==(const FrameValues&) const = default;
 };
 
 FrameValues ValuesOf(const TGLMesh& frame) {
-    FrameValues v;
     const auto count = [](std::int32_t n) { return n > 0 ? static_cast<std::size_t>(n) : 0; };
-    // Vertices past those held read as 0.
-    v.vertices.assign(frame.Vertices, frame.Vertices + count(frame.HeldVertices));
-    v.vertices.resize(count(frame.VertexCount));
-    v.faces.assign(frame.Faces, frame.Faces + count(frame.FaceCount));
-    v.faceNormals.assign(frame.FaceNormals, frame.FaceNormals + count(frame.FaceCount));
-    v.vertexNormals.assign(frame.VertexNormals, frame.VertexNormals + count(frame.HeldVertices));
-    v.vertexNormals.resize(count(frame.VertexCount));
-    v.extent = frame.Extent;
-    return v;
-}
-
-bool operator==(const FrameValues& a, const FrameValues& b) {
-    return a.vertices == b.vertices && a.faces == b.faces && a.faceNormals == b.faceNormals &&
-           a.vertexNormals == b.vertexNormals && a.extent == b.extent;
+    return {{frame.Vertices, frame.Vertices + count(frame.VertexCount)},
+            {frame.Faces, frame.Faces + count(frame.FaceCount)},
+            {frame.FaceNormals, frame.FaceNormals + count(frame.FaceCount)},
+            {frame.VertexNormals, frame.VertexNormals + count(frame.VertexCount)},
+            frame.Extent};
 }
 
 template <class T> std::ostream& operator<<(std::ostream& out, const std::vector<T>& items) {
@@ -64,8 +52,9 @@ template <class T> std::ostream& operator<<(std::ostream& out, const std::vector
     return out;
 }
 std::ostream& operator<<(std::ostream& out, const FrameValues& v) {
-    return out << "vertices " << v.vertices << " faces " << v.faces << " face normals "
-               << v.faceNormals << " vertex normals " << v.vertexNormals << " extent " << v.extent;
+    const MeshFrame& a = v.Arrays;
+    return out << "vertices " << a.Vertices << " faces " << a.Faces << " face normals "
+               << a.FaceNormals << " vertex normals " << a.VertexNormals << " extent " << v.Extent;
 }
 
 std::vector<FrameValues> LoadValues(std::string_view text) {

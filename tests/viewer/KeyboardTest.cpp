@@ -82,13 +82,8 @@ private:
 
 } // namespace
 
-class KeyboardTest : public QObject {
+class KeyboardTest : public QObject, public WindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<SceneFixture> scene;
-    std::unique_ptr<DanceFolder> dances;
-    std::unique_ptr<TfrmGL> form;
-    QStringList errors;
 
     QWindow* Window() const { return form->windowHandle(); }
 
@@ -161,29 +156,18 @@ class KeyboardTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        TApplication::SetErrorBox([this](const QString&, const QString& text) { errors << text; });
-    }
+    void initTestCase() { CatchErrorBoxes(); }
 
     void init() {
-        errors.clear();
-        scene = std::make_unique<SceneFixture>();
-        dances = std::make_unique<DanceFolder>();
+        NewScene();
         dances->WriteDance("3/1.gms", 2);
         dances->WriteDance("3/2.gms", 3);
         dances->WriteDance("3/3.gms", 4);
         dances->WriteDance("3/4.gms", 5);
-        ClearScene();
-        form = std::make_unique<TfrmGL>();
-        QVERIFY(OpenWindow(*form));
+        QVERIFY(OpenForm());
     }
 
-    void cleanup() {
-        form.reset();
-        ClearScene();
-        dances.reset();
-        scene.reset();
-    }
+    void cleanup() { CloseAll(); }
 
     void twoDanceKeysInARowStartThenStopTheFigure() {
         TGLMultyMesh* figure = DancerMesh;

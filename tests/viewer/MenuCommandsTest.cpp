@@ -19,13 +19,9 @@
 #include <iterator>
 #include <memory>
 
-class MenuCommandsTest : public QObject {
+class MenuCommandsTest : public QObject, public WindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<SceneFixture> scene;
-    std::unique_ptr<DanceFolder> dances;
-    std::unique_ptr<TfrmGL> form;
-    QStringList errors;
     int dialogs = 0;
     QString answer; // the file the dialog is answered with; empty: cancelled
     QStringList filters;  // the dialog's filters as it opened
@@ -54,7 +50,7 @@ class MenuCommandsTest : public QObject {
 
 private slots:
     void initTestCase() {
-        TApplication::SetErrorBox([this](const QString&, const QString& text) { errors << text; });
+        CatchErrorBoxes();
         TOpenDialog::SetAnswer([this](QFileDialog& dialog) {
             ++dialogs;
             filters = dialog.nameFilters();
@@ -66,22 +62,13 @@ private slots:
     }
 
     void init() {
-        errors.clear();
         dialogs = 0;
         answer.clear();
-        scene = std::make_unique<SceneFixture>();
-        dances = std::make_unique<DanceFolder>();
-        ClearScene();
-        form = std::make_unique<TfrmGL>();
-        QVERIFY(OpenWindow(*form));
+        NewScene();
+        QVERIFY(OpenForm());
     }
 
-    void cleanup() {
-        form.reset();
-        ClearScene();
-        dances.reset();
-        scene.reset();
-    }
+    void cleanup() { CloseAll(); }
 
     void theLoadDropDownOpensTheDialogEachTimeItOpens() {
         OpenLoadMenu();
