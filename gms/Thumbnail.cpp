@@ -21,8 +21,12 @@ namespace {
 
 // A scene file takes a tenth of a second; a file manager gives up long before this.
 constexpr unsigned kTimeLimitSeconds = 5;
+// The import child's own limit comes first, so a model that hangs it is told as such and
+// the child is gone before we end (the kernel ends it with us too).
+constexpr double kImportSeconds = kTimeLimitSeconds - 1;
 // Enough for the renderer and a frame of some millions of vertices; a file that claims
-// more is refused as "Out of memory" instead of being paged in.
+// more is refused as "Out of memory" instead of being paged in. The import child has as
+// much of its own.
 constexpr rlim_t kAddressSpaceBytes = rlim_t{4} << 30;
 
 // Async-signal-safe. The picture is written only after the file is loaded and drawn, in
@@ -62,6 +66,8 @@ void importFirstPose(TGLMultyMesh& animation, const std::string& path) {
     import.Models = {path};
     import.FrameLimit = 1;
     import.JoinVertices = false;
+    import.Limits.Seconds = kImportSeconds;
+    import.Limits.Bytes = kAddressSpaceBytes;
     AssignFrames(animation, ImportModels(import, [](std::size_t, std::size_t) {}));
 }
 
