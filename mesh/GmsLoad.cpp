@@ -42,6 +42,7 @@ void readSequentially(const GmsFile& file, std::vector<TGLMesh*>& frames,
                       const GmsParseSettings& settings, std::size_t chunkBytes) {
     GmsWindowSource source(file.fd(), file.regular(), 0, chunkBytes);
     if (file.regular()) source.endAt(file.size());
+    source.cutLines(kReadsInLongestSharedLine * chunkBytes);
     GmsParser parser(frames, settings);
     GmsWindow window;
     while (source.next(window))

@@ -40,6 +40,9 @@ const char* skipBlanks(const char* p, const char* end) {
     return p;
 }
 
+// A number failed on a line that goes on in the next window, where its end is found.
+struct FailureLineGoesOn {};
+
 } // namespace
 
 namespace {
@@ -157,20 +160,77 @@ GmsParser::GmsParser(std::int64_t markerOffset, const GmsParseSettings& settings
     beginBlock(markerOffset);
 }
 
+void GmsParser::LineMatch::take(const char* begin, const char* end, std::string_view text) {
+    for (const char* p = begin; p != end && !failed; ++p) {
+        if (*p == '\r') continue;
+        if (matched == text.size() || *p != text[matched])
+            failed = true;
+        else
+            ++matched;
+    }
+}
+
 bool GmsParser::parse(const GmsWindow& window) {
     windowBegin_ = window.begin;
     windowOffset_ = window.offset;
+    midLine_ = window.midLine;
     const char* p = window.begin;
     try {
+        if (pending_ != Pending::None && !(p = resumeLine(p, window.end))) return false;
         for (;;) {
             if (phase_ == Phase::Outside && !(p = findBlock(p, window.end))) return false;
             if (!(p = ReadNextMesh(p, window.end))) return false;
             if (!frames_) return true;
         }
+    } catch (const FailureLineGoesOn&) {
+        return false;
     } catch (...) {
         if (report_ && phase_ != Phase::Outside) report_->Blocks.push_back(block_);
         throw;
     }
+}
+
+// The line at `line` goes on in the next window: what it is is known at its end.
+void GmsParser::carryLine(Pending what, const char* line, const char* end) {
+    pending_ = what;
+    pendingStart_ = offsetOf(line);
+    blockMatch_ = countsMatch_ = LineMatch{};
+    blockMatch_.take(line, end, kGmsBlockMarker);
+    countsMatch_.take(line, end, kCountsMarker);
+}
+
+// The rest of a line begun in an earlier window; nullptr while it goes on past this one.
+const char* GmsParser::resumeLine(const char* p, const char* end) {
+    const char* e = lineEnd(p, end);
+    blockMatch_.take(p, e, kGmsBlockMarker);
+    countsMatch_.take(p, e, kCountsMarker);
+    if (e == end && midLine_) return nullptr;
+    const char* next = e == end ? end : e + 1;
+    const bool marker = blockMatch_.is(kGmsBlockMarker);
+    switch (std::exchange(pending_, Pending::None)) {
+    case Pending::Outside:
+        if (marker) beginBlock(pendingStart_);
+        break;
+    case Pending::SeekCounts:
+        if (countsMatch_.is(kCountsMarker)) {
+            block_.CountsLine = pendingStart_;
+            phase_ = Phase::Counts;
+        } else if (report_ && marker) {
+            block_.RanIntoNextBlock = true;
+        }
+        break;
+    case Pending::SkipLine:
+        if (report_ && marker) block_.RanIntoNextBlock = true;
+        if (--linesToSkip_ == 0) block_.SectionStart[pendingSection_] = offsetOf(next);
+        break;
+    case Pending::Failing:
+        block_.End = offsetOf(next);
+        throw EInOutError("Invalid numeric input");
+    case Pending::RestOfRecord:
+    case Pending::None:
+        break;
+    }
+    return next;
 }
 
 void GmsParser::finish(std::int64_t endOffset) {
@@ -183,6 +243,10 @@ void GmsParser::finish(std::int64_t endOffset) {
 const char* GmsParser::findBlock(const char* p, const char* end) {
     while (p != end) {
         const char* e = lineEnd(p, end);
+        if (e == end && midLine_) {
+            carryLine(Pending::Outside, p, e);
+            return nullptr;
+        }
         if (GmsLineIs(p, e, kGmsBlockMarker)) {
             beginBlock(offsetOf(p));
             return e == end ? end : e + 1;
@@ -216,14 +280,14 @@ const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
         phase_ = Phase::Counts;
         [[fallthrough]];
     case Phase::Counts: {
-        std::int32_t counts[2] = {0, 0};
-        const auto store = [this, &counts](std::int64_t, const std::int32_t* v, const char* first) {
-            counts[0] = v[0];
-            counts[1] = v[1];
+        // Kept in the report's block: the rest of the counts line may be in a later window.
+        const auto store = [this](std::int64_t, const std::int32_t* v, const char* first) {
+            block_.VertexCount = v[0];
+            block_.FaceCount = v[1];
             block_.CountsOffset = first ? offsetOf(first) : recordOffset_;
         };
         if (!readRecords<std::int32_t, 2>(p, end, 1, store)) return nullptr;
-        takeArrays(counts[0], counts[1], offsetOf(p));
+        takeArrays(block_.VertexCount, block_.FaceCount, offsetOf(p));
         phase_ = Phase::Vertices;
         linesToSkip_ = 1;
         recordsRead_ = 0;
@@ -323,6 +387,11 @@ const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
 bool GmsParser::seekCounts(const char*& p, const char* end) {
     while (p != end) {
         const char* e = lineEnd(p, end);
+        if (e == end && midLine_) {
+            carryLine(Pending::SeekCounts, p, e);
+            p = end;
+            return false;
+        }
         const char* line = p;
         p = e == end ? end : e + 1;
         if (GmsLineIs(line, e, kCountsMarker)) {
@@ -348,6 +417,12 @@ bool GmsParser::skipLines(const char*& p, const char* end, TGmsSection section) 
             return true;
         }
         const char* e = lineEnd(p, end);
+        if (e == end && midLine_) {
+            pendingSection_ = section;
+            carryLine(Pending::SkipLine, p, e);
+            p = end;
+            return false;
+        }
         if (report_ && GmsLineIs(p, e, kGmsBlockMarker)) block_.RanIntoNextBlock = true;
         p = e == end ? end : e + 1;
     }
@@ -391,6 +466,15 @@ bool GmsParser::readRecords(const char*& p, const char* end, std::int64_t record
         return true;
     };
 
+    // After a record's last number in a window inside a line: the rest of the line is
+    // skipped in the windows that follow.
+    const auto restGoesOn = [&](const char* q, std::int64_t read) {
+        p = q;
+        recordsRead_ = read;
+        pending_ = Pending::RestOfRecord;
+        return false;
+    };
+
     const char* q = p;
     // A record begun in an earlier window goes on.
     if (numbersTaken_ > 0) {
@@ -403,6 +487,7 @@ bool GmsParser::readRecords(const char*& p, const char* end, std::int64_t record
         store(i, partial, nullptr);
         ++i;
         numbersTaken_ = 0;
+        if (midLine_) return restGoesOn(q, i);
     }
     Value v[count] = {};
     for (; i < records; ++i) {
@@ -423,6 +508,8 @@ bool GmsParser::readRecords(const char*& p, const char* end, std::int64_t record
         }
         q = pastLineEnd(q, end);
         store(i, v, first);
+        // A window inside a line holds no line end: the rest of the line is in the next.
+        if (midLine_) return restGoesOn(q, i + 1);
     }
     recordsRead_ = i;
     p = q;
@@ -446,11 +533,15 @@ void GmsParser::failNumber(const char* number, const char* end) {
     const char* stop = number;
     while (stop != end && static_cast<unsigned char>(*stop) > ' ')
         ++stop;
-    block_.End = offsetOf(nextLine(stop, end));
     if (report_) {
         report_->FailureOffset = offsetOf(number);
         report_->FailureText.assign(number, stop);
     }
+    if (midLine_) {
+        pending_ = Pending::Failing;
+        throw FailureLineGoesOn{};
+    }
+    block_.End = offsetOf(nextLine(stop, end));
     throw EInOutError("Invalid numeric input");
 }
 

@@ -77,11 +77,22 @@ public:
 
 private:
     enum class Phase { Outside, SeekCounts, Counts, Vertices, Faces, FaceNormals, VertexNormals };
+    // A line that a window ended inside (after a blank), and what its end decides.
+    enum class Pending { None, Outside, SeekCounts, SkipLine, RestOfRecord, Failing };
+    // Whether the text of a line seen in parts, CRs dropped, is still `text`'s beginning.
+    struct LineMatch {
+        std::size_t matched = 0;
+        bool failed = false;
+        void take(const char* begin, const char* end, std::string_view text);
+        bool is(std::string_view text) const { return !failed && matched == text.size(); }
+    };
     struct FaceRun { // faces [begin, end) of the block, dropped
         std::int64_t begin, end;
     };
 
     const char* findBlock(const char* p, const char* end);
+    void carryLine(Pending what, const char* line, const char* end);
+    const char* resumeLine(const char* p, const char* end);
     void beginBlock(std::int64_t markerOffset);
     // Reads on in the current block; nullptr when the window ends first.
     const char* ReadNextMesh(const char* p, const char* end);
@@ -122,6 +133,11 @@ private:
 
     const char* windowBegin_ = nullptr;
     std::int64_t windowOffset_ = 0;
+    bool midLine_ = false; // the window being parsed ends inside a line
+    Pending pending_ = Pending::None;
+    std::int64_t pendingStart_ = 0; // the pending line's first byte
+    TGmsSection pendingSection_ = kGmsVertices; // of an ignored line
+    LineMatch blockMatch_, countsMatch_;
     bool stopAtRecords_ = false;
     bool atRecords_ = false;
 };

@@ -219,6 +219,9 @@ bool ReadRecordsOnThreads(int fd, std::int64_t fileSize, std::int64_t limit, Gms
         if (s.end >= 0) records.end = s.end;
         records.ranIntoNextBlock = records.ranIntoNextBlock || s.ranIntoNextBlock;
     }
+    // A last section of no records begins where the block ends.
+    for (int section = kGmsFaces; section <= kGmsVertexNormals; ++section)
+        if (layout.first[section] == layout.lines) records.sectionStart[section] = records.end;
     // The file (or the range before the next block) ended before the block did.
     return records.end >= 0;
 }

@@ -75,6 +75,9 @@ bool GmsWindowSource::next(GmsWindow& window) {
     bufferOffset_ += static_cast<std::int64_t>(handedOut_);
     size_ -= handedOut_;
     handedOut_ = 0;
+    // Just past the last blank held, the last byte not counted (0: none), and where the
+    // bytes not yet searched for one begin.
+    std::size_t blankEnd = 0, blankFrom = 0;
     for (std::size_t searched = size_;;) {
         if (size_ == buffer_.size() - 1) { // a line longer than that
             if (lineLimit_ > 0 && size_ >= lineLimit_) {
@@ -104,6 +107,21 @@ bool GmsWindowSource::next(GmsWindow& window) {
                                                   buffer_.data());
             window = {buffer_.data(), buffer_.data() + handedOut_, bufferOffset_};
             return true;
+        }
+        // A long line goes out up to its last blank; its last byte stays behind, in case
+        // it is a final Ctrl-Z. Only the new bytes are searched for that blank.
+        if (cutLimit_ > 0) {
+            for (std::size_t i = size_ - 1; i > blankFrom; --i)
+                if (static_cast<unsigned char>(buffer_.data()[i - 1]) <= ' ') {
+                    blankEnd = i;
+                    break;
+                }
+            blankFrom = size_ - 1;
+            if (size_ >= cutLimit_ && blankEnd > 0) {
+                handedOut_ = blankEnd;
+                window = {buffer_.data(), buffer_.data() + blankEnd, bufferOffset_, true};
+                return true;
+            }
         }
         searched = size_;
     }

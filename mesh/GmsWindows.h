@@ -2,7 +2,9 @@
 // The one place where the reader meets the end of its buffer. A GmsWindowSource hands out
 // a file's bytes as windows that end at a line end: the partial last line of each read is
 // carried into the next window, and only a line longer than the buffer makes it grow. So a
-// parser never meets a line, a number or a line end cut in two.
+// parser never meets a number or a line end cut in two. A source may also cut long lines
+// (cutLines): a window then ends inside a line, after a blank, so that a line of any
+// length costs a fixed buffer; only a single token longer than that is held whole.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +33,7 @@ struct GmsWindow {
     const char* begin;
     const char* end;     // just past a line feed, or the end of the file for the last window
     std::int64_t offset; // of begin, from the start of the file
+    bool midLine = false; // ends after a blank inside a line, and holds no line feed
 };
 
 class GmsWindowSource {
@@ -50,6 +53,8 @@ public:
     // Makes next() stop (return false, with lineTooLong() true) at a line longer than
     // `bytes`, instead of growing the buffer for it.
     void limitLines(std::size_t bytes) { lineLimit_ = bytes; }
+    // Makes next() hand out a line longer than `bytes` in windows that end inside it.
+    void cutLines(std::size_t bytes) { cutLimit_ = bytes; }
     // Makes a positioned source end at `offset`, the file's size as it was opened: the
     // reader sizes its arrays by what the file can hold, and a file that grows while it is
     // read must not hand it more.
@@ -77,6 +82,7 @@ private:
     std::size_t handedOut_ = 0;  // of them, those in windows already handed out
     bool ended_ = false;
     std::size_t lineLimit_ = 0; // 0: none
+    std::size_t cutLimit_ = 0;  // 0: none
     std::int64_t endAt_ = -1;   // -1: wherever the file ends
     bool lineTooLong_ = false;
 };

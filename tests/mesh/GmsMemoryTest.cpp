@@ -105,6 +105,33 @@ TEST(GmsMemory, BlanksInPlaceOfValuesCostNoMemory) {
     _exit(1);
 }
 
+// A vertex record after a line of 2 GiB without a line feed (a hole of NUL bytes, blanks
+// to the reader): the load holds no line whole, so it needs a fixed buffer, here in a
+// child whose address space has room for 64 MiB more. Exits with 0 when the vertex is read.
+[[noreturn]] void LoadLongLineInSmallAddressSpace(const std::string& path, int threads) {
+    const rlim_t cap = static_cast<rlim_t>(CurrentFootprint().address + 64 * kMiB);
+    const rlimit limit{cap, cap};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    TGLMultyMesh mesh;
+    try {
+        mesh.LoadFromFile(path, TGmsLoadOptions{.Threads = threads});
+    } catch (...) {
+        _exit(3);
+    }
+    const bool read = mesh.FrameCount() == 1 && Frame(mesh, 0).VertexCount == 1 &&
+                      Frame(mesh, 0).Vertices[0].x == 1.0f && Frame(mesh, 0).Vertices[0].z == 3.0f;
+    _exit(read ? 0 : 4);
+}
+
+TEST(GmsMemory, ALineOfGigabytesCostsAFixedBuffer) {
+    TempFolder folder;
+    const std::string path =
+        WriteSparse(folder, "New object\nnumverts numfaces\n1 0\n\n", 2LL << 30);
+    std::ofstream(path, std::ios::binary | std::ios::app) << "1 2 3\n";
+    for (const int threads : {1, 4})
+        EXPECT_EXIT(LoadLongLineInSmallAddressSpace(path, threads), ::testing::ExitedWithCode(0), "");
+}
+
 // A claim of 30 million vertices and faces in a file long enough to give 26 million of
 // each (a block of 1.2 GiB).
 constexpr std::string_view kLargeClaim = "New object\nnumverts numfaces\n30000000 30000000\n";

@@ -127,6 +127,8 @@ std::vector<Layout> Layouts() {
         {"one large block with a marker among its ignored lines",
          InBlock(large, 0, "end faces", "New object")},
         {"one large block that the file ends inside", large.substr(0, large.size() - 100)},
+        {"an empty block before a large stretch of lines between blocks",
+         "New object\nnumverts numfaces\n0 0\na\nb\nc\nd\ne\nf\n" + std::string(2000, '\n') + five},
         {"one large block without faces", [] {
              std::string text = "New object\nnumverts numfaces\n90 0\nv\n";
              for (int pass = 0; pass < 2; ++pass) {
