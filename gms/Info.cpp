@@ -4,6 +4,7 @@
 #include "GmsLoad.h"
 #include "GmsText.h"
 #include "ModelImport.h"
+#include "QuakePlayer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -202,6 +203,28 @@ std::string modelEntry(const std::string& path, bool json) {
     return e.done();
 }
 
+std::string playerEntry(const std::string& path, const PlayerFiles& files, bool json) {
+    Entry e(path, json);
+    e.add("format", "a Quake III player: lower.md3, upper.md3, head.md3", "\"player\"");
+    std::string text, array = "[";
+    const std::vector<PlayerAnimation> animations = PlayerAnimations(files);
+    for (std::size_t i = 0; i < animations.size(); ++i) {
+        const PlayerAnimation& a = animations[i];
+        text += (i ? "\n              " : "") + a.Name + ", " + number(a.Seconds, false) + " s";
+        array += std::string(i ? "," : "") + "{\"name\":" + quoted(a.Name) +
+                 ",\"seconds\":" + number(a.Seconds, true) + "}";
+    }
+    e.add("animations", animations.empty() ? "none (no animation.cfg)" : text, array + "]");
+    return e.done();
+}
+
+std::string entry(const std::string& path, bool json) {
+    if (IsGmsName(path)) return gmsEntry(path, json);
+    PlayerFiles player;
+    if (FindPlayer({path}, player)) return playerEntry(path, player, json);
+    return modelEntry(path, json);
+}
+
 } // namespace
 
 bool IsGmsName(const std::string& path) {
@@ -216,7 +239,7 @@ int RunInfo(const std::vector<std::string>& paths, bool json) {
     std::vector<std::string> entries;
     for (const std::string& path : paths) {
         try {
-            entries.push_back(IsGmsName(path) ? gmsEntry(path, json) : modelEntry(path, json));
+            entries.push_back(entry(path, json));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "gms: %s\n", e.what());
             status = 1;

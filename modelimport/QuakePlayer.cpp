@@ -283,3 +283,11 @@ std::vector<MeshFrame> ImportPlayer(const PlayerFiles& files, const std::string&
     }
     return frames;
 }
+
+std::vector<PlayerAnimation> PlayerAnimations(const PlayerFiles& files) {
+    std::vector<PlayerAnimation> list;
+    if (files.Config.empty()) return list;
+    for (const Range& r : readConfig(files.Config))
+        list.push_back({r.Name, std::abs(r.Count) / r.Fps});
+    return list;
+}

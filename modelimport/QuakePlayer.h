@@ -25,3 +25,11 @@ bool FindPlayer(const std::vector<std::string>& models, PlayerFiles& files);
 // TORSO_STAND. Without animation.cfg: keyframe k of each part, one frame per keyframe.
 std::vector<MeshFrame> ImportPlayer(const PlayerFiles& files, const std::string& animation,
                                     double fps, ImportProgress progress);
+
+// The names of animation.cfg's ranges with their length in seconds, in the file's order;
+// none without animation.cfg.
+struct PlayerAnimation {
+    std::string Name;
+    double Seconds;
+};
+std::vector<PlayerAnimation> PlayerAnimations(const PlayerFiles& files);
