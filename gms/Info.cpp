@@ -4,7 +4,7 @@
 #include "GmsLoad.h"
 #include "GmsText.h"
 #include "ModelImport.h"
-#include "QuakePlayer.h"
+#include "PlayerFiles.h"
 
 #include <algorithm>
 #include <charconv>
@@ -174,32 +174,24 @@ std::string gmsEntry(const std::string& path, bool json) {
     return e.done();
 }
 
-std::string modelEntry(const std::string& path, bool json) {
-    const ModelScene model(path);
-    const aiScene& scene = model.scene();
-    std::int64_t vertices = 0, faces = 0;
-    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
-        vertices += scene.mMeshes[m]->mNumVertices;
-        faces += scene.mMeshes[m]->mNumFaces;
-    }
+std::string modelEntry(const std::string& path, bool json, const ImportLimits& limits) {
+    const ModelDescription model = DescribeModel(path, limits);
     Entry e(path, json);
     e.add("format", "a model, read through assimp", "\"model\"");
-    e.add("meshes", std::to_string(scene.mNumMeshes), std::to_string(scene.mNumMeshes));
-    e.add("vertices", std::to_string(vertices), std::to_string(vertices));
-    e.add("faces", std::to_string(faces), std::to_string(faces));
-    if (const int keyframes = StoredKeyframes(path); keyframes > 0)
-        e.add("keyframes", std::to_string(keyframes), std::to_string(keyframes));
+    e.add("meshes", std::to_string(model.Meshes), std::to_string(model.Meshes));
+    e.add("vertices", std::to_string(model.Vertices), std::to_string(model.Vertices));
+    e.add("faces", std::to_string(model.Faces), std::to_string(model.Faces));
+    if (model.Keyframes > 0)
+        e.add("keyframes", std::to_string(model.Keyframes), std::to_string(model.Keyframes));
     std::string text, array = "[";
-    for (unsigned i = 0; i < scene.mNumAnimations; ++i) {
-        const aiAnimation& a = *scene.mAnimations[i];
-        const double seconds = DurationSeconds(a);
-        text += (i ? "\n              " : "") + std::to_string(i) + " \"" + a.mName.C_Str() +
-                "\", " + number(seconds, false) + " s";
+    for (std::size_t i = 0; i < model.Animations.size(); ++i) {
+        const ModelAnimation& a = model.Animations[i];
+        text += (i ? "\n              " : "") + std::to_string(i) + " \"" + a.Name + "\", " +
+                number(a.Seconds, false) + " s";
         array += std::string(i ? "," : "") + "{\"index\":" + std::to_string(i) +
-                 ",\"name\":" + quoted(a.mName.C_Str()) + ",\"seconds\":" + number(seconds, true) +
-                 "}";
+                 ",\"name\":" + quoted(a.Name) + ",\"seconds\":" + number(a.Seconds, true) + "}";
     }
-    e.add("animations", scene.mNumAnimations ? text : "none", array + "]");
+    e.add("animations", model.Animations.empty() ? "none" : text, array + "]");
     return e.done();
 }
 
@@ -207,22 +199,25 @@ std::string playerEntry(const std::string& path, const PlayerFiles& files, bool 
     Entry e(path, json);
     e.add("format", "a Quake III player: lower.md3, upper.md3, head.md3", "\"player\"");
     std::string text, array = "[";
-    const std::vector<PlayerAnimation> animations = PlayerAnimations(files);
-    for (std::size_t i = 0; i < animations.size(); ++i) {
-        const PlayerAnimation& a = animations[i];
-        text += (i ? "\n              " : "") + a.Name + ", " + number(a.Seconds, false) + " s";
-        array += std::string(i ? "," : "") + "{\"name\":" + quoted(a.Name) +
-                 ",\"seconds\":" + number(a.Seconds, true) + "}";
+    const std::vector<PlayerRange> ranges =
+        files.Config.empty() ? std::vector<PlayerRange>() : ReadAnimationConfig(files.Config);
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const double seconds = std::abs(ranges[i].Count) / ranges[i].Fps;
+        const std::string& name = ranges[i].Name;
+        text += (i ? "\n              " : "") + name + ", " + number(seconds, false) + " s";
+        array += std::string(i ? "," : "") + "{\"name\":" + quoted(name) +
+                 ",\"seconds\":" + number(seconds, true) + "}";
     }
-    e.add("animations", animations.empty() ? "none (no animation.cfg)" : text, array + "]");
+    e.add("animations", ranges.empty() ? "none (no animation.cfg)" : text, array + "]");
     return e.done();
 }
 
-std::string entry(const std::string& path, bool json) {
+// A player is read here, in this process: only its folder and its animation.cfg's text.
+std::string entry(const std::string& path, bool json, const ImportLimits& limits) {
     if (IsGmsName(path)) return gmsEntry(path, json);
     PlayerFiles player;
     if (FindPlayer({path}, player)) return playerEntry(path, player, json);
-    return modelEntry(path, json);
+    return modelEntry(path, json, limits);
 }
 
 } // namespace
@@ -234,12 +229,12 @@ bool IsGmsName(const std::string& path) {
     return ext == ".gms";
 }
 
-int RunInfo(const std::vector<std::string>& paths, bool json) {
+int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits& limits) {
     int status = 0;
     std::vector<std::string> entries;
     for (const std::string& path : paths) {
         try {
-            entries.push_back(entry(path, json));
+            entries.push_back(entry(path, json, limits));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "gms: %s\n", e.what());
             status = 1;

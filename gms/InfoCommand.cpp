@@ -9,6 +9,7 @@ namespace {
 struct InfoOptions {
     std::vector<std::string> Files;
     bool Json = false;
+    ImportLimits Limits;
 };
 
 } // namespace
@@ -23,5 +24,6 @@ Command SetupInfoCommand(CLI::App& app) {
     command->add_option("FILE", options->Files, "GMS files, models or players' folders")
         ->required();
     command->add_flag("--json", options->Json, "one JSON array, an object per file");
-    return {command, [options] { return RunInfo(options->Files, options->Json); }};
+    AddLimitOptions(*command, options->Limits);
+    return {command, [options] { return RunInfo(options->Files, options->Json, options->Limits); }};
 }

@@ -6,18 +6,10 @@
 
 #include "MeshFrame.h"
 #include "ModelImport.h"
+#include "PlayerFiles.h"
 
 #include <string>
 #include <vector>
-
-struct PlayerFiles {
-    std::string Lower, Upper, Head;
-    std::string Config; // empty when the folder has no animation.cfg
-};
-
-// The player `models` names, a folder holding the three parts or the three part files
-// themselves (animation.cfg beside them or among them); false for anything else.
-bool FindPlayer(const std::vector<std::string>& models, PlayerFiles& files);
 
 // The character playing `animation` (a name from animation.cfg; empty for the torso's idle
 // TORSO_STAND) at `fps`, the keyframes blended between. A BOTH_ range moves both halves,
@@ -25,11 +17,3 @@ bool FindPlayer(const std::vector<std::string>& models, PlayerFiles& files);
 // TORSO_STAND. Without animation.cfg: keyframe k of each part, one frame per keyframe.
 std::vector<MeshFrame> ImportPlayer(const PlayerFiles& files, const std::string& animation,
                                     double fps, ImportProgress progress);
-
-// The names of animation.cfg's ranges with their length in seconds, in the file's order;
-// none without animation.cfg.
-struct PlayerAnimation {
-    std::string Name;
-    double Seconds;
-};
-std::vector<PlayerAnimation> PlayerAnimations(const PlayerFiles& files);
