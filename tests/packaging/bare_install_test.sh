@@ -30,7 +30,9 @@ SystemFiles() {
     -o -path /var/lib/dpkg -o -path /var/lib/apt -o -path /var/cache -o -path /var/log \) -prune \
     -o -print | grep -vx /etc/ld.so.cache | sort
 }
+Packages() { dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort; }
 SystemFiles >"$tmp/before"
+Packages >"$tmp/packages-before"
 
 Apt install -y --no-install-recommends "$deb"
 dpkg -L korveldwarf | sort >"$tmp/owned"
@@ -47,10 +49,10 @@ CheckSceneFound /usr/bin/korveldwarf
 CheckDesktopLaunch /usr /usr/share/korveldwarf/scene/1/l.gms
 StopXServer
 
-# As piuparts does: after the purge, and the purge of what came only with the package,
+# As piuparts does: after the purge, and the purge of every package that came with it,
 # the system's files are those from before the install.
 Apt purge -y korveldwarf
-Apt autoremove --purge -y
+Apt purge -y $(Packages | comm -13 "$tmp/packages-before" -)
 left=$(while read -r path; do [ -e "$path" ] && [ ! -d "$path" ] && echo "$path"; done <"$tmp/owned")
 [ -n "$left" ] && Fail "files of the package left after the purge: $left"
 SystemFiles >"$tmp/after"
