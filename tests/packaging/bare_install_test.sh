@@ -56,7 +56,7 @@ Apt purge -y $(Packages | comm -13 "$tmp/packages-before" -)
 left=$(while read -r path; do [ -e "$path" ] && [ ! -d "$path" ] && echo "$path"; done <"$tmp/owned")
 [ -n "$left" ] && Fail "files of the package left after the purge: $left"
 SystemFiles >"$tmp/after"
-diff "$tmp/before" "$tmp/after" >"$tmp/changed" || Fail "the purge leaves the system changed (< gone, > new): $(cat "$tmp/changed")"
+diff "$tmp/before" "$tmp/after" >"$tmp/changed" || Fail "the purge leaves the system changed (< gone, > new): $(head -n 40 "$tmp/changed")"
 
 [ "$failures" -eq 0 ] && echo "the package installs, runs and purges on a bare system"
 [ "$failures" -eq 0 ]
