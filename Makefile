@@ -9,12 +9,14 @@ SCENE      := $(BUILD)/share/korveldwarf/scene
 PACKAGES := cmake ninja-build g++ pkg-config \
             qt6-base-dev qt6-base-private-dev qt6-qpa-plugins libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri \
             libgtest-dev libbenchmark-dev libtinyobjloader-dev \
-            libassimp-dev libcli11-dev libegl-dev libegl-mesa0 libpng-dev libstb-dev \
+            libassimp-dev assimp-testmodels libcli11-dev libegl-dev libegl-mesa0 libpng-dev libstb-dev \
             clang-14 libclang-rt-14-dev \
             xvfb xauth fonts-dejavu-core locales libx11-dev libxcb1-dev x11-utils xdotool imagemagick librsvg2-bin \
             openbox weston qt6-wayland
 # The Debian package and its checks.
 PACKAGES += help2man man-db desktop-file-utils libxml2-utils shared-mime-info dpkg-dev file lintian
+# The thumbnailer: Debian's assimp test models to draw, and the sandbox a file manager runs it in.
+PACKAGES += assimp-testmodels bubblewrap
 
 # The tests run on private virtual X servers, never on the user's desktop: every test
 # on a bare one, then the window tests once more under a window manager, which frames,

@@ -37,13 +37,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 }
 
 std::string HelpText() {
-    return "Usage: korveldwarf [OPTION]... [FILE.gms]\n"
+    return "Usage: korveldwarf [OPTION]... [FILE]\n"
            "Play animated triangle meshes from GMS files with OpenGL: a dancing figure,\n"
            "three trees and a prop, driven by keys, a mouse drag and a menu.\n"
            "\n"
            "With FILE, the file becomes the dancing figure once the start-up scene has\n"
-           "loaded, as if it had been chosen with the menu's \"Загрузить\" (Load); a file\n"
-           "that cannot be read is reported in an error box and the program runs on.\n"
+           "loaded, as if it had been chosen with the menu's \"Загрузить\" (Load): a GMS\n"
+           "file, or a model of any format that 'gms import' reads (glTF, FBX, COLLADA,\n"
+           "OBJ, Blender, 3DS, MD2, ...), imported in memory with its animation at 60\n"
+           "frames a second. A file that cannot be read, or holds no mesh, is reported in\n"
+           "an error box and the program runs on.\n"
            "The start-up scene comes from ../share/korveldwarf/scene beside the program's\n"
            "own folder; the dance keys and dance commands read their files from the\n"
            "current folder, so start the program in that scene folder to use them.\n"
@@ -65,6 +68,6 @@ std::string VersionText() {
 std::string UsageErrorText(const std::string& error) {
     return "korveldwarf: " + error +
            "\n"
-           "Usage: korveldwarf [OPTION]... [FILE.gms]\n"
+           "Usage: korveldwarf [OPTION]... [FILE]\n"
            "Try 'korveldwarf --help' for more information.\n";
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The program's command line: korveldwarf [--help] [--version] [FILE.gms]. It is read
+// The program's command line: korveldwarf [--help] [--version] [FILE]. It is read
 // before the application object exists, so no argument ever reaches Qt, and a usage
 // error ends the program before any window appears.
 

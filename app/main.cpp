@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
 
     frmGL = new TfrmGL;
     Form1 = new TForm1;
-    if (line.file) Guarded([&line] { frmGL->OpenFigureFile(*line.file); });
+    if (line.file) Guarded([&line] { frmGL->OpenFigureFiles({*line.file}); });
     frmGL->show();
     const int result = application.exec();
 

@@ -50,9 +50,9 @@ void writeInput(const std::uint8_t* data, std::size_t size) {
 void checkFrame(const TGLMesh& frame) {
     for (std::int32_t i = 0; i < frame.FaceCount; ++i)
         for (const std::int32_t corner : {frame.Faces[i].a, frame.Faces[i].b, frame.Faces[i].c})
-            if (corner < 0 || corner >= frame.VertexCount) {
-                std::fprintf(stderr, "face %d has corner %d of %d vertices\n", i, corner,
-                             frame.VertexCount);
+            if (corner < 0 || corner >= frame.HeldVertices) {
+                std::fprintf(stderr, "face %d has corner %d of %d vertices held\n", i, corner,
+                             frame.HeldVertices);
                 std::abort();
             }
 }
@@ -83,31 +83,14 @@ bool sameArray(const T* a, const T* b, std::int32_t count, std::size_t size) {
 
 bool sameFrame(const TGLMesh& a, const TGLMesh& b, std::size_t size) {
     return a.VertexCount == b.VertexCount && a.FaceCount == b.FaceCount &&
+           a.HeldVertices == b.HeldVertices &&
            std::memcmp(&a.Extent, &b.Extent, sizeof a.Extent) == 0 &&
-           sameArray(a.Vertices, b.Vertices, a.VertexCount, size) &&
+           sameArray(a.Vertices, b.Vertices, a.HeldVertices, size) &&
            sameArray(a.Faces, b.Faces, a.FaceCount, size) &&
            sameArray(a.FaceNormals, b.FaceNormals, a.FaceCount, size) &&
-           sameArray(a.VertexNormals, b.VertexNormals, a.VertexCount, size);
+           sameArray(a.VertexNormals, b.VertexNormals, a.HeldVertices, size);
 }
 
-bool sameReport(const TGmsLoadReport& a, const TGmsLoadReport& b) {
-    if (a.Blocks.size() != b.Blocks.size() || a.DroppedFaces.size() != b.DroppedFaces.size() ||
-        a.FailureOffset != b.FailureOffset || a.FailureText != b.FailureText)
-        return false;
-    for (std::size_t i = 0; i < a.Blocks.size(); ++i) {
-        const TGmsBlockReport &x = a.Blocks[i], &y = b.Blocks[i];
-        if (x.Start != y.Start || x.CountsLine != y.CountsLine || x.End != y.End ||
-            x.VertexCount != y.VertexCount || x.FaceCount != y.FaceCount ||
-            x.Truncated != y.Truncated || x.RanIntoNextBlock != y.RanIntoNextBlock)
-            return false;
-    }
-    for (std::size_t i = 0; i < a.DroppedFaces.size(); ++i) {
-        const TGmsDroppedFace &x = a.DroppedFaces[i], &y = b.DroppedFaces[i];
-        if (x.Frame != y.Frame || x.Face != y.Face || x.Offset != y.Offset || x.Count != y.Count)
-            return false;
-    }
-    return true;
-}
 
 [[noreturn]] void differ(const char* what) {
     std::fprintf(stderr, "the split read gives other %s than the single pass\n", what);
@@ -128,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int32_t i = 0; i < single.mesh.FrameCount(); ++i)
         if (!sameFrame(*(*single.mesh.Meshes)[i], *(*split.mesh.Meshes)[i], size))
             differ("frames");
-    if (!sameReport(single.report, split.report)) differ("reports");
+    if (single.report != split.report) differ("reports");
 
     TGLMultyMesh& mesh = single.mesh;
     for (const TGLMesh* frame : *mesh.Meshes)

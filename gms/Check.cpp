@@ -2,8 +2,11 @@
 
 #include "FilePlaces.h"
 #include "GmsLoad.h"
+#include "GmsParser.h"
+#include "GmsText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -33,16 +36,52 @@ std::string plural(std::int64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// The warnings are gathered first; at the end the records they point at are found in one
+// pass over the file and their places in another: a place per warning, each counted from
+// the start, would take time quadratic in the file.
 class Checker {
 public:
     Checker(const std::string& path, const TGmsLoadReport& report)
-        : places_(path), report_(report) {}
+        : path_(path), places_(path), report_(report) {}
 
-    int warnings() const { return warnings_; }
+    std::size_t warnings() const { return messages_.size(); }
 
     void warn(std::int64_t offset, const std::string& message) {
-        std::fprintf(stderr, "%s: warning: %s\n", places_.Place(offset).c_str(), message.c_str());
-        ++warnings_;
+        offsets_.push_back(offset);
+        messages_.push_back(message);
+    }
+
+    // A warning at a record, whose offset is found later.
+    void warnAt(const GmsRecordQuery& record, const std::string& message) {
+        records_.push_back(record);
+        atRecord_.push_back(offsets_.size());
+        warn(-1, message);
+    }
+
+    void print() {
+        const std::vector<std::int64_t> found = FindGmsRecords(path_, records_);
+        for (std::size_t i = 0; i < found.size(); ++i)
+            offsets_[atRecord_[i]] = found[i];
+        const std::vector<FilePlaces::LineColumn> places = places_.LinesAndColumns(offsets_);
+        // One write: standard error is unbuffered, and a write per warning costs more than
+        // finding them.
+        std::string text;
+        text.reserve(messages_.size() * (path_.size() + 120));
+        const auto number = [&text](std::int64_t n) {
+            char digits[24];
+            text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+        };
+        for (std::size_t i = 0; i < messages_.size(); ++i) {
+            text += path_;
+            text += ':';
+            number(places[i].line);
+            text += ':';
+            number(places[i].column);
+            text += ": warning: ";
+            text += messages_[i];
+            text += '\n';
+        }
+        std::fwrite(text.data(), 1, text.size(), stderr);
     }
 
     void checkFrame(int index, const TGLMesh& frame) {
@@ -56,27 +95,24 @@ public:
                  name + "the file ends inside the block, whose counts promise " +
                      plural(block.VertexCount, "vertex", "vertices") + " and " +
                      plural(block.FaceCount, "face", "faces") + "; what is missing reads as 0");
+        const std::int64_t heldVertices = block.RecordsRead[kGmsVertices];
+        if (heldVertices < block.VertexCount)
+            warn(block.CountsOffset, name + "claims " + std::to_string(block.VertexCount) +
+                                         " vertices, the file holds " + std::to_string(heldVertices));
         checkDropped(index, block, name);
 
-        // Records the file ends before are zeros the truncation warning has told of already.
-        std::int64_t supplied[4] = {frame.VertexCount, block.FaceCount, block.FaceCount,
-                                    frame.VertexCount};
-        if (block.Truncated) {
-            const FilePlaces::Supplied s =
-                places_.SuppliedRecords(block.CountsLine, block.VertexCount, block.FaceCount);
-            std::copy(std::begin(s.counts), std::end(s.counts), supplied);
-        }
-        using S = FilePlaces::Section;
+        // Only the records the file holds are looked at: those it ends before are zeros the
+        // truncation warning has told of already, and may be billions.
+        const auto supplied = [&block](TGmsSection section) { return block.RecordsRead[section]; };
         Counted notFinite, degenerate, against, notUnitFace, notUnitVertex;
-        for (std::int32_t v = 0; v < frame.VertexCount; ++v) {
-            if (v < supplied[S::Vertices] && !finite(frame.Vertices[v])) notFinite.add(v);
-            if (v < supplied[S::VertexNormals] &&
-                std::abs(length(frame.VertexNormals[v]) - 1.0) > kUnitTolerance)
+        for (std::int64_t v = 0; v < supplied(kGmsVertices); ++v)
+            if (!finite(frame.Vertices[v])) notFinite.add(v);
+        for (std::int64_t v = 0; v < supplied(kGmsVertexNormals); ++v)
+            if (std::abs(length(frame.VertexNormals[v]) - 1.0) > kUnitTolerance)
                 notUnitVertex.add(v);
-        }
         for (std::int32_t f = 0; f < frame.FaceCount; ++f) {
             // Kept faces were all in the file; their normals may not be.
-            const bool normalSupplied = fileFace(index, f) < supplied[S::FaceNormals];
+            const bool normalSupplied = fileFace(index, f) < supplied(kGmsFaceNormals);
             const TFace& face = frame.Faces[f];
             const TVertex &a = frame.Vertices[face.a], &b = frame.Vertices[face.b],
                           &c = frame.Vertices[face.c];
@@ -92,18 +128,18 @@ public:
             if (normalSupplied && std::abs(length(stored) - 1.0) > kUnitTolerance)
                 notUnitFace.add(f);
         }
-        warnFirst(block, notFinite, S::Vertices, index, name,
+        warnFirst(block, notFinite, kGmsVertices, index, name,
                   "coordinates that are not finite numbers", "vertex");
         if (std::isinf(frame.Extent))
             warn(block.Start, name + "no vertex coordinate is above 0, so the auto-scale "
                                      "factor (Extent) is infinite and the frame does not show");
-        warnFirst(block, degenerate, S::Faces, index, name, "degenerate triangles (no area)",
+        warnFirst(block, degenerate, kGmsFaces, index, name, "degenerate triangles (no area)",
                   "face");
-        warnFirst(block, against, S::FaceNormals, index, name,
+        warnFirst(block, against, kGmsFaceNormals, index, name,
                   "face normals that point against the winding of their triangles", "face normal");
-        warnFirst(block, notUnitFace, S::FaceNormals, index, name,
+        warnFirst(block, notUnitFace, kGmsFaceNormals, index, name,
                   "face normals far from unit length", "face normal");
-        warnFirst(block, notUnitVertex, S::VertexNormals, index, name,
+        warnFirst(block, notUnitVertex, kGmsVertexNormals, index, name,
                   "vertex normals far from unit length", "vertex normal");
     }
 
@@ -136,21 +172,22 @@ private:
     }
 
     // One warning for all the cases of a kind, at the first one's record.
-    void warnFirst(const TGmsBlockReport& block, const Counted& cases, FilePlaces::Section section,
+    void warnFirst(const TGmsBlockReport& block, const Counted& cases, TGmsSection section,
                    int frame, const std::string& name, const char* what, const char* record) {
         if (cases.count == 0) return;
         std::int64_t index = cases.first;
-        if (section == FilePlaces::Faces || section == FilePlaces::FaceNormals)
-            index = fileFace(frame, index);
-        const std::int64_t offset = places_.RecordOffset(block.CountsLine, block.VertexCount,
-                                                         block.FaceCount, section, index);
-        warn(offset, name + std::to_string(cases.count) + " " + what + ", the first " + record +
+        if (section == kGmsFaces || section == kGmsFaceNormals) index = fileFace(frame, index);
+        warnAt({block.SectionStart[section], index}, name + std::to_string(cases.count) + " " + what + ", the first " + record +
                          " " + std::to_string(index + 1));
     }
 
+    std::string path_;
     FilePlaces places_;
     const TGmsLoadReport& report_;
-    int warnings_ = 0;
+    std::vector<std::int64_t> offsets_;
+    std::vector<std::string> messages_;
+    std::vector<GmsRecordQuery> records_;
+    std::vector<std::size_t> atRecord_; // the warning of each of records_
 };
 
 } // namespace
@@ -162,7 +199,9 @@ int RunCheck(const std::vector<std::string>& paths, bool strict) {
         TGmsLoadReport report;
         std::string failure;
         try {
+            RequireGmsText(path);
             LoadGms(animation, path, &report);
+            RequireMesh(path, animation.FrameCount());
         } catch (const EGmsLoadError& e) {
             failure = e.what();
         }
@@ -170,6 +209,7 @@ int RunCheck(const std::vector<std::string>& paths, bool strict) {
         for (int f = 0;
              f < animation.FrameCount() && static_cast<std::size_t>(f) < report.Blocks.size(); ++f)
             checker.checkFrame(f, *(*animation.Meshes)[static_cast<std::size_t>(f)]);
+        checker.print();
         if (!failure.empty()) {
             std::fprintf(stderr, "%s\n", failure.c_str());
             status = 1;

@@ -1,125 +1,110 @@
 #include "FilePlaces.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
-
-FilePlaces::FilePlaces(const std::string& path) : path_(path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    text_ = std::move(bytes).str();
-    if (!text_.empty() && text_.back() == '\x1a') text_.pop_back();
-}
-
-std::string FilePlaces::Place(std::int64_t offset) const {
-    const std::size_t at =
-        offset < 0 ? text_.size() : std::min(static_cast<std::size_t>(offset), text_.size());
-    const auto line =
-        1 + std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(at), '\n');
-    const std::size_t lineStart = text_.rfind('\n', at == 0 ? std::string::npos : at - 1);
-    const std::size_t column = lineStart == std::string::npos || at == 0 ? at + 1 : at - lineStart;
-    return path_ + ":" + std::to_string(line) + ":" + std::to_string(column);
-}
-
-std::string_view FilePlaces::LineFrom(std::int64_t offset) const {
-    if (offset < 0 || static_cast<std::size_t>(offset) >= text_.size()) return {};
-    std::string_view rest = std::string_view(text_).substr(static_cast<std::size_t>(offset));
-    rest = rest.substr(0, rest.find('\n'));
-    if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
-    return rest;
-}
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <numeric>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// The reader's walk through a block: numbers stand after any bytes of code 32 or less,
-// line ends included; after a record's last number the rest of its line is skipped; the
-// ignored lines between sections are whole lines.
-class BlockWalk {
+constexpr char kEndOfFileMark = 26; // Ctrl-Z, which the reader does not count
+
+// A descriptor for reading, closed at the end of its scope; -1 when the file cannot be opened.
+class ReadOnly {
 public:
-    BlockWalk(std::string_view text, std::size_t at) : text_(text), at_(at) {}
-
-    bool atEnd() const { return at_ >= text_.size(); }
-    std::size_t at() const { return at_; }
-
-    void skipLine() {
-        const std::size_t end = text_.find('\n', at_);
-        at_ = end == std::string_view::npos ? text_.size() : end + 1;
+    explicit ReadOnly(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~ReadOnly() {
+        if (fd_ >= 0) ::close(fd_);
     }
-    void skipLines(int count) {
-        for (int i = 0; i < count; ++i)
-            skipLine();
+    ReadOnly(const ReadOnly&) = delete;
+    ReadOnly& operator=(const ReadOnly&) = delete;
+    // The size of the file's text: a last Ctrl-Z is no part of it. 0 when it cannot be read.
+    std::int64_t textSize() const {
+        struct stat info;
+        if (fd_ < 0 || ::fstat(fd_, &info) != 0 || info.st_size <= 0) return 0;
+        char last = 0;
+        const bool mark = read(&last, 1, info.st_size - 1) == 1 && last == kEndOfFileMark;
+        return info.st_size - (mark ? 1 : 0);
     }
-    // Skips one record of `numbers` numbers; returns where its first number starts.
-    std::size_t skipRecord(int numbers) {
-        std::size_t first = text_.size();
-        for (int i = 0; i < numbers; ++i) {
-            while (at_ < text_.size() && static_cast<unsigned char>(text_[at_]) <= ' ')
-                ++at_;
-            if (i == 0) first = at_;
-            while (at_ < text_.size() && static_cast<unsigned char>(text_[at_]) > ' ')
-                ++at_;
+
+    // Up to `size` bytes at `offset`; fewer at the end of the file or on an error.
+    std::size_t read(char* into, std::size_t size, std::int64_t offset) const {
+        std::size_t got = 0;
+        while (fd_ >= 0 && got < size) {
+            const ssize_t n = ::pread(fd_, into + got, size - got, offset + static_cast<std::int64_t>(got));
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
         }
-        skipLine();
-        return first;
-    }
-    // Skips up to `count` records; returns how many started before the end of the file.
-    std::int64_t skipRecords(int numbers, std::int64_t count) {
-        std::int64_t i = 0;
-        for (; i < count && !atEnd(); ++i)
-            skipRecord(numbers);
-        return i;
+        return got;
     }
 
 private:
-    std::string_view text_;
-    std::size_t at_;
+    int fd_;
 };
-
-// The walk from a block's counts to its first vertex record.
-BlockWalk walkToVertices(std::string_view text, std::int64_t countsLine) {
-    BlockWalk walk(text, static_cast<std::size_t>(countsLine));
-    walk.skipLine();    // "numverts numfaces"
-    walk.skipRecord(2); // the counts
-    walk.skipLines(1);
-    return walk;
-}
 
 } // namespace
 
-FilePlaces::Supplied FilePlaces::SuppliedRecords(std::int64_t countsLine, std::int32_t vertexCount,
-                                                 std::int32_t faceCount) const {
-    Supplied supplied{{0, 0, 0, 0}};
-    if (countsLine < 0) return supplied;
-    BlockWalk walk = walkToVertices(text_, countsLine);
-    const std::int64_t counts[4] = {std::max(vertexCount, 0), std::max(faceCount, 0),
-                                    std::max(faceCount, 0), std::max(vertexCount, 0)};
-    for (int section = 0; section < 4; ++section) {
-        supplied.counts[section] = walk.skipRecords(3, counts[section]);
-        walk.skipLines(2);
+FilePlaces::FilePlaces(const std::string& path) : path_(path) {}
+
+std::vector<FilePlaces::LineColumn>
+FilePlaces::LinesAndColumns(const std::vector<std::int64_t>& offsets) const {
+    constexpr std::int64_t kEnd = std::numeric_limits<std::int64_t>::max();
+    // The offsets in file order, so that one pass counts the lines before each of them.
+    std::vector<std::size_t> order(offsets.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto key = [&](std::size_t i) { return offsets[i] < 0 ? kEnd : offsets[i]; };
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+
+    const ReadOnly file(path_);
+    const std::int64_t size = file.textSize();
+    std::vector<LineColumn> places(offsets.size());
+    std::int64_t line = 1, lineStart = 0; // of the line that holds `at`
+    std::int64_t at = 0;                  // bytes counted so far
+    std::vector<char> chunk(1 << 20);
+    std::size_t held = 0, used = 0; // bytes in chunk, and how many of them are counted
+    for (const std::size_t i : order) {
+        const std::int64_t target = std::min(key(i), size);
+        while (at < target) {
+            if (used == held) {
+                const auto room = std::min<std::int64_t>(static_cast<std::int64_t>(chunk.size()), size - at);
+                held = file.read(chunk.data(), static_cast<std::size_t>(room), at);
+                used = 0;
+                if (held == 0) break; // the file shrank
+            }
+            const std::size_t take = static_cast<std::size_t>(
+                std::min<std::int64_t>(target - at, static_cast<std::int64_t>(held - used)));
+            const char* const from = chunk.data() + used;
+            line += std::count(from, from + take, '\n');
+            if (const void* last = ::memrchr(from, '\n', take))
+                lineStart = at + (static_cast<const char*>(last) - from) + 1;
+            used += take;
+            at += static_cast<std::int64_t>(take);
+        }
+        places[i] = {line, at - lineStart + 1};
     }
-    return supplied;
+    return places;
 }
 
-std::int64_t FilePlaces::RecordOffset(std::int64_t countsLine, std::int32_t vertexCount,
-                                      std::int32_t faceCount, Section section,
-                                      std::int64_t index) const {
-    if (countsLine < 0) return -1;
-    BlockWalk walk = walkToVertices(text_, countsLine);
-    const std::int64_t vertices = std::max(vertexCount, 0), faces = std::max(faceCount, 0);
-    const struct {
-        Section section;
-        std::int64_t count;
-    } order[] = {
-        {Vertices, vertices}, {Faces, faces}, {FaceNormals, faces}, {VertexNormals, vertices}};
-    for (const auto& part : order) {
-        if (part.section == section) {
-            walk.skipRecords(3, std::min(index, part.count));
-            if (walk.atEnd()) return -1;
-            return static_cast<std::int64_t>(walk.skipRecord(3));
-        }
-        walk.skipRecords(3, part.count);
-        walk.skipLines(2);
-    }
-    return -1;
+std::string FilePlaces::Place(std::int64_t offset) const {
+    const LineColumn place = LinesAndColumns({offset}).front();
+    return path_ + ":" + std::to_string(place.line) + ":" + std::to_string(place.column);
+}
+
+std::string FilePlaces::LineFrom(std::int64_t offset) const {
+    if (offset < 0) return {};
+    std::string text(kLongestLine + 2, '\0');
+    text.resize(ReadOnly(path_).read(text.data(), text.size(), offset));
+    text = text.substr(0, text.find('\n'));
+    if (text.size() > kLongestLine) return text.substr(0, kLongestLine) + "...";
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    return text;
+}
+
+bool FilePlaces::empty() const {
+    char start[2];
+    const std::size_t got = ReadOnly(path_).read(start, sizeof start, 0);
+    return got == 0 || (got == 1 && start[0] == kEndOfFileMark);
 }

@@ -1,6 +1,8 @@
 #include "Info.h"
 
+#include "FanOut.h"
 #include "GmsLoad.h"
+#include "GmsText.h"
 #include "ModelImport.h"
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <thread>
 
 namespace {
 
@@ -86,9 +87,13 @@ struct FrameBox {
 };
 
 // Branch-free, so it runs at the speed of memory; a NaN never compares and is left out.
+// The vertices a short file does not hold read as 0; they are not walked.
 FrameBox boxOf(const TGLMesh& frame) {
     FrameBox b;
-    for (std::int32_t i = 0; i < frame.VertexCount; ++i) {
+    if (frame.HeldVertices < frame.VertexCount)
+        for (int k = 0; k < 3; ++k)
+            b.low[k] = b.high[k] = 0.0f;
+    for (std::int32_t i = 0; i < frame.HeldVertices; ++i) {
         const float c[3] = {frame.Vertices[i].x, frame.Vertices[i].y, frame.Vertices[i].z};
         for (int k = 0; k < 3; ++k) {
             b.low[k] = c[k] < b.low[k] ? c[k] : b.low[k];
@@ -102,33 +107,31 @@ FrameBox boxOf(const TGLMesh& frame) {
 // thread reads memory too slowly to keep up with the reader, which loads on all of them.
 std::vector<FrameBox> boxesOf(const std::vector<TGLMesh*>& frames) {
     std::vector<FrameBox> boxes(frames.size());
-    const std::size_t workers =
-        std::min<std::size_t>(frames.size(), std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::jthread> threads;
-    for (std::size_t w = 1; w < workers; ++w)
-        threads.emplace_back([&, w] {
-            for (std::size_t f = w; f < frames.size(); f += workers)
-                boxes[f] = boxOf(*frames[f]);
-        });
-    for (std::size_t f = 0; f < frames.size(); f += std::max<std::size_t>(workers, 1))
-        boxes[f] = boxOf(*frames[f]);
+    FanOut().Run(frames.size(), [&](std::size_t f, int) { boxes[f] = boxOf(*frames[f]); });
     return boxes;
 }
 
 std::string gmsEntry(const std::string& path, bool json) {
     TGLMultyMesh animation;
     TGmsLoadReport report;
+    RequireGmsText(path);
     const auto start = std::chrono::steady_clock::now();
     LoadGms(animation, path, &report);
+    RequireMesh(path, animation.FrameCount());
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    Range vertices, faces, extent;
+    Range vertices, faces, extent, supplied;
     Range box[3];
-    for (const TGLMesh* frame : *animation.Meshes) {
+    bool short_ = false; // a frame claims more vertices than the file gives it
+    for (std::size_t f = 0; f < animation.Meshes->size(); ++f) {
+        const TGLMesh* frame = (*animation.Meshes)[f];
         vertices.add(frame->VertexCount);
         faces.add(frame->FaceCount);
         extent.add(frame->Extent);
+        const std::int64_t read = report.Blocks[f].RecordsRead[kGmsVertices];
+        supplied.add(static_cast<double>(read));
+        short_ = short_ || read < frame->VertexCount;
     }
     for (const FrameBox& b : boxesOf(*animation.Meshes))
         for (int k = 0; k < 3; ++k)
@@ -144,21 +147,22 @@ std::string gmsEntry(const std::string& path, bool json) {
     const int frames = animation.FrameCount();
     e.add("format", "GMS", "\"gms\"");
     e.add("frames", std::to_string(frames), std::to_string(frames));
-    if (frames > 0) {
-        const char* differ = vertices.low != vertices.high ? " (the frames differ)" : "";
-        e.add("vertices", vertices.text(false) + differ, vertices.text(true));
-        e.add("faces", faces.text(false), faces.text(true));
-        e.add("extent", extent.text(false), extent.text(true));
-        if (box[0].low <= box[0].high) {
-            const auto corner = [&](bool high, bool asJson) {
-                std::string out = asJson ? "[" : "(";
-                for (int k = 0; k < 3; ++k)
-                    out += (k ? ", " : "") + number(high ? box[k].high : box[k].low, asJson);
-                return out + (asJson ? "]" : ")");
-            };
-            e.add("box", corner(false, false) + " to " + corner(true, false),
-                  "{\"min\":" + corner(false, true) + ",\"max\":" + corner(true, true) + "}");
-        }
+    const char* differ = vertices.low != vertices.high ? " (the frames differ)" : "";
+    e.add("vertices", vertices.text(false) + differ, vertices.text(true));
+    if (short_)
+        e.add("supplied", supplied.text(false) + " (the file holds fewer vertices than it claims)",
+              supplied.text(true));
+    e.add("faces", faces.text(false), faces.text(true));
+    e.add("extent", extent.text(false), extent.text(true));
+    if (box[0].low <= box[0].high) {
+        const auto corner = [&](bool high, bool asJson) {
+            std::string out = asJson ? "[" : "(";
+            for (int k = 0; k < 3; ++k)
+                out += (k ? ", " : "") + number(high ? box[k].high : box[k].low, asJson);
+            return out + (asJson ? "]" : ")");
+        };
+        e.add("box", corner(false, false) + " to " + corner(true, false),
+              "{\"min\":" + corner(false, true) + ",\"max\":" + corner(true, true) + "}");
     }
     e.add("dropped", std::to_string(dropped) + " faces", std::to_string(dropped));
     const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));

@@ -1,13 +1,16 @@
 #include "ModelExport.h"
 
+#include "Facing.h"
 #include "GmsLoad.h"
 #include "Mesh.h"
 
 #include <assimp/Exporter.hpp>
+#include <assimp/material.h>
 #include <assimp/scene.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -33,24 +36,29 @@ std::string formatFor(const Assimp::Exporter& exporter, const std::string& path)
                              " files; known: " + ExportExtensions());
 }
 
+// The import's turn undone: our front (+Y) and up (+Z) back to assimp's +Z and +Y.
 aiVector3D assimpAxes(const TVertex& v) {
-    return {v.x, v.z, -v.y};
+    const TVertex a = TurnFromOurs(v, kAssimpFacing);
+    return {a.x, a.y, a.z};
 }
 
-// A scene of one node with one mesh: the frame. aiScene's destructor frees what it holds.
-std::unique_ptr<aiScene> sceneOf(const TGLMesh& frame) {
+// A scene of one node with one mesh: the frame, its first `vertexCount` vertices (the faces
+// use no others). aiScene's destructor frees what it holds.
+std::unique_ptr<aiScene> sceneOf(const TGLMesh& frame, unsigned vertexCount) {
     auto scene = std::make_unique<aiScene>();
     scene->mRootNode = new aiNode("frame");
     scene->mRootNode->mNumMeshes = 1;
     scene->mRootNode->mMeshes = new unsigned[1]{0};
     scene->mNumMaterials = 1;
     scene->mMaterials = new aiMaterial* [1] { new aiMaterial };
+    // assimp's own name for a material of nothing, so an import of the file names none.
+    const aiString materialName(AI_DEFAULT_MATERIAL_NAME);
+    scene->mMaterials[0]->AddProperty(&materialName, AI_MATKEY_NAME);
 
     auto* mesh = new aiMesh;
     scene->mNumMeshes = 1;
     scene->mMeshes = new aiMesh* [1] { mesh };
     mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
-    const auto vertexCount = static_cast<unsigned>(std::max(frame.VertexCount, 0));
     mesh->mNumVertices = vertexCount;
     mesh->mVertices = new aiVector3D[vertexCount];
     mesh->mNormals = new aiVector3D[vertexCount];
@@ -100,7 +108,8 @@ std::vector<std::string> ExportFrames(const ExportOptions& options) {
     const std::string format = formatFor(exporter, options.Output);
 
     TGLMultyMesh animation;
-    LoadGms(animation, options.Input);
+    TGmsLoadReport report;
+    LoadGms(animation, options.Input, &report);
     const int count = animation.FrameCount();
     if (count == 0) throw std::runtime_error(options.Input + ": no frames to export");
     if (!options.All && (options.Frame < 0 || options.Frame >= count))
@@ -113,8 +122,18 @@ std::vector<std::string> ExportFrames(const ExportOptions& options) {
     for (int f = first; f <= last; ++f) {
         const std::string path =
             options.All ? numberedPath(options.Output, f, count) : options.Output;
-        const std::unique_ptr<aiScene> scene =
-            sceneOf(*(*animation.Meshes)[static_cast<std::size_t>(f)]);
+        // A frame that claims more vertices than the file gives it is exported as the file
+        // gives it: the rest are zeros no face uses, and may be billions.
+        const TGLMesh& frame = *(*animation.Meshes)[static_cast<std::size_t>(f)];
+        const std::int64_t supplied = report.Blocks[static_cast<std::size_t>(f)].RecordsRead[kGmsVertices];
+        if (supplied < frame.VertexCount)
+            std::fprintf(stderr,
+                         "gms: warning: %s: frame %d claims %d vertices, the file holds %lld; "
+                         "exporting those\n",
+                         options.Input.c_str(), f, frame.VertexCount, static_cast<long long>(supplied));
+        const auto vertexCount = static_cast<unsigned>(
+            std::clamp<std::int64_t>(supplied, 0, frame.HeldVertices));
+        const std::unique_ptr<aiScene> scene = sceneOf(frame, vertexCount);
         if (exporter.Export(scene.get(), format, path) != AI_SUCCESS)
             throw std::runtime_error(path + ": " + exporter.GetErrorString());
         written.push_back(path);

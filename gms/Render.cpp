@@ -1,5 +1,6 @@
 #include "Render.h"
 
+#include "Look.h"
 #include "Offscreen.h"
 
 #include <GL/gl.h>
@@ -13,8 +14,6 @@
 
 namespace {
 
-// The viewer's projection: 40 degrees of vertical field.
-constexpr double kFieldOfView = 40.0;
 constexpr double kPi = 3.14159265358979323846;
 
 struct Box {
@@ -35,7 +34,8 @@ Box drawnBox(const TGLMultyMesh& animation) {
     for (const TGLMesh* frame : *animation.Meshes) {
         const double s = frame->Extent;
         if (!std::isfinite(s)) continue;
-        for (std::int32_t i = 0; i < frame->VertexCount; ++i) {
+        // The vertices a short file does not hold are 0, and no face uses them.
+        for (std::int32_t i = 0; i < frame->HeldVertices; ++i) {
             const TVertex& v = frame->Vertices[i];
             const std::array<double, 3> p{-v.x * s, v.z * s, v.y * s};
             if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
@@ -78,18 +78,28 @@ Camera framing(const Box& box, double aspect) {
     return camera;
 }
 
-// The viewer's InitGL, with its clear colour.
-void setViewerState(bool transparent) {
-    if (transparent)
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    else
-        glClearColor(1.0f, 0.5f, 0.5f, 1.0f);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_NORMALIZE);
-    glColor3f(0.4f, 0.6f, 0.6f);
+// What TGLMultyMesh::Draw draws (the frame scaled by its Extent, each triangle with its
+// face's normal, or its corners' when smooth), handed to GL as one array: the same pixels,
+// and a frame of 100,000 triangles draws in a fraction of the time of a glBegin each.
+void drawAsArray(const TGLMesh& mesh, bool smooth) {
+    glScalef(mesh.Extent, mesh.Extent, mesh.Extent);
+    std::vector<TVertex> corners; // normal, position; three per triangle
+    corners.reserve(static_cast<std::size_t>(std::max(mesh.FaceCount, 0)) * 6);
+    for (std::int32_t i = 0; i < mesh.FaceCount; ++i) {
+        const TFace& face = mesh.Faces[i];
+        for (const std::int32_t corner : {face.a, face.b, face.c}) {
+            corners.push_back(smooth ? mesh.VertexNormals[corner] : mesh.FaceNormals[i]);
+            corners.push_back(mesh.Vertices[corner]);
+        }
+    }
+    if (corners.empty()) return;
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glNormalPointer(GL_FLOAT, 2 * sizeof(TVertex), &corners[0]);
+    glVertexPointer(3, GL_FLOAT, 2 * sizeof(TVertex), &corners[1]);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(corners.size() / 2));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
 }
 
 void drawFrame(TGLMultyMesh& animation, int frame, const Camera& camera, int x, int y, int width,
@@ -103,12 +113,8 @@ void drawFrame(TGLMultyMesh& animation, int frame, const Camera& camera, int x, 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslated(-camera.centre[0], -camera.centre[1], -camera.centre[2] - camera.distance);
-    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(180.0f, 0.0f, 0.0f, 1.0f);
-    // Draw takes the frame it finds here; the tool picks it the way the viewer's own
-    // stepping would have reached it.
-    animation.CurrentFrame = frame;
-    animation.Draw();
+    TurnObject(kSceneObjects[kFigureIndex].TurnAboutZ);
+    drawAsArray(*(*animation.Meshes)[static_cast<std::size_t>(frame)], animation.Smooth);
 }
 
 // The frame's number in the cell's top left corner, black, in stb's quad font at twice
@@ -136,7 +142,7 @@ void drawLabel(int number, int x, int y, int width, int height) {
     glEnd();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
-    glColor3f(0.4f, 0.6f, 0.6f);
+    glColor3f(kDefaultColour.Red, kDefaultColour.Green, kDefaultColour.Blue);
 }
 
 } // namespace
@@ -164,11 +170,10 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
                                  "; the file holds frames 0 to " + std::to_string(count - 1));
 
     OffscreenContext context(options.Width, options.Height);
-    setViewerState(options.Transparent);
+    SetClearColour(options.Transparent);
+    InitLook();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    animation.AutoScale = true;
     animation.Smooth = options.Smooth;
-    animation.Animate = false;
 
     if (count > 0) {
         const Box box = drawnBox(animation);
@@ -176,14 +181,17 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
             const Camera camera = framing(box, static_cast<double>(options.Width) / options.Height);
             drawFrame(animation, options.Frame, camera, 0, 0, options.Width, options.Height);
         } else {
-            // Cells of one size from the top left; pixels left over stay background.
-            const int cellWidth = options.Width / options.Columns;
-            const int cellHeight = options.Height / options.Rows;
+            // Cells of one size from the top left; pixels left over stay background. Fewer
+            // frames than cells take as many cells as there are frames, as large as fit.
+            const int columns = std::min(options.Columns, count);
+            const int rows = std::min(options.Rows, (count + columns - 1) / columns);
+            const int cellWidth = options.Width / columns;
+            const int cellHeight = options.Height / rows;
             const Camera camera = framing(box, static_cast<double>(cellWidth) / cellHeight);
-            const std::vector<int> frames = SheetFrames(count, options.Columns * options.Rows);
+            const std::vector<int> frames = SheetFrames(count, columns * rows);
             for (std::size_t i = 0; i < frames.size(); ++i) {
-                const int column = static_cast<int>(i) % options.Columns;
-                const int row = static_cast<int>(i) / options.Columns;
+                const int column = static_cast<int>(i) % columns;
+                const int row = static_cast<int>(i) / columns;
                 const int x = column * cellWidth;
                 const int y = options.Height - (row + 1) * cellHeight;
                 drawFrame(animation, frames[i], camera, x, y, cellWidth, cellHeight);

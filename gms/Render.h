@@ -1,5 +1,5 @@
 #pragma once
-// Pictures of a GMS animation, drawn offscreen by the mesh library's own TGLMultyMesh::Draw
+// Pictures of a GMS animation, drawn offscreen as the mesh library's TGLMultyMesh::Draw draws
 // in the viewer's GL state: its pink clear colour, the one default light, colour material
 // with the viewer's colour, auto-scale on, and the turns the viewer gives its figure
 // (-90 degrees about X, then 180 about Z). One camera frames the box that every frame

@@ -1,12 +1,16 @@
 #include "Thumbnail.h"
 
 #include "GmsLoad.h"
+#include "Info.h"
 #include "Mesh.h"
+#include "MeshFrame.h"
+#include "ModelImport.h"
 #include "PngFile.h"
 #include "Render.h"
 
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -40,6 +44,26 @@ void limitProcess() {
     }
 }
 
+// A file manager asks for GMS files by name and by their first line.
+bool isGms(const std::string& path) {
+    if (IsGmsName(path)) return true;
+    static constexpr char kFirstLine[] = "New object";
+    char start[sizeof kFirstLine + 1] = {};
+    std::ifstream(path, std::ios::binary).read(start, sizeof start);
+    return std::memcmp(start, kFirstLine, sizeof kFirstLine - 1) == 0 &&
+           (start[sizeof kFirstLine - 1] == '\n' ||
+            (start[sizeof kFirstLine - 1] == '\r' && start[sizeof kFirstLine] == '\n'));
+}
+
+// A model's first pose only: time 0 of its animation, or its first keyframe.
+void importFirstPose(TGLMultyMesh& animation, const std::string& path) {
+    ImportOptions import;
+    import.Models = {path};
+    import.FrameLimit = 1;
+    import.JoinVertices = false;
+    AssignFrames(animation, ImportModels(import, [](std::size_t, std::size_t) {}));
+}
+
 } // namespace
 
 void MakeThumbnail(const ThumbnailOptions& options) {
@@ -50,7 +74,10 @@ void MakeThumbnail(const ThumbnailOptions& options) {
     if (!S_ISREG(info.st_mode)) throw std::runtime_error(options.Input + ": not a regular file");
 
     TGLMultyMesh animation;
-    LoadGms(animation, options.Input);
+    if (isGms(options.Input))
+        LoadGms(animation, options.Input);
+    else
+        importFirstPose(animation, options.Input);
     if (animation.FrameCount() == 0) throw std::runtime_error(options.Input + ": no frames");
     RenderOptions render;
     render.Width = render.Height = options.Size;

@@ -1,5 +1,6 @@
 #pragma once
-// `gms thumbnail`: a file manager's picture of a GMS file. It is called on whatever file
+// `gms thumbnail`: a file manager's picture of a GMS file or of any model the viewer opens
+// (its first pose, imported as the viewer imports it). It is called on whatever file
 // carries the name, so it reads regular files only, under a cap on memory and a limit on
 // time, and fails with a message and a non-zero exit rather than hang or crash.
 
@@ -11,6 +12,6 @@ struct ThumbnailOptions {
     bool Transparent = false;
 };
 
-// Sets the process's limits (for the rest of its life), then renders frame 0 framed in a
-// square of Size pixels. Throws std::runtime_error, EInOutError or EOutOfMemory.
+// Sets the process's limits (for the rest of its life), then renders frame 0 (a model's
+// first pose) framed in a square of Size pixels. Throws std::runtime_error, EInOutError or EOutOfMemory.
 void MakeThumbnail(const ThumbnailOptions& options);

@@ -1,5 +1,6 @@
 #include "GmsLoad.h"
 
+#include "FanOut.h"
 #include "GmsParser.h"
 #include "GmsWindows.h"
 
@@ -8,9 +9,6 @@
 #include <cstring>
 #include <exception>
 #include <limits>
-#include <sched.h>
-#include <system_error>
-#include <thread>
 
 // A GMS file's blocks are independent once their starts are known: a block read from the
 // line after its "New object" line gives the same frame, end and failure wherever the
@@ -36,33 +34,15 @@ constexpr std::size_t kReadsInLongestSharedLine = 4;
 // would take more memory than the file.
 constexpr std::int64_t kSmallestAverageBlock = 256;
 
-int availableCores() {
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
-    return CPU_COUNT(&cores);
-}
-
 void readSequentially(const GmsFile& file, std::vector<TGLMesh*>& frames,
                       const GmsParseSettings& settings, std::size_t chunkBytes) {
     GmsWindowSource source(file.fd(), file.regular(), 0, chunkBytes);
+    if (file.regular()) source.endAt(file.size());
     GmsParser parser(frames, settings);
     GmsWindow window;
     while (source.next(window))
         parser.parse(window);
     parser.finish(source.endOffset());
-}
-
-// Runs work(0) on this thread and work(1) ... work(threads - 1) on others, and waits for
-// them all. Where no thread can be had, the others' share is done here. `work` takes its
-// items from a shared counter until there are none left, and must not throw.
-template <class Work> void runOnThreads(int threads, Work work) {
-    std::vector<std::jthread> helpers;
-    try {
-        for (int i = 1; i < threads; ++i)
-            helpers.emplace_back(work, i);
-    } catch (const std::system_error&) {
-    }
-    work(0);
 }
 
 struct BlockStart {
@@ -110,9 +90,10 @@ bool findBlockStartsIn(GmsWindowSource& source, std::int64_t from, std::int64_t 
 }
 
 // The same, read into `buffer`, which it gives back.
-bool findBlockStarts(int fd, std::int64_t from, std::int64_t to, std::size_t most,
+bool findBlockStarts(int fd, std::int64_t fileSize, std::int64_t from, std::int64_t to, std::size_t most,
                      std::size_t chunkBytes, GmsBuffer& buffer, std::vector<BlockStart>& found) {
     GmsWindowSource source(fd, true, from > 0 ? from - 1 : 0, chunkBytes, std::move(buffer));
+    source.endAt(fileSize);
     source.limitLines(kReadsInLongestSharedLine * chunkBytes);
     const bool fewEnough = findBlockStartsIn(source, from, to, most, found);
     buffer = source.takeBuffer();
@@ -140,6 +121,7 @@ BlockRead readBlock(const GmsFile& file, const BlockStart& start, std::int64_t n
     BlockRead read;
     try {
         GmsWindowSource source(file.fd(), true, start.body, readBytes, std::move(buffer));
+        source.endAt(file.size());
         if (next < std::numeric_limits<std::int64_t>::max())
             source.limitLines(kReadsInLongestSharedLine * chunkBytes);
         if (settings.report) settings.report = &read.report;
@@ -189,31 +171,22 @@ bool readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
     const auto searchRange = kReadsPerSearchRange * static_cast<std::int64_t>(chunkBytes);
     const int ranges = static_cast<int>(std::clamp<std::int64_t>(size / searchRange, 1, threads));
     std::vector<std::vector<BlockStart>> found(static_cast<std::size_t>(ranges));
-    std::vector<std::exception_ptr> searchFailures(found.size());
     std::atomic<bool> fewEnough{true};
-    std::atomic<int> nextRange{0};
     // A buffer for each thread, used for every range and block it reads.
+    const FanOut fan(threads);
     std::vector<GmsBuffer> buffers(static_cast<std::size_t>(threads));
-    runOnThreads(ranges, [&](int thread) {
-        for (int r; (r = nextRange.fetch_add(1, std::memory_order_relaxed)) < ranges;) {
-            // The last range goes on to wherever the file ends.
-            const std::int64_t from = size * r / ranges;
-            const std::int64_t to = r == ranges - 1 ? std::numeric_limits<std::int64_t>::max()
-                                                    : size * (r + 1) / ranges;
-            const auto most = static_cast<std::size_t>((std::min(to, size) - from) /
-                                                       kSmallestAverageBlock + 1);
-            try {
-                if (!findBlockStarts(file.fd(), from, to, most, chunkBytes,
-                                     buffers[static_cast<std::size_t>(thread)],
-                                     found[static_cast<std::size_t>(r)]))
-                    fewEnough = false;
-            } catch (...) {
-                searchFailures[static_cast<std::size_t>(r)] = std::current_exception();
-            }
-        }
+    fan.Run(found.size(), [&](std::size_t r, int worker) {
+        // The last range goes on to wherever the file ends.
+        const std::int64_t from = size * static_cast<std::int64_t>(r) / ranges;
+        const std::int64_t to = static_cast<int>(r) == ranges - 1
+                                    ? std::numeric_limits<std::int64_t>::max()
+                                    : size * static_cast<std::int64_t>(r + 1) / ranges;
+        const auto most =
+            static_cast<std::size_t>((std::min(to, size) - from) / kSmallestAverageBlock + 1);
+        if (!findBlockStarts(file.fd(), size, from, to, most, chunkBytes,
+                             buffers[static_cast<std::size_t>(worker)], found[r]))
+            fewEnough = false;
     });
-    for (const std::exception_ptr& failure : searchFailures)
-        if (failure) std::rethrow_exception(failure);
     if (!fewEnough) return false;
     std::vector<BlockStart> starts;
     for (const std::vector<BlockStart>& range : found)
@@ -221,15 +194,11 @@ bool readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
 
     // Every block on its own.
     std::vector<BlockRead> reads(starts.size());
-    std::atomic<std::size_t> nextBlock{0};
-    runOnThreads(static_cast<int>(std::min<std::size_t>(starts.size(), threads)), [&](int thread) {
-        GmsBuffer& buffer = buffers[static_cast<std::size_t>(thread)];
-        for (std::size_t k; (k = nextBlock.fetch_add(1, std::memory_order_relaxed)) < starts.size();) {
-            const std::int64_t next = k + 1 < starts.size()
-                                          ? starts[k + 1].marker
-                                          : std::numeric_limits<std::int64_t>::max();
-            reads[k] = readBlock(file, starts[k], next, settings, chunkBytes, buffer);
-        }
+    fan.Run(starts.size(), [&](std::size_t k, int worker) {
+        const std::int64_t next = k + 1 < starts.size() ? starts[k + 1].marker
+                                                        : std::numeric_limits<std::int64_t>::max();
+        reads[k] = readBlock(file, starts[k], next, settings, chunkBytes,
+                             buffers[static_cast<std::size_t>(worker)]);
     });
 
     // The blocks the sequential reading would meet, in file order; one that runs on past
@@ -258,7 +227,7 @@ void ReadGmsFrames(const GmsFile& file, std::vector<TGLMesh*>& frames,
         options.ChunkBytes > 0 ? options.ChunkBytes : GmsWindowSource::kChunkBytes;
     int threads = options.Threads;
     if (threads == 0)
-        threads = static_cast<int>(std::min<std::int64_t>(availableCores(),
+        threads = static_cast<int>(std::min<std::int64_t>(FanOut::AvailableCores(),
                                                           file.size() / kBytesPerThread));
     GmsParseSettings settings;
     settings.report = options.Report;

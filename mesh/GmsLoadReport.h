@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+// A block's sections of records, in file order.
+enum TGmsSection { kGmsVertices, kGmsFaces, kGmsFaceNormals, kGmsVertexNormals };
+
 struct TGmsBlockReport {
     std::int64_t Start = -1;      // the block's "New object" line
     std::int64_t CountsLine = -1; // its "numverts numfaces" line; -1 when the file ended first
     std::int64_t End = -1;        // just past the last byte the block consumed
+    std::int64_t CountsOffset = -1; // the first of the two counts; -1 past the end of the file
     std::int32_t VertexCount = 0; // as the counts line gave them
     std::int32_t FaceCount = 0;
     bool Truncated = false; // the file ended before the block did (a record, a line or the counts)
@@ -18,6 +22,13 @@ struct TGmsBlockReport {
     // counts, or as records and ignored lines) included another "New object" line, which
     // therefore opened no block of its own.
     bool RanIntoNextBlock = false;
+    // Where each section's records begin (the line after its ignored lines; -1 when the
+    // file ended first), and how many records the file gave it: a record the file ended
+    // inside counts, those after the end do not (they read as 0).
+    std::int64_t SectionStart[4] = {-1, -1, -1, -1};
+    std::int64_t RecordsRead[4] = {0, 0, 0, 0};
+
+    bool operator==(const TGmsBlockReport&) const = default;
 };
 
 struct TGmsDroppedFace {
@@ -27,6 +38,8 @@ struct TGmsDroppedFace {
     // Faces dropped from Face on. More than 1 only for the faces the file ended before
     // (Offset -1): a count of two billion faces in a short file is one entry, not two billion.
     std::int32_t Count = 1;
+
+    bool operator==(const TGmsDroppedFace&) const = default;
 };
 
 struct TGmsLoadReport {
@@ -34,4 +47,6 @@ struct TGmsLoadReport {
     std::vector<TGmsDroppedFace> DroppedFaces;
     std::int64_t FailureOffset = -1; // first byte of the number (or record) that failed
     std::string FailureText;         // that number's text as the file holds it, e.g. "1,5"
+
+    bool operator==(const TGmsLoadReport&) const = default;
 };

@@ -1,13 +1,16 @@
 #include "GmsParser.h"
 
 #include "Errors.h"
+#include "GmsFile.h"
 #include "GmsNumbers.h"
 #include "MeshMemory.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -38,6 +41,101 @@ const char* skipBlanks(const char* p, const char* end) {
 }
 
 } // namespace
+
+namespace {
+
+// Walks records forward through a file as the parser reads them, without converting their
+// numbers: a load has read them already.
+class RecordWalk {
+public:
+    explicit RecordWalk(const std::string& path) : file_(path, false) {}
+
+    // Record `index` of the section at `sectionStart`; calls in file order walk the file once.
+    std::int64_t find(std::int64_t sectionStart, std::int64_t index) {
+        if (sectionStart != section_ || index < passed_) start(sectionStart);
+        for (;;) {
+            if (!skipBlanks()) return -1;
+            if (numbersLeft_ == 3 && passed_ == index) return offset();
+            while (static_cast<unsigned char>(*p_) > ' ')
+                ++p_;
+            if (--numbersLeft_ == 0) {
+                p_ = pastLineEnd(p_, window_.end);
+                numbersLeft_ = 3;
+                ++passed_;
+            }
+        }
+    }
+
+private:
+    std::int64_t offset() const { return window_.offset + (p_ - window_.begin); }
+
+    // Forward within what is read, or a new source for a section behind.
+    void start(std::int64_t sectionStart) {
+        section_ = sectionStart;
+        passed_ = 0;
+        numbersLeft_ = 3;
+        if (p_ && sectionStart >= offset()) {
+            while (p_ && sectionStart >= window_.offset + (window_.end - window_.begin))
+                if (!nextWindow()) return;
+            if (p_) p_ = window_.begin + (sectionStart - window_.offset);
+            return;
+        }
+        // Small reads: a record sought is mostly near its section's start.
+        GmsBuffer buffer = source_ ? source_->takeBuffer() : GmsBuffer{};
+        source_.emplace(file_.fd(), true, sectionStart, 16 * 1024, std::move(buffer));
+        source_->endAt(file_.size());
+        p_ = nullptr;
+        nextWindow();
+    }
+
+    bool nextWindow() {
+        if (!source_->next(window_)) {
+            p_ = nullptr;
+            return false;
+        }
+        p_ = window_.begin;
+        return true;
+    }
+
+    // To the next number; false at the end of the file.
+    bool skipBlanks() {
+        while (p_) {
+            p_ = ::skipBlanks(p_, window_.end);
+            if (p_ != window_.end) return true;
+            nextWindow();
+        }
+        return false;
+    }
+
+    GmsFile file_;
+    std::optional<GmsWindowSource> source_;
+    GmsWindow window_{};
+    const char* p_ = nullptr; // nullptr: the file has ended
+    std::int64_t section_ = -1;
+    std::int64_t passed_ = 0; // records of the section walked past
+    int numbersLeft_ = 3;     // of the record at p_
+};
+
+} // namespace
+
+std::vector<std::int64_t> FindGmsRecords(const std::string& path,
+                                         const std::vector<GmsRecordQuery>& queries) {
+    std::vector<std::size_t> order(queries.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::pair(queries[a].sectionStart, queries[a].index) <
+               std::pair(queries[b].sectionStart, queries[b].index);
+    });
+    std::vector<std::int64_t> offsets(queries.size(), -1);
+    std::optional<RecordWalk> walk;
+    for (const std::size_t i : order) {
+        if (queries[i].sectionStart < 0) continue;
+        if (!walk) walk.emplace(path);
+        offsets[i] = walk->find(queries[i].sectionStart, queries[i].index);
+    }
+    return offsets;
+}
 
 bool GmsLineIs(const char* begin, const char* end, std::string_view text) {
     std::size_t matched = 0;
@@ -119,9 +217,10 @@ const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
         [[fallthrough]];
     case Phase::Counts: {
         std::int32_t counts[2] = {0, 0};
-        const auto store = [&counts](std::int64_t, const std::int32_t* v, const char*) {
+        const auto store = [this, &counts](std::int64_t, const std::int32_t* v, const char* first) {
             counts[0] = v[0];
             counts[1] = v[1];
+            block_.CountsOffset = first ? offsetOf(first) : recordOffset_;
         };
         if (!readRecords<std::int32_t, 2>(p, end, 1, store)) return nullptr;
         takeArrays(counts[0], counts[1], offsetOf(p));
@@ -139,9 +238,11 @@ const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
                 if (v[k] > largest) largest = v[k];
         };
         // Vertices the file does not give stay 0 and cannot raise the largest coordinate.
-        const bool done = skipLines(p, end) && readRecords<float, 3>(p, end, mesh.VertexCount, store);
+        const bool done = skipLines(p, end, kGmsVertices) &&
+                          readRecords<float, 3>(p, end, mesh.HeldVertices, store);
         largest_ = largest;
         if (!done) return nullptr;
+        block_.RecordsRead[kGmsVertices] = recordsRead_;
         phase_ = Phase::Faces;
         linesToSkip_ = 2;
         recordsRead_ = 0;
@@ -150,7 +251,7 @@ const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
     case Phase::Faces: {
         // A face with a corner outside 1 .. VertexCount cannot be drawn from this frame's
         // arrays: it is dropped, and its face normal with it.
-        const std::uint32_t vertexCount = static_cast<std::uint32_t>(std::max(mesh.VertexCount, 0));
+        const auto vertexCount = static_cast<std::uint32_t>(mesh.HeldVertices);
         const auto inside = [vertexCount](std::int32_t n) {
             return static_cast<std::uint32_t>(n) - 1 < vertexCount;
         };
@@ -162,10 +263,11 @@ const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
             else
                 dropFaces(i, i + 1, first ? offsetOf(first) : recordOffset_);
         };
-        const bool done =
-            skipLines(p, end) && readRecords<std::int32_t, 3>(p, end, mesh.FaceCount, store);
+        const bool done = skipLines(p, end, kGmsFaces) &&
+                          readRecords<std::int32_t, 3>(p, end, heldFaces_, store);
         keptFaces_ = kept;
         if (!done) return nullptr;
+        block_.RecordsRead[kGmsFaces] = recordsRead_;
         // Past the end of the file every corner reads as 0: all the remaining faces go.
         if (recordsRead_ < mesh.FaceCount) dropFaces(recordsRead_, mesh.FaceCount, -1);
         phase_ = Phase::FaceNormals;
@@ -185,11 +287,12 @@ const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
             if (run < dropped.size() && dropped[run].begin <= i) return;
             into[kept++] = {v[0], v[1], v[2]};
         };
-        const bool done =
-            skipLines(p, end) && readRecords<float, 3>(p, end, mesh.FaceCount, store);
+        const bool done = skipLines(p, end, kGmsFaceNormals) &&
+                          readRecords<float, 3>(p, end, heldFaces_, store);
         droppedRun_ = run;
         keptNormals_ = kept;
         if (!done) return nullptr;
+        block_.RecordsRead[kGmsFaceNormals] = recordsRead_;
         phase_ = Phase::VertexNormals;
         linesToSkip_ = 2;
         recordsRead_ = 0;
@@ -200,8 +303,10 @@ const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
         const auto store = [into](std::int64_t i, const float* v, const char*) {
             into[i] = {v[0], v[1], v[2]};
         };
-        if (!skipLines(p, end) || !readRecords<float, 3>(p, end, mesh.VertexCount, store))
+        if (!skipLines(p, end, kGmsVertexNormals) ||
+            !readRecords<float, 3>(p, end, mesh.HeldVertices, store))
             return nullptr;
+        block_.RecordsRead[kGmsVertexNormals] = recordsRead_;
     }
     }
     endBlock(p);
@@ -225,19 +330,23 @@ bool GmsParser::seekCounts(const char*& p, const char* end) {
     return atEnd_;
 }
 
-// Ignored lines count as whole lines, whatever they hold.
-bool GmsParser::skipLines(const char*& p, const char* end) {
+// Ignored lines count as whole lines, whatever they hold. The section's records begin
+// after them.
+bool GmsParser::skipLines(const char*& p, const char* end, TGmsSection section) {
+    if (linesToSkip_ == 0) return true;
     for (; linesToSkip_ > 0; --linesToSkip_) {
         if (p == end) {
             if (!atEnd_) return false;
             block_.Truncated = true;
             linesToSkip_ = 0;
-            break;
+            block_.SectionStart[section] = -1;
+            return true;
         }
         const char* e = lineEnd(p, end);
         if (report_ && GmsLineIs(p, e, kGmsBlockMarker)) block_.RanIntoNextBlock = true;
         p = e == end ? end : e + 1;
     }
+    block_.SectionStart[section] = offsetOf(p);
     return true;
 }
 
@@ -347,8 +456,15 @@ void GmsParser::takeArrays(std::int32_t vertexCount, std::int32_t faceCount, std
     mesh.VertexCount = block_.VertexCount = vertexCount;
     mesh.FaceCount = block_.FaceCount = faceCount;
     block_.End = at;
+    // A record takes at least 5 bytes of the file, 6 but for the last, so the rest of a file
+    // of known size bounds the records of each section: a count that claims more is not
+    // given memory it could never fill.
+    std::int64_t most = std::numeric_limits<std::int32_t>::max();
+    if (fileSize_ > 0) most = std::min(most, std::max<std::int64_t>(fileSize_ - at, 0) / 5 + 1);
+    mesh.HeldVertices = static_cast<std::int32_t>(std::min<std::int64_t>(std::max(vertexCount, 0), most));
+    heldFaces_ = static_cast<std::int32_t>(std::min<std::int64_t>(std::max(faceCount, 0), most));
     std::size_t bytes;
-    if (!FrameBlockBytes(vertexCount, faceCount, addressBits_, bytes)) throw EOutOfMemory();
+    if (!FrameBlockBytes(mesh.HeldVertices, heldFaces_, addressBits_, bytes)) throw EOutOfMemory();
     // A record takes 6 bytes or more: a file of at least half the block's size can fill it.
     const bool fillable = fileSize_ > at && static_cast<std::uint64_t>(fileSize_ - at) >= bytes / 2;
     mesh.Block = AllocateBlock(bytes, fillable);
@@ -359,10 +475,10 @@ void GmsParser::takeArrays(std::int32_t vertexCount, std::int32_t faceCount, std
         next += n > 0 ? static_cast<std::size_t>(n) * sizeof(TVertex) : 0;
         return array;
     };
-    mesh.Vertices = static_cast<TVertex*>(carve(vertexCount));
-    mesh.VertexNormals = static_cast<TVertex*>(carve(vertexCount));
-    mesh.Faces = static_cast<TFace*>(carve(faceCount));
-    mesh.FaceNormals = static_cast<TVertex*>(carve(faceCount));
+    mesh.Vertices = static_cast<TVertex*>(carve(mesh.HeldVertices));
+    mesh.VertexNormals = static_cast<TVertex*>(carve(mesh.HeldVertices));
+    mesh.Faces = static_cast<TFace*>(carve(heldFaces_));
+    mesh.FaceNormals = static_cast<TVertex*>(carve(heldFaces_));
 }
 
 void GmsParser::dropFaces(std::int64_t begin, std::int64_t end, std::int64_t offset) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,18 @@
 // is dropped from a line's text.
 bool GmsLineIs(const char* begin, const char* end, std::string_view text);
 inline constexpr std::string_view kGmsBlockMarker = "New object";
+
+// Where record `index` of a section begins (its first number), read as the parser reads
+// records from `sectionStart`, where the load report says the section's records begin.
+struct GmsRecordQuery {
+    std::int64_t sectionStart;
+    std::int64_t index;
+};
+// The offsets of the records asked for, in the order asked, found in one pass over the
+// file; -1 for a record the file ends before (or a section that has no start). For tools
+// that point at a few records among millions.
+std::vector<std::int64_t> FindGmsRecords(const std::string& path,
+                                         const std::vector<GmsRecordQuery>& queries);
 
 // What a parser is told of the load and the file.
 struct GmsParseSettings {
@@ -56,7 +69,7 @@ private:
     // Reads on in the current block; nullptr when the window ends first.
     const char* ReadNextMesh(const char* p, const char* end);
     bool seekCounts(const char*& p, const char* end);
-    bool skipLines(const char*& p, const char* end);
+    bool skipLines(const char*& p, const char* end, TGmsSection section);
     template <class Value, int count, class Store>
     bool readRecords(const char*& p, const char* end, std::int64_t records, Store store);
     template <class Value> const char* readNumber(const char* p, const char* end, Value& value);
@@ -85,6 +98,7 @@ private:
     std::int32_t blocksBegun_ = 0;
     std::vector<FaceRun> dropped_;
     std::size_t droppedRun_ = 0; // the first run not wholly before the face normal being read
+    std::int32_t heldFaces_ = 0; // the faces the arrays have room for
     std::int32_t keptFaces_ = 0;
     std::int32_t keptNormals_ = 0;
     float largest_ = 0.0f; // of the vertex coordinates so far, taken with their sign

@@ -53,6 +53,10 @@ GmsWindowSource::GmsWindowSource(int fd, bool positioned, std::int64_t offset,
 }
 
 std::size_t GmsWindowSource::readSome(char* to, std::size_t room) {
+    if (positioned_ && endAt_ >= 0)
+        room = static_cast<std::size_t>(std::clamp<std::int64_t>(endAt_ - readOffset_, 0,
+                                                                  static_cast<std::int64_t>(room)));
+    if (room == 0) return 0;
     for (;;) {
         const ssize_t got = positioned_ ? ::pread(fd_, to, room, readOffset_)
                                         : ::read(fd_, to, room);

@@ -50,6 +50,10 @@ public:
     // Makes next() stop (return false, with lineTooLong() true) at a line longer than
     // `bytes`, instead of growing the buffer for it.
     void limitLines(std::size_t bytes) { lineLimit_ = bytes; }
+    // Makes a positioned source end at `offset`, the file's size as it was opened: the
+    // reader sizes its arrays by what the file can hold, and a file that grows while it is
+    // read must not hand it more.
+    void endAt(std::int64_t offset) { endAt_ = offset; }
     bool lineTooLong() const { return lineTooLong_; }
 
     // The next window; false at the end of the file. The last window holds the file's last
@@ -73,5 +77,6 @@ private:
     std::size_t handedOut_ = 0;  // of them, those in windows already handed out
     bool ended_ = false;
     std::size_t lineLimit_ = 0; // 0: none
+    std::int64_t endAt_ = -1;   // -1: wherever the file ends
     bool lineTooLong_ = false;
 };

@@ -1,6 +1,7 @@
 #include "GmsWriter.h"
 
 #include "Errors.h"
+#include "FanOut.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,12 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <limits>
 #include <stdexcept>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -110,42 +108,27 @@ void WriteGmsFile(const std::string& path, std::span<const GmsFrame> frames) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) failWrite(path);
 
-    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    const FanOut fan;
+    const auto threads = static_cast<std::size_t>(fan.Threads());
     constexpr std::size_t kFramesPerThread = 4;
     std::vector<std::string> texts(threads);
-    std::vector<std::exception_ptr> failures(threads);
     bool ok = true;
     for (std::size_t first = 0; first < frames.size() && ok;) {
         const std::size_t batch = std::min(frames.size() - first, threads * kFramesPerThread);
         const std::size_t perText = (batch + threads - 1) / threads;
         const std::size_t used = (batch + perText - 1) / perText;
-        const auto format = [&](std::size_t t) {
-            try {
+        try {
+            fan.Run(used, [&](std::size_t t, int) {
                 texts[t].clear();
                 const std::size_t begin = first + t * perText;
                 const std::size_t end = std::min(first + batch, begin + perText);
                 for (std::size_t i = begin; i < end; ++i)
                     appendFrame(texts[t], frames[i], i);
-            } catch (...) {
-                failures[t] = std::current_exception();
-            }
-        };
-        {
-            std::vector<std::jthread> helpers;
-            for (std::size_t t = 1; t < used; ++t) {
-                try {
-                    helpers.emplace_back(format, t);
-                } catch (const std::system_error&) {
-                    format(t); // no thread to spare: this one formats that run too
-                }
-            }
-            format(0);
+            });
+        } catch (...) {
+            std::fclose(file);
+            throw;
         }
-        for (std::size_t t = 0; t < used; ++t)
-            if (failures[t]) {
-                std::fclose(file);
-                std::rethrow_exception(failures[t]);
-            }
         for (std::size_t t = 0; t < used && ok; ++t)
             ok = std::fwrite(texts[t].data(), 1, texts[t].size(), file) == texts[t].size();
         first += batch;

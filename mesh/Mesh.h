@@ -11,6 +11,8 @@
 #include <vector>
 
 struct TGmsLoadReport;
+struct MeshFrame;
+class TGLMultyMesh;
 
 // How a tool or a test wants a file loaded; the viewer takes the defaults.
 struct TGmsLoadOptions {
@@ -33,6 +35,10 @@ public:
     std::int32_t VertexCount = 0;
     std::int32_t FaceCount = 0;
     float Extent = 0.0f; // 1 / largest vertex coordinate; may be infinite
+    // The vertices that Vertices and VertexNormals hold: VertexCount, or fewer when the
+    // file is too short to give them all. The rest read as 0, and no face uses them (the
+    // file ended before its faces), so what walks the vertices walks these.
+    std::int32_t HeldVertices = 0;
 
     TGLMesh() = default;
     TGLMesh(const TGLMesh&) = delete;
@@ -44,6 +50,7 @@ public:
 
 private:
     friend class GmsParser;
+    friend void AssignFrames(TGLMultyMesh& animation, const std::vector<MeshFrame>& frames);
     // The one block that holds the four arrays, taken and released as a whole.
     void* Block = nullptr;
     std::size_t BlockBytes = 0;

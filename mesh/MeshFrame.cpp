@@ -1,7 +1,14 @@
 #include "MeshFrame.h"
 
+#include "Errors.h"
+#include "Mesh.h"
+#include "MeshMemory.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
 
 namespace {
 
@@ -57,4 +64,57 @@ void ComputeNormals(MeshFrame& frame) {
 
 GmsFrame ViewOf(const MeshFrame& frame) {
     return {frame.Vertices, frame.Faces, frame.FaceNormals, frame.VertexNormals};
+}
+
+namespace {
+
+// At most `count` elements of `from` into `to`; an array the frame lacks stays zero.
+template <typename T> void copyInto(T* to, const std::vector<T>& from, std::int32_t count) {
+    const std::size_t n = std::min(from.size(), static_cast<std::size_t>(count));
+    if (n > 0) std::memcpy(to, from.data(), n * sizeof(T));
+}
+
+} // namespace
+
+// The arrays in one block, in the reader's order, so a mesh releases them as it releases a
+// loaded frame's.
+void AssignFrames(TGLMultyMesh& animation, const std::vector<MeshFrame>& frames) {
+    std::vector<std::unique_ptr<TGLMesh>> meshes;
+    for (const MeshFrame& frame : frames) {
+        if (frame.Vertices.size() > std::numeric_limits<std::int32_t>::max() ||
+            frame.Faces.size() > std::numeric_limits<std::int32_t>::max())
+            throw EOutOfMemory();
+        auto& mesh = *meshes.emplace_back(std::make_unique<TGLMesh>());
+        mesh.VertexCount = mesh.HeldVertices = static_cast<std::int32_t>(frame.Vertices.size());
+        mesh.FaceCount = static_cast<std::int32_t>(frame.Faces.size());
+        if (!FrameBlockBytes(mesh.VertexCount, mesh.FaceCount, sizeof(void*) * 8, mesh.BlockBytes))
+            throw EOutOfMemory();
+        mesh.Block = AllocateBlock(mesh.BlockBytes, true);
+        auto* vertices = static_cast<TVertex*>(mesh.Block);
+        auto* faces = reinterpret_cast<TFace*>(vertices + 2 * mesh.VertexCount);
+        if (mesh.VertexCount > 0) {
+            mesh.Vertices = vertices;
+            mesh.VertexNormals = vertices + mesh.VertexCount;
+        }
+        if (mesh.FaceCount > 0) {
+            mesh.Faces = faces;
+            mesh.FaceNormals = reinterpret_cast<TVertex*>(faces + mesh.FaceCount);
+        }
+        copyInto(mesh.Vertices, frame.Vertices, mesh.VertexCount);
+        copyInto(mesh.VertexNormals, frame.VertexNormals, mesh.VertexCount);
+        copyInto(mesh.Faces, frame.Faces, mesh.FaceCount);
+        copyInto(mesh.FaceNormals, frame.FaceNormals, mesh.FaceCount);
+        float largest = 0.0f;
+        for (const TVertex& v : frame.Vertices)
+            largest = std::max({largest, v.x, v.y, v.z});
+        mesh.Extent = largest > 0.0f ? 1.0f / largest : std::numeric_limits<float>::infinity();
+    }
+    if (!animation.Meshes) animation.Meshes = new std::vector<TGLMesh*>;
+    animation.Meshes->reserve(meshes.size());
+    for (TGLMesh* old : *animation.Meshes)
+        delete old;
+    animation.Meshes->clear();
+    for (auto& mesh : meshes)
+        animation.Meshes->push_back(mesh.release());
+    animation.CurrentFrame = 0;
 }

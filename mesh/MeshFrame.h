@@ -21,3 +21,10 @@ struct MeshFrame {
 void ComputeNormals(MeshFrame& frame);
 
 GmsFrame ViewOf(const MeshFrame& frame);
+
+class TGLMultyMesh;
+
+// Replaces every frame of `animation` by a copy of `frames`, each with its Extent as the GMS
+// reader gives it, so frames made in memory play as their GMS file would. Throws
+// EOutOfMemory.
+void AssignFrames(TGLMultyMesh& animation, const std::vector<MeshFrame>& frames);

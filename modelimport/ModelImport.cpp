@@ -1,7 +1,13 @@
 #include "ModelImport.h"
 
+#include "Facing.h"
+#include "FanOut.h"
+#include "ImportWarning.h"
+#include "Md3File.h"
 #include "NaturalOrder.h"
+#include "QuakePlayer.h"
 #include "ScenePose.h"
+#include "Standing.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
@@ -13,9 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -26,8 +30,8 @@ constexpr int kDroppedComponents = aiComponent_NORMALS | aiComponent_TANGENTS_AN
                                    aiComponent_COLORS | aiComponent_TEXCOORDS |
                                    aiComponent_TEXTURES | aiComponent_LIGHTS | aiComponent_CAMERAS;
 
-constexpr unsigned kSteps = aiProcess_Triangulate | aiProcess_RemoveComponent |
-                            aiProcess_JoinIdenticalVertices | aiProcess_SortByPType;
+constexpr unsigned kSteps =
+    aiProcess_Triangulate | aiProcess_RemoveComponent | aiProcess_SortByPType;
 
 std::string listAnimations(const aiScene& scene) {
     std::string list;
@@ -54,9 +58,14 @@ const aiAnimation* byIndex(const aiScene& scene, const std::string& wanted) {
 // a broken duration, refused before any memory is taken for them.
 constexpr double kMostFrames = 100000;
 
+std::size_t limited(std::size_t count, std::size_t limit) {
+    return limit > 0 ? std::min(count, limit) : count;
+}
+
 std::vector<MeshFrame> importAnimation(const ModelScene& model, const std::string& path,
-                                       const aiAnimation* animation, double fps,
+                                       const aiAnimation* animation, const ImportOptions& options,
                                        ImportProgress progress) {
+    const double fps = options.Fps;
     const ScenePose pose(model.scene(), animation);
     std::size_t count = 1;
     if (animation) {
@@ -69,31 +78,60 @@ std::vector<MeshFrame> importAnimation(const ModelScene& model, const std::strin
         }
         count = frames >= 1.0 ? static_cast<std::size_t>(frames) : 1;
     }
-    // The frames are independent: they are posed in batches, one thread per frame of a
-    // batch, so the progress bar still moves as batches end.
-    const std::size_t workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    count = limited(count, options.FrameLimit);
+    // The frames are independent: they are posed in batches, a frame of a batch on each
+    // thread, so the progress bar still moves as batches end.
+    const FanOut fan(std::min(FanOut::AvailableCores(), 8));
+    const auto workers = static_cast<std::size_t>(fan.Threads());
     std::vector<MeshFrame> frames(count);
-    std::vector<std::exception_ptr> failures(count);
-    const auto poseFrame = [&](std::size_t k) {
-        try {
-            frames[k] = pose.At(static_cast<double>(k) / fps);
-        } catch (...) {
-            failures[k] = std::current_exception();
-        }
-    };
     for (std::size_t first = 0; first < count; first += workers) {
         const std::size_t end = std::min(count, first + workers);
-        {
-            std::vector<std::jthread> batch;
-            for (std::size_t k = first + 1; k < end; ++k)
-                batch.emplace_back(poseFrame, k);
-            poseFrame(first);
-        }
-        for (std::size_t k = first; k < end; ++k)
-            if (failures[k]) std::rethrow_exception(failures[k]);
+        fan.Run(end - first, [&](std::size_t k, int) {
+            frames[first + k] = pose.At(static_cast<double>(first + k) / fps);
+        });
         progress(end, count);
     }
     return frames;
+}
+
+// assimp names the material it makes for a file that has none so.
+bool ownMaterial(const aiMaterial& material) {
+    aiString name;
+    return material.Get(AI_MATKEY_NAME, name) == aiReturn_SUCCESS &&
+           std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) != 0;
+}
+
+// A texture the file names; assimp names one of its own ("$texture_dummy.bmp") for a
+// Quake model that names none.
+bool hasTexture(const aiMaterial& material) {
+    for (int type = aiTextureType_DIFFUSE; type <= AI_TEXTURE_TYPE_MAX; ++type)
+        for (unsigned i = 0; i < material.GetTextureCount(static_cast<aiTextureType>(type)); ++i) {
+            aiString path;
+            if (material.GetTexture(static_cast<aiTextureType>(type), i, &path) !=
+                    aiReturn_SUCCESS ||
+                std::strncmp(path.C_Str(), "$texture", 8) != 0)
+                return true;
+        }
+    return false;
+}
+
+std::string leftOutOf(const aiScene& scene) {
+    bool textures = scene.mNumTextures > 0, materials = false, colours = false;
+    for (unsigned i = 0; i < scene.mNumMaterials; ++i) {
+        textures = textures || hasTexture(*scene.mMaterials[i]);
+        materials = materials || ownMaterial(*scene.mMaterials[i]);
+    }
+    for (unsigned i = 0; i < scene.mNumMeshes; ++i)
+        colours = colours || scene.mMeshes[i]->HasVertexColors(0);
+    std::vector<std::string> names;
+    for (const auto& [has, name] :
+         {std::pair{textures, "textures"}, std::pair{materials, "materials"},
+          std::pair{colours, "vertex colours"}})
+        if (has) names.push_back(name);
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return list;
 }
 
 void requireMeshes(const MeshFrame& frame, const std::string& path) {
@@ -102,18 +140,31 @@ void requireMeshes(const MeshFrame& frame, const std::string& path) {
 
 } // namespace
 
-ModelScene::ModelScene(const std::string& path, int keyframe)
+ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices)
     : importer_(std::make_unique<Assimp::Importer>()) {
     importer_->SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS, kDroppedComponents);
     importer_->SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                                   aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     importer_->SetPropertyInteger(AI_CONFIG_IMPORT_GLOBAL_KEYFRAME, keyframe);
-    scene_ = importer_->ReadFile(path, kSteps);
+    // Read first and processed after, so what the processing drops is seen before it goes.
+    scene_ = importer_->ReadFile(path, 0);
+    if (scene_) {
+        leftOut_ = leftOutOf(*scene_);
+        scene_ = importer_->ApplyPostProcessing(
+            joinVertices ? kSteps | aiProcess_JoinIdenticalVertices : kSteps);
+    }
     if (!scene_) throw EImportError(path + ": " + importer_->GetErrorString());
     if (scene_->mNumMeshes == 0) throw EImportError(path + ": no triangle meshes in the file");
 }
 
 ModelScene::~ModelScene() = default;
+
+// The first four bytes of a file, which name the Quake formats; empty when shorter.
+std::string magicOf(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    char magic[4];
+    return file.read(magic, 4) ? std::string(magic, 4) : std::string();
+}
 
 // Each of these formats keeps its frame count at a fixed place of its header, and assimp
 // reads one keyframe per import (the one AI_CONFIG_IMPORT_GLOBAL_KEYFRAME names).
@@ -151,36 +202,148 @@ const aiAnimation* PickAnimation(const aiScene& scene, const std::string& wanted
                        listAnimations(scene));
 }
 
-std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress progress) {
-    if (options.Models.size() == 1) {
-        const std::string& path = options.Models.front();
-        const int keyframes = StoredKeyframes(path);
-        if (keyframes > 1 && options.Animation.empty()) {
-            std::vector<MeshFrame> frames;
-            for (int k = 0; k < keyframes; ++k) {
-                const ModelScene model(path, k);
-                frames.push_back(ScenePose(model.scene(), nullptr).At(0.0));
-                requireMeshes(frames.back(), path);
-                progress(static_cast<std::size_t>(k) + 1, static_cast<std::size_t>(keyframes));
-            }
-            return frames;
-        }
-        const ModelScene model(path);
-        const aiAnimation* animation = PickAnimation(model.scene(), options.Animation, path);
-        std::vector<MeshFrame> frames =
-            importAnimation(model, path, animation, options.Fps, progress);
-        requireMeshes(frames.front(), path);
-        return frames;
-    }
+namespace {
 
-    std::vector<std::string> paths = options.Models;
+// One file's frames (or one player's) in the coordinates they are read in.
+struct ReadFrames {
+    std::vector<MeshFrame> Frames;
+    Facing Convention = kAssimpFacing;
+    bool ByRule = false; // the Quake family: turned by its format's own convention
+};
+
+bool isQuakeRead(const std::string& magic) {
+    return magic == "IDP2" || magic == "IDPO";
+}
+
+// Keyframe `k` of an MD3 file, its surfaces merged.
+MeshFrame md3Frame(const Md3Model& model, int k) {
+    MeshFrame frame;
+    for (const Md3Surface& s : model.Surfaces) {
+        const auto first = static_cast<std::int32_t>(frame.Vertices.size());
+        const std::vector<TVertex>& positions = s.Frames[static_cast<std::size_t>(k)];
+        frame.Vertices.insert(frame.Vertices.end(), positions.begin(), positions.end());
+        for (const TFace& f : s.Faces)
+            frame.Faces.push_back({first + f.a, first + f.b, first + f.c});
+    }
+    ComputeNormals(frame);
+    return frame;
+}
+
+bool hasShaders(const Md3Model& model) {
+    return std::any_of(model.Surfaces.begin(), model.Surfaces.end(),
+                       [](const Md3Surface& s) { return s.HasShaders; });
+}
+
+ReadFrames readMd3(const std::string& path, std::size_t limit, ImportProgress progress) {
+    const Md3Model model = ReadMd3(path);
+    if (hasShaders(model)) WarnLeftOut(path, "textures");
+    ReadFrames read{{}, kQuakeFacing, true};
+    const std::size_t count = limited(static_cast<std::size_t>(model.FrameCount), limit);
+    for (std::size_t k = 0; k < count; ++k) {
+        read.Frames.push_back(md3Frame(model, static_cast<int>(k)));
+        requireMeshes(read.Frames.back(), path);
+        if (limit != 1) progress(k + 1, count);
+    }
+    return read;
+}
+
+// MD2 and Quake MDL: assimp reads their keyframes one import at a time.
+ReadFrames readKeyframes(const std::string& path, int stored, const ImportOptions& options,
+                         ImportProgress progress) {
+    ReadFrames read{{}, kAssimpQuakeFacing, true};
+    const std::size_t keyframes = limited(static_cast<std::size_t>(stored), options.FrameLimit);
+    for (std::size_t k = 0; k < keyframes; ++k) {
+        const ModelScene model(path, static_cast<int>(k), options.JoinVertices);
+        if (k == 0) WarnLeftOut(path, model.leftOut());
+        read.Frames.push_back(ScenePose(model.scene(), nullptr).At(0.0));
+        requireMeshes(read.Frames.back(), path);
+        progress(k + 1, keyframes);
+    }
+    return read;
+}
+
+ReadFrames readScene(const std::string& path, const ImportOptions& options, bool animate,
+                     ImportProgress progress) {
+    const ModelScene model(path, 0, options.JoinVertices);
+    WarnLeftOut(path, model.leftOut());
+    ReadFrames read;
+    if (isQuakeRead(magicOf(path))) read = {{}, kAssimpQuakeFacing, true};
+    if (animate) {
+        const aiAnimation* animation = PickAnimation(model.scene(), options.Animation, path);
+        read.Frames = importAnimation(model, path, animation, options, progress);
+    } else {
+        read.Frames.push_back(ScenePose(model.scene(), nullptr).At(0.0));
+    }
+    requireMeshes(read.Frames.front(), path);
+    return read;
+}
+
+ReadFrames readOne(const std::string& path, const ImportOptions& options, ImportProgress progress) {
+    const std::string magic = magicOf(path);
+    if (magic == "IDP3") {
+        if (!options.Animation.empty()) throw EImportError(path + ": the file holds no animation");
+        return readMd3(path, options.FrameLimit, progress);
+    }
+    const int keyframes = StoredKeyframes(path);
+    if (keyframes > 1 && options.Animation.empty())
+        return readKeyframes(path, keyframes, options, progress);
+    return readScene(path, options, true, progress);
+}
+
+ReadFrames readPlayer(const PlayerFiles& files, const std::string& name,
+                      const ImportOptions& options, ImportProgress progress) {
+    ImportWarning(name, "a Quake III player: lower.md3, upper.md3 and head.md3 joined at "
+                        "tag_torso and tag_head");
+    for (const std::string* part : {&files.Lower, &files.Upper, &files.Head})
+        if (hasShaders(ReadMd3(*part))) WarnLeftOut(*part, "textures");
+    ReadFrames read{ImportPlayer(files, options.Animation, options.Fps, progress), kQuakeFacing,
+                    true};
+    read.Frames.resize(limited(read.Frames.size(), options.FrameLimit));
+    return read;
+}
+
+// Frame 0 of each file, in natural name order.
+std::vector<ReadFrames> readSequence(const ImportOptions& options, ImportProgress progress,
+                                     std::vector<std::string>& paths) {
+    paths = options.Models;
     std::sort(paths.begin(), paths.end(), NaturalLess);
-    std::vector<MeshFrame> frames;
+    paths.resize(limited(paths.size(), options.FrameLimit));
+    std::vector<ReadFrames> reads;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const ModelScene model(paths[i]);
-        frames.push_back(ScenePose(model.scene(), nullptr).At(0.0));
-        requireMeshes(frames.back(), paths[i]);
+        reads.push_back(magicOf(paths[i]) == "IDP3"
+                            ? readMd3(paths[i], 1, progress)
+                            : readScene(paths[i], options, false, progress));
         progress(i + 1, paths.size());
     }
+    return reads;
+}
+
+} // namespace
+
+std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress progress) {
+    std::vector<ReadFrames> reads;
+    std::vector<std::string> paths;
+    PlayerFiles player;
+    if (FindPlayer(options.Models, player)) {
+        paths = {options.Models.front()};
+        reads.push_back(readPlayer(player, paths.front(), options, progress));
+    } else if (options.Models.size() == 1) {
+        paths = options.Models;
+        reads.push_back(readOne(paths.front(), options, progress));
+    } else {
+        reads = readSequence(options, progress, paths);
+    }
+
+    std::vector<MeshFrame> frames;
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        ReadFrames& read = reads[i];
+        if (read.ByRule && options.Up.empty() && options.Front.empty())
+            ImportWarning(paths[i], "turned by its format's rule (Z up, facing +X) to face the "
+                                    "front; --up and --front turn it otherwise");
+        TurnToOurs(read.Frames, ChooseFacing(read.Convention, options.Up, options.Front));
+        std::move(read.Frames.begin(), read.Frames.end(), std::back_inserter(frames));
+    }
+    if (!options.KeepPlace) PlaceOnFloor(frames);
+    KeepSizeSteady(frames);
     return frames;
 }

@@ -91,11 +91,6 @@ std::vector<aiVector3D> blendedPositions(const aiMesh& mesh, const std::vector<f
     return out;
 }
 
-// 0 - z rather than -z, so a coordinate of 0 stays 0 and is not written as "-0".
-TVertex ourAxes(const aiVector3D& v) {
-    return {v.x, 0.0f - v.z, v.y};
-}
-
 } // namespace
 
 ScenePose::ScenePose(const aiScene& scene, const aiAnimation* animation)
@@ -193,7 +188,7 @@ void ScenePose::appendMesh(MeshFrame& frame, unsigned meshIndex, std::size_t own
 
     const auto first = static_cast<std::int32_t>(frame.Vertices.size());
     for (const aiVector3D& p : placed)
-        frame.Vertices.push_back(ourAxes(p));
+        frame.Vertices.push_back({p.x, p.y, p.z});
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
         const aiFace& face = mesh.mFaces[f];
         if (face.mNumIndices != 3) continue;

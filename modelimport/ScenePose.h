@@ -1,7 +1,7 @@
 #pragma once
 // An imported scene posed at one moment: node animation applied down the node tree,
 // bones skinned on the CPU, morph targets blended, every mesh placed in world space and
-// merged into one frame in our axes (Z up: assimp's (x, y, z) becomes (x, -z, y)).
+// merged into one frame, in assimp's axes.
 
 #include "MeshFrame.h"
 

@@ -12,13 +12,21 @@ TOpenDialog::AnswerFunction& Answer() {
     return answer;
 }
 
-// "Meshes files (*.gms)|*.gms" shows as "Meshes files (*.gms)", matching "*.gms".
-QString QtNameFilter(const QString& filter) {
-    const qsizetype bar = filter.indexOf(QLatin1Char('|'));
-    if (bar < 0) return filter;
-    const QString caption = filter.left(bar);
-    const QString patterns = filter.mid(bar + 1).replace(QLatin1Char(';'), QLatin1Char(' '));
-    return caption.contains(QLatin1Char('(')) ? caption : caption + " (" + patterns + ")";
+// "Meshes files (*.gms)|*.gms|Models|*.glb;*.obj" gives two entries, shown as
+// "Meshes files (*.gms)" matching "*.gms" and "Models (*.glb *.obj)"; the first is chosen.
+QStringList QtNameFilters(const QString& filter) {
+    const QStringList fields = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i < fields.size(); i += 2) {
+        const QString& caption = fields[i];
+        if (i + 1 == fields.size() || caption.contains(QLatin1Char('('))) {
+            filters << caption;
+            continue;
+        }
+        QString patterns = fields[i + 1];
+        filters << caption + " (" + patterns.replace(QLatin1Char(';'), QLatin1Char(' ')) + ")";
+    }
+    return filters;
 }
 
 // Qt's file dialog keeps its history, folders and view in the user's settings
@@ -40,7 +48,7 @@ bool TOpenDialog::Execute(QWidget* parent) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QtNameFilter(Filter));
+    dialog.setNameFilters(QtNameFilters(Filter));
     if (!FileName.isEmpty()) {
         dialog.setDirectory(QFileInfo(FileName).absolutePath());
         dialog.selectFile(FileName);

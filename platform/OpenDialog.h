@@ -9,7 +9,8 @@
 
 class TOpenDialog {
 public:
-    // One filter entry, written "Caption|pattern" as the program names it.
+    // Filter entries, written "Caption|pattern;pattern|Caption|pattern" as the program
+    // names them; the first is the default.
     explicit TOpenDialog(const QString& filter);
 
     // Runs the dialog modally; true with FileName set to the full path when the user

@@ -3,72 +3,30 @@
 
 #include "korveldwarf.h"
 
-#include "Application.h"
 #include "BusyCursor.h"
 #include "DosPath.h"
+#include "FigureFiles.h"
 #include "GLArea.h"
 #include "Scene.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFile>
-#include <QMimeData>
-#include <QTimer>
-#include <QUrl>
-
-namespace {
-
-// The one local .gms file that a drag carries; empty for anything else: other files,
-// several files, text.
-QString DraggedGmsFile(const QMimeData* data) {
-    if (!data->hasUrls() || data->urls().size() != 1) return {};
-    const QUrl url = data->urls().front();
-    if (!url.isLocalFile()) return {};
-    const QString file = url.toLocalFile();
-    return file.endsWith(QLatin1String(".gms"), Qt::CaseInsensitive) ? file : QString();
-}
-
-} // namespace
 
 // Runs as the "Загрузить" drop-down opens. The old figure goes only once a file is chosen.
 void TfrmGL::N1Click(QObject*) {
     if (!OpenDialog.Execute(this)) return;
-    OpenFigureFile(QFile::encodeName(OpenDialog.FileName).toStdString());
+    LoadNewDancer({QFile::encodeName(OpenDialog.FileName).toStdString()}, false);
 }
 
-void TfrmGL::OpenFigureFile(const std::string& path) {
-    LoadNewDancer(path, false);
-}
-
-// The cursor takes a drag only when it carries one GMS file.
-void TfrmGL::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DraggedGmsFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
-}
-
-void TfrmGL::dragMoveEvent(QDragMoveEvent* event) {
-    if (!DraggedGmsFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
-}
-
-// The drop is answered at once and the file loaded just after, so that the program the
-// file came from is not kept waiting by a long load or an error box.
-void TfrmGL::dropEvent(QDropEvent* event) {
-    const QString file = DraggedGmsFile(event->mimeData());
-    if (file.isEmpty()) return;
-    event->acceptProposedAction();
-    const std::string path = QFile::encodeName(file).toStdString();
-    QTimer::singleShot(0, this, [this, path] { Guarded([this, &path] { OpenFigureFile(path); }); });
-}
-
-// A new figure from a file, in place of the old one, which is gone before the file is
-// opened: a failed read leaves the new figure with the frames read so far, not scaled,
-// and "Анимировать" as it was. The check mark is left alone, so it may stay on while
-// the new figure stands still.
-void TfrmGL::LoadNewDancer(const std::string& path, bool facetShading) {
+// A new figure from a file (or a model sequence), in place of the old one, which is gone
+// before the file is opened: a failed read leaves the new figure with the frames read so
+// far, not scaled, and "Анимировать" as it was. The check mark is left alone, so it may
+// stay on while the new figure stands still.
+void TfrmGL::LoadNewDancer(const std::vector<std::string>& files, bool facetShading) {
     BusyCursor busy;
     delete DancerMesh;
     DancerMesh = nullptr;
     DancerMesh = new TGLMultyMesh;
-    LoadMesh(*DancerMesh, path);
+    ReadFigure(*DancerMesh, files);
     DancerMesh->AutoScale = true;
     if (facetShading) DancerMesh->Smooth = false;
     N2->setEnabled(DancerMesh->FrameCount() > 1);
@@ -87,7 +45,7 @@ void TfrmGL::NSmoothClick(QObject*) {
 
 // The dances of the menu, named by DOS paths relative to the current directory.
 void TfrmGL::DanceCommand(const char* dosPath) {
-    LoadNewDancer(MapDosPath(dosPath), true);
+    LoadNewDancer({MapDosPath(dosPath)}, true);
 }
 
 void TfrmGL::N31Click(QObject*) {

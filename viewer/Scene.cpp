@@ -27,40 +27,25 @@ float SpinAngle = 0.0f;
 float SpinStep = 1.0f;
 float SavedSpinStep = 1.0f;
 
-namespace {
-
-struct SceneFile {
-    TGLMultyMesh** slot;
-    const char* path;
-};
-
-// The files stand where the program was first written; DOS paths map to the scene folder.
-const SceneFile kSceneFiles[] = {
-    {&DancerMesh, "D:\\prog\\opengl\\Ch04\\3\\1.gms"},
-    {&BirchMesh, "D:\\prog\\opengl\\Ch04\\tree\\bereza.gms"},
-    {&OakMesh, "D:\\prog\\opengl\\Ch04\\tree\\dub.gms"},
-    {&FirMesh, "D:\\prog\\opengl\\Ch04\\tree\\elka.gms"},
-    {&PropMesh, "D:\\prog\\opengl\\Ch04\\12.gms"},
-};
-
-} // namespace
+TGLMultyMesh** const kSceneSlots[kSceneObjectCount] = {&DancerMesh, &BirchMesh, &OakMesh,
+                                                       &FirMesh, &PropMesh};
+TPosition* const kScenePositions[kSceneObjectCount] = {&DancerPos, &BirchPos, &OakPos, &FirPos,
+                                                       &PropPos};
 
 void InitScene() {
     ToolbarToggle = 0;
     DancePoints = 0;
     ColourMode = 0;
-    DancerPos = {0.0f, 0.0f, 0.0f};
-    BirchPos = {2.0f, 0.0f, 0.0f};
-    OakPos = {2.0f, 0.0f, -7.0f};
-    FirPos = {-2.0f, 0.0f, -7.0f};
-    PropPos = {0.0f, 1.3f, 0.0f};
+    for (int i = 0; i < kSceneObjectCount; ++i)
+        *kScenePositions[i] = kSceneObjects[i].Start;
 }
 
 void LoadSceneObjects() {
-    for (const SceneFile& file : kSceneFiles) {
+    // The files stand where the program was first written; DOS paths map to the scene folder.
+    for (int i = 0; i < kSceneObjectCount; ++i) {
         TGLMultyMesh* object = new TGLMultyMesh;
-        *file.slot = object;
-        LoadMesh(*object, MapDosPath(file.path));
+        *kSceneSlots[i] = object;
+        LoadMesh(*object, MapDosPath(kSceneObjects[i].DosPath));
         object->AutoScale = true;
         object->Smooth = false;
     }

@@ -2,15 +2,11 @@
 // The scene of the main window: five objects, where they stand, and the state the
 // keys and menu commands change between frames. One scene for the program.
 
+#include "Look.h"
 #include "Mesh.h"
 
 #include <cstdint>
 #include <string>
-
-// A position in scene units.
-struct TPosition {
-    float X, Y, Z;
-};
 
 // The objects, empty until the creation step loads them; nothing frees them.
 extern TGLMultyMesh* DancerMesh;
@@ -24,6 +20,10 @@ extern TPosition BirchPos;
 extern TPosition OakPos;
 extern TPosition FirPos;
 extern TPosition PropPos;
+
+// The slots and positions above in the order of the look's table.
+extern TGLMultyMesh** const kSceneSlots[kSceneObjectCount];
+extern TPosition* const kScenePositions[kSceneObjectCount];
 
 extern std::int32_t ColourMode;    // 1: every object but the prop gets a colour of its own
 extern std::int32_t DancePoints;   // the dance keys' points

@@ -5,15 +5,14 @@
 
 #include "Application.h"
 #include "GLArea.h"
+#include "Look.h"
+#include "ModelTypes.h"
 #include "Scene.h"
 #include "WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QSurfaceFormat>
-
-#include <GL/gl.h>
-#include <GL/glu.h>
 
 TfrmGL* frmGL = nullptr;
 
@@ -24,7 +23,10 @@ constexpr int kOuterHeight = 799;
 
 } // namespace
 
-TfrmGL::TfrmGL() : OpenDialog(QStringLiteral("Meshes files (*.gms)|*.gms")) {
+// The GMS filter first, as the default; then the model formats the import reads.
+TfrmGL::TfrmGL()
+    : OpenDialog(QStringLiteral("Meshes files (*.gms)|*.gms|Model files|") +
+                 QString::fromLatin1(kModelFilePatterns).replace(QLatin1Char(' '), QLatin1Char(';'))) {
     setObjectName(QStringLiteral("frmGL"));
     setWindowTitle(QStringLiteral("OpenGL"));
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -72,17 +74,12 @@ void TfrmGL::SetDCPixelFormat() {
 
 void TfrmGL::InitContext() {
     hrc = glArea_->context();
-    glClearColor(1.0f, 0.5f, 0.5f, 1.0f);
+    SetClearColour();
     InitGL();
 }
 
 void TfrmGL::InitGL() {
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_NORMALIZE);
-    glColor3f(0.4f, 0.6f, 0.6f);
+    InitLook();
 }
 
 // Runs with the context current, for every client size, an empty one included.
@@ -90,14 +87,9 @@ void TfrmGL::FormResize(QObject*) {
     const qreal ratio = glArea_->devicePixelRatio();
     const int width = clientArea_->width();
     const int height = clientArea_->height();
-    glViewport(0, 0, static_cast<GLsizei>(width * ratio), static_cast<GLsizei>(height * ratio));
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
     // A zero height gives an infinite or NaN aspect, passed on as it is.
-    gluPerspective(40.0, static_cast<double>(width) / static_cast<double>(height), 3.0, 13.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -5.0f);
+    SetUpView(static_cast<int>(width * ratio), static_cast<int>(height * ratio),
+              static_cast<double>(width) / static_cast<double>(height));
     glArea_->RequestFrame();
 }
 

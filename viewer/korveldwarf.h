@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QDropEvent;
 class QOpenGLContext;
@@ -90,9 +91,10 @@ public:
     void N6Click(QObject* Sender);
     void N7Click(QObject* Sender);
 
-    // A file given on the command line or dropped on the window becomes the figure by
-    // the load command's steps (MenuCommands.cpp).
-    void OpenFigureFile(const std::string& path);
+    // Files given on the command line or dropped on the window become the figure by the
+    // load command's steps: a GMS file, a model, or a sequence of models (FigureFiles.cpp).
+    // Unlike a load from the menu, a figure without frames is an error.
+    void OpenFigureFiles(const std::vector<std::string>& files);
 
 protected:
     bool event(QEvent* event) override;
@@ -123,7 +125,7 @@ private:
     bool ControlHasFocus() const;
     bool KeysReachForm() const;
     void FocusOnActivation();
-    void LoadNewDancer(const std::string& path, bool facetShading);
+    void LoadNewDancer(const std::vector<std::string>& files, bool facetShading);
     void DanceCommand(const char* dosPath);
     void HidePanel();
 

@@ -1,14 +1,14 @@
-// The floor of the viewer's frame rate: the scene's five objects drawn with exactly the
-// GL calls and state of the viewer's frame pass (through the mesh library's own Draw,
-// one glBegin/glEnd per triangle), into a plain Xlib window of the viewer's client
-// size with a GLX context, swapped as fast as the machine allows. No toolkit, no event
-// handling, no panel texts: no program that shows this scene can draw it faster here.
+// The floor of the viewer's frame rate: the scene's five objects drawn by the viewer's own
+// look and frame pass (through the mesh library's own Draw, one glBegin/glEnd per
+// triangle), into a plain Xlib window of the viewer's client size with a GLX context,
+// swapped as fast as the machine allows. No toolkit, no event handling, no panel texts:
+// no program that shows this scene can draw it faster here.
 //
-//   glx_floor SECONDS      (run in the scene folder; prints "frames seconds")
+//   glx_floor SECONDS WIDTH HEIGHT   (run in the scene folder; prints "frames seconds")
 
+#include "Look.h"
 #include "Mesh.h"
 
-#include <GL/glu.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
@@ -19,33 +19,13 @@
 
 namespace {
 
-// The viewer's client area: its window of 1058 x 799 less the menu bar.
-constexpr int kWidth = 1058;
-constexpr int kHeight = 780;
-
-struct Object {
-    const char* file;
-    float x, y, z;
-    float turnAboutZ;
-    bool prop;
-};
-
-// The start-up scene, in the frame pass's order.
-const Object kObjects[] = {
-    {"3/1.gms", 0.0f, 0.0f, 0.0f, 180.0f, false},
-    {"tree/bereza.gms", 2.0f, 0.0f, 0.0f, 90.0f, false},
-    {"tree/dub.gms", 2.0f, 0.0f, -7.0f, 90.0f, false},
-    {"tree/elka.gms", -2.0f, 0.0f, -7.0f, 90.0f, false},
-    {"12.gms", 0.0f, 1.3f, 0.0f, 180.0f, true},
-};
-
 struct GlxWindow {
     Display* display = nullptr;
     ::Window window = 0;
     GLXContext context = nullptr;
 };
 
-GlxWindow OpenWindow() {
+GlxWindow OpenWindow(int width, int height) {
     GlxWindow w;
     w.display = XOpenDisplay(nullptr);
     if (!w.display) throw std::runtime_error("no X display");
@@ -57,7 +37,7 @@ GlxWindow OpenWindow() {
     XSetWindowAttributes set{};
     set.colormap = XCreateColormap(w.display, root, visual->visual, AllocNone);
     set.event_mask = StructureNotifyMask;
-    w.window = XCreateWindow(w.display, root, 0, 0, kWidth, kHeight, 0, visual->depth,
+    w.window = XCreateWindow(w.display, root, 0, 0, width, height, 0, visual->depth,
                              InputOutput, visual->visual, CWColormap | CWEventMask, &set);
     XMapWindow(w.display, w.window);
     for (XEvent event; XNextEvent(w.display, &event), event.type != MapNotify;) {
@@ -69,61 +49,40 @@ GlxWindow OpenWindow() {
 }
 
 // The viewer's creation step and its first resize.
-void SetUpLikeTheViewer() {
-    glClearColor(1.0f, 0.5f, 0.5f, 1.0f);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_NORMALIZE);
-    glColor3f(0.4f, 0.6f, 0.6f);
-    glViewport(0, 0, kWidth, kHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(40.0, static_cast<double>(kWidth) / kHeight, 3.0, 13.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -5.0f);
-}
-
-void DrawFrame(TGLMultyMesh* const (&meshes)[5]) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (int i = 0; i < 5; ++i) {
-        const Object& object = kObjects[i];
-        if (object.prop) meshes[i]->Animate = !meshes[i]->Animate;
-        glPushMatrix();
-        glTranslatef(object.x, object.y, object.z);
-        glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
-        glRotatef(object.turnAboutZ, 0.0f, 0.0f, 1.0f);
-        if (object.prop) glScalef(0.5f, 1.0f, 0.2f);
-        meshes[i]->Draw();
-        glPopMatrix();
-    }
+void SetUpLikeTheViewer(int width, int height) {
+    SetClearColour();
+    InitLook();
+    SetUpView(width, height, static_cast<double>(width) / height);
 }
 
 } // namespace
 
 int main(int argc, char** argv) try {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
-    TGLMultyMesh* meshes[5];
-    for (int i = 0; i < 5; ++i) {
-        meshes[i] = new TGLMultyMesh;
-        meshes[i]->LoadFromFile(kObjects[i].file);
-        meshes[i]->AutoScale = true;
-        meshes[i]->Smooth = false;
+    if (argc != 4) throw std::runtime_error("usage: glx_floor SECONDS WIDTH HEIGHT");
+    const double seconds = std::atof(argv[1]);
+    const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
+    if (width < 1 || height < 1) throw std::runtime_error("no such size");
+    // The start-up scene where the viewer puts it, nothing animated but the prop.
+    TPlacedObject objects[kSceneObjectCount];
+    for (int i = 0; i < kSceneObjectCount; ++i) {
+        TGLMultyMesh* mesh = new TGLMultyMesh;
+        mesh->LoadFromFile(kSceneObjects[i].SceneFile);
+        mesh->AutoScale = true;
+        mesh->Smooth = false;
+        objects[i] = {mesh, kSceneObjects[i].Start};
     }
-    const GlxWindow w = OpenWindow();
-    SetUpLikeTheViewer();
+    const GlxWindow w = OpenWindow(width, height);
+    SetUpLikeTheViewer(width, height);
 
     // The first frame is counted from, as the viewer's counter does.
     using Clock = std::chrono::steady_clock;
-    DrawFrame(meshes);
+    DrawFramePass(objects, 0);
     glXSwapBuffers(w.display, w.window);
     const Clock::time_point first = Clock::now();
     long frames = 0;
     double elapsed = 0.0;
     while (elapsed < seconds) {
-        DrawFrame(meshes);
+        DrawFramePass(objects, 0);
         glXSwapBuffers(w.display, w.window);
         ++frames;
         elapsed = std::chrono::duration<double>(Clock::now() - first).count();

@@ -1,7 +1,8 @@
 // Preloaded into the viewer by the frame-rate benchmark: counts the frames the program
 // shows (its buffer swaps) from the first one on and keeps the longest gap between two
-// of them; after KORVELDWARF_FRAME_RATE_SECONDS it writes "frames seconds longest-gap-ms"
-// to the file named by KORVELDWARF_FRAME_RATE_OUT and ends the program.
+// of them; after KORVELDWARF_FRAME_RATE_SECONDS it writes "frames seconds longest-gap-ms
+// width height" (the size of the drawable it swapped last, for the floor to match) to the
+// file named by KORVELDWARF_FRAME_RATE_OUT and ends the program.
 
 #include <GL/glx.h>
 
@@ -24,22 +25,28 @@ struct Counter {
     Clock::time_point first{}, last{};
     long frames = 0;
     double longestGap = 0.0;
+    unsigned width = 0, height = 0;
 
-    void Swapped() {
+    void Swapped(Display* display, GLXDrawable drawable) {
         const Clock::time_point now = Clock::now();
         if (frames++ == 0) first = now;
         longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
         if (frames == 1) longestGap = 0.0; // no gap before the first frame
         last = now;
         const double elapsed = std::chrono::duration<double>(now - first).count();
-        if (elapsed >= seconds) Report(elapsed);
+        if (elapsed >= seconds) {
+            glXQueryDrawable(display, drawable, GLX_WIDTH, &width);
+            glXQueryDrawable(display, drawable, GLX_HEIGHT, &height);
+            Report(elapsed);
+        }
     }
 
     [[noreturn]] void Report(double elapsed) {
         if (const char* out = std::getenv("KORVELDWARF_FRAME_RATE_OUT")) {
             if (std::FILE* file = std::fopen(out, "w")) {
                 // Frames after the first, as the floor counts them.
-                std::fprintf(file, "%ld %.6f %.3f\n", frames - 1, elapsed, longestGap * 1000.0);
+                std::fprintf(file, "%ld %.6f %.3f %u %u\n", frames - 1, elapsed, longestGap * 1000.0,
+                             width, height);
                 std::fclose(file);
             }
         }
@@ -53,5 +60,5 @@ struct Counter {
 extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
     static Counter counter;
     counter.swap(display, drawable);
-    counter.Swapped();
+    counter.Swapped(display, drawable);
 }

@@ -4,8 +4,9 @@
 #
 #   frame_rate.sh PROGRAM SWAP_COUNTER GLX_FLOOR SCENE_FOLDER [SECONDS] [ROUNDS]
 #
-# The floor is glx_floor: the same frame's GL calls and state from a plain Xlib and
-# GLX program in a window of the viewer's client size. Both run in one private Xvfb,
+# The floor is glx_floor: the same frame pass of the viewer's look from a plain Xlib and
+# GLX program, in a window of the size the viewer draws (read from a first, short viewer
+# turn). Both run in one private Xvfb,
 # in turns (floor, viewer, floor, viewer ...), once on every core and once on two
 # (taskset -c 2,3); each rate is the best of ROUNDS turns (default 5), so that other
 # work on the machine costs as little as it can. The dance-key run presses W once a
@@ -28,16 +29,21 @@ rounds=${6:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The viewer in the scene folder with the frame counter preloaded; prints
-# "fps longest-gap-ms". Any further arguments run before the viewer (taskset).
+# The viewer in the scene folder with the frame counter preloaded for TURN_SECONDS
+# (default SECONDS); prints "fps longest-gap-ms width height". Any further arguments run
+# before the viewer (taskset).
 viewer_turn() {
-    (cd "$scene" && KORVELDWARF_FRAME_RATE_SECONDS=$seconds KORVELDWARF_FRAME_RATE_OUT=$work/count \
-        LD_PRELOAD=$counter "$@" "$program" >"$work/log" 2>&1)
-    awk '{ printf "%.1f %.1f", $1 / $2, $3 }' "$work/count"
+    (cd "$scene" && KORVELDWARF_FRAME_RATE_SECONDS=${TURN_SECONDS:-$seconds} \
+        KORVELDWARF_FRAME_RATE_OUT=$work/count LD_PRELOAD=$counter "$@" "$program" >"$work/log" 2>&1)
+    awk '{ printf "%.1f %.1f %d %d", $1 / $2, $3, $4, $5 }' "$work/count"
 }
 
+# The size the viewer draws at, which depends on its menu bar's height.
+size=$(TURN_SECONDS=1 viewer_turn | cut -d' ' -f3-)
+
 floor_turn() {
-    (cd "$scene" && "$@" "$floor" "$seconds") | awk '{ printf "%.1f", $1 / $2 }'
+    # shellcheck disable=SC2086 # the size is two words
+    (cd "$scene" && "$@" "$floor" "$seconds" $size) | awk '{ printf "%.1f", $1 / $2 }'
 }
 
 best() { printf '%s\n' "$@" | sort -g | tail -n 1; }
@@ -67,6 +73,7 @@ compare() {
     echo "    turn by turn: ${pairs[*]} (median $(printf '%s\n' "${pairs[@]}" | sort -g | awk '{ r[NR] = $1 } END { print r[int((NR + 1) / 2)] }'))"
 }
 
+echo "client size $size"
 compare "all $(nproc) cores"
 compare "2 cores (taskset -c 2,3)" taskset -c 2,3
 

@@ -4,7 +4,8 @@
 //   - a contact sheet of 16 frames at 800 x 600 of the sample figure's dance;
 //   - a 256-pixel thumbnail of the same file, as a file manager asks for it;
 //   - `gms info` on a large animation against the mesh reader's own load of it, in this
-//     process and as a program that does nothing else (this one, run with --load FILE).
+//     process and as a program that does nothing else (this one, run with --load FILE);
+//   - `gms check` of a file with 20,000 warnings against `gms info` of it.
 //
 //   gms_tool_bench [GMS_FILE]   default: 16 frames of a 256 x 256 torus, written for the run
 //
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,7 +44,8 @@ double secondsOf(void (*run)(const std::vector<std::string>&),
     return best;
 }
 
-// Runs `program` with the arguments, its output thrown away; exits when it fails.
+// Runs `program` with the arguments, its output and error output thrown away; exits when
+// it fails.
 void runProgram(const char* program, const std::vector<std::string>& arguments) {
     std::vector<char*> argv{const_cast<char*>(program)};
     for (const std::string& a : arguments)
@@ -52,6 +55,7 @@ void runProgram(const char* program, const std::vector<std::string>& arguments) 
     if (child == 0) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
         execv(program, argv.data());
         _exit(127);
     }
@@ -114,6 +118,36 @@ void writeTorus(const std::string& path, int frames, int grid) {
     WriteGmsFile(path, views);
 }
 
+// 4,000 small frames with five findings each for `gms check`: a coordinate that is no finite
+// number, a degenerate triangle, a face normal against the winding and one far from unit
+// length, and vertex normals far from unit length.
+void writeWarnings(const std::string& path) {
+    constexpr int kFrames = 4000, kVertices = 26;
+    std::string text;
+    for (int f = 0; f < kFrames; ++f) {
+        text += "New object\nframe " + std::to_string(f) + "\nnumverts numfaces\n" +
+                std::to_string(kVertices) + " " + std::to_string(kVertices) + "\nMesh vertices:\n";
+        for (int v = 0; v < kVertices; ++v)
+            text += v == kVertices - 1 ? "1e39 0 0\n"
+                                       : std::to_string(v) + ".25 " + std::to_string(v % 3) + ".5 0\n";
+        text += "end vertices\nMesh faces:\n";
+        for (int v = 0; v < kVertices; ++v)
+            text += std::to_string(v + 1) + " " + std::to_string((v + 1) % kVertices + 1) + " " +
+                    std::to_string(v == 3 ? v + 1 : (v + 2) % kVertices + 1) + "\n";
+        text += "end faces\nFace normals:\n";
+        for (int v = 0; v < kVertices; ++v)
+            text += v == 5 ? "0 0 3\n" : "0 0 -1\n";
+        text += "end face normals\nVertex normals:\n";
+        for (int v = 0; v < kVertices; ++v)
+            text += "0 0 2\n";
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fclose(file) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -156,5 +190,14 @@ int main(int argc, char** argv) {
     std::printf("gms info on it, the whole program:                %.3f s, %.2f times the load, "
                 "%.2f times the loading program (goal <= 1.1)\n",
                 info, info / load, info / loadProcess);
+
+    const std::string warned = (folder.path() / "warnings.gms").string();
+    writeWarnings(warned);
+    const double check = secondsOf(runGms, {"check", warned});
+    const double infoWarned = secondsOf(runGms, {"info", warned});
+    std::printf("gms check of a file with 20000 warnings (%lld bytes): %.3f s, gms info %.3f s, "
+                "%.2f times (goal <= 1.5)\n",
+                static_cast<long long>(std::filesystem::file_size(warned)), check, infoWarned,
+                check / infoWarned);
     return 0;
 }

@@ -34,7 +34,7 @@ Answer() { # EXPECTED-STATUS STDOUT-PATTERN STDERR-PATTERN ARGS...
   if [ -n "$err" ]; then grep -q -- "$err" "$tmp/err" || Fail "korveldwarf $*: no '$err' on stderr"
   else [ -s "$tmp/err" ] && Fail "korveldwarf $*: wrote to stderr: $(cat "$tmp/err")"; fi
 }
-Answer 0 "^Usage: korveldwarf \[OPTION\]... \[FILE.gms\]" "" --help
+Answer 0 "^Usage: korveldwarf \[OPTION\]... \[FILE\]" "" --help
 Answer 0 "^Usage: korveldwarf" "" -h
 Answer 0 "^korveldwarf [0-9]" "" --version
 Answer 2 "" "unknown option '--bogus'" --bogus

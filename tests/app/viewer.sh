@@ -76,3 +76,17 @@ Stop() {
   wait "$PROGRAM_PID" 2>/dev/null
   PROGRAM_PID=
 }
+
+# The middle of the picture (half its width and height) as an image in FILE.
+GrabMiddle() { # FILE
+  local WINDOW X Y WIDTH HEIGHT SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$VIEWER" 2>/dev/null)"
+  import -window root -crop "$((WIDTH / 2))x$((HEIGHT / 2))+$((X + WIDTH / 4))+$((Y + HEIGHT / 4))" "$1"
+}
+
+# Whether FILE holds anything but the pink background.
+DrawsSomething() { # FILE
+  local pink
+  pink=$(convert "$1" -fuzz 3% -fill white -opaque '#ff8080' -fill black +opaque white -format '%[fx:mean]' info:)
+  awk -v pink="$pink" 'BEGIN { exit !(pink < 0.999) }'
+}

@@ -133,4 +133,37 @@ TEST(Check, ExitCodes) {
     EXPECT_EQ(run.err, (folder.path() / "missing.gms").string() + ": File not found\n");
 }
 
+// Files with no mesh in them, and files that are no text at all, fail in both commands
+// that read GMS files: what a renamed model or a wrong file looks like.
+TEST(Check, FilesWithoutMeshOrTextFail) {
+    struct NotGms {
+        const char* name;
+        std::string bytes;
+        std::string expected; // after "PATH"
+    };
+    const std::string glb = std::string("glTF\x02\0\0\0", 8) + std::string(12, '\0') + "JSON{}";
+    const std::vector<NotGms> cases = {
+        {"text without a block", "just some\nnotes\n", ":3:1: no mesh found"},
+        {"no line end at the end", "notes", ":1:6: no mesh found"},
+        {"empty", "", ": no mesh found"},
+        {"NUL byte", std::string("a text\nwith a\0 NUL\nNew object\n", 27),
+         ":2:7: not GMS text: a NUL byte"},
+        {"glTF binary", glb, ":1:1: not GMS text: a glTF binary model; gms import reads it"},
+        {"Quake III model", std::string("IDP3\x0f\0\0\0", 8),
+         ":1:1: not GMS text: a Quake III model (MD3); gms import reads it"},
+    };
+    for (const NotGms& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.write("case.gms", c.bytes);
+        const ProgramRun check = RunGms({"check", path});
+        EXPECT_EQ(check.exitCode, 1);
+        EXPECT_EQ(check.err, path + c.expected + "\n");
+        const ProgramRun info = RunGms({"info", path});
+        EXPECT_EQ(info.exitCode, 1);
+        EXPECT_EQ(info.err, "gms: " + path + c.expected + "\n");
+        EXPECT_EQ(info.out.find("frames"), std::string::npos) << info.out;
+    }
+}
+
 } // namespace

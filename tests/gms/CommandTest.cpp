@@ -1,7 +1,7 @@
 // The program as a user and a file manager run it: exit codes, messages, and files made.
 
-#include "MeshFrame.h"
 #include "GmsWriter.h"
+#include "MeshFrame.h"
 #include "ModelFiles.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,7 +45,7 @@ std::string WriteTriangleGms(const TempFolder& folder, const std::string& name) 
 TEST(Command, HelpVersionAndUsageErrors) {
     const ProgramRun help = RunGms({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(Contains(help.out, "(x, -z, y)")) << help.out;
+    EXPECT_TRUE(Contains(help.out, "(-x, z, y)")) << help.out;
     EXPECT_TRUE(Contains(help.out, "thumbnail"));
     const ProgramRun version = RunGms({"--version"});
     EXPECT_EQ(version.exitCode, 0);
@@ -57,9 +58,10 @@ TEST(Command, HelpVersionAndUsageErrors) {
     const Case usageErrors[] = {
         {{}},
         {{"bogus"}},
-        {{"render", "a.gms"}},                                   // no -o
-        {{"render", "a.gms", "-o", "a.png", "--size", "0x5"}},   // no such size
-        {{"render", "a.gms", "-o", "a.png", "--sheet", "4by4"}}, // no such sheet
+        {{"render", "a.gms"}},                                     // no -o
+        {{"render", "a.gms", "-o", "a.png", "--size", "0x5"}},     // no such size
+        {{"render", "a.gms", "-o", "a.png", "--size", "16385x5"}}, // larger than GL's largest
+        {{"render", "a.gms", "-o", "a.png", "--sheet", "4by4"}},   // no such sheet
         {{"render", "a.gms", "-o", "a.png", "--sheet", "2x2", "--frame", "1"}},
         {{"export", "a.gms", "-o", "a.obj", "--all", "--frame", "1"}},
         {{"import", "a.obj", "-o", "a.gms", "--fps", "0"}},
@@ -111,7 +113,8 @@ TEST(Command, ImportThenRenderMakesAPicture) {
     const std::string gms = (folder.path() / "lift.gms").string();
     const ProgramRun import = RunGms({"import", md2, "-o", gms});
     ASSERT_EQ(import.exitCode, 0) << import.err;
-    EXPECT_TRUE(import.err.empty()) << "a progress bar without a terminal: " << import.err;
+    EXPECT_EQ(import.err.find('\r'), std::string::npos)
+        << "a progress bar without a terminal: " << import.err;
     const std::string png = (folder.path() / "sheet.png").string();
     const ProgramRun render =
         RunGms({"render", gms, "-o", png, "--sheet", "3x1", "--size", "300x100"});
@@ -145,11 +148,15 @@ TEST(Command, ThumbnailOfGoodAndBadFiles) {
     struct Case {
         std::string input, message;
     };
+    const std::string claim =
+        folder.write("claim.gms", "New object\nnumverts numfaces\n2000000000 2000000000\n");
+    ASSERT_EQ(::truncate(claim.c_str(), 2LL << 30), 0);
     const Case bad[] = {
         {folder.write("comma.gms", "New object\nnumverts numfaces\n1 0\nv\n1,5 0 0\n"),
          "Invalid numeric input"},
-        {folder.write("claim.gms", "New object\nnumverts numfaces\n2000000000 2000000000\n"),
-         "Out of memory"},
+        // Arrays far beyond the thumbnailer's address space, in a file (a hole of NUL bytes)
+        // long enough to fill them.
+        {claim, "Out of memory"},
         {folder.write("empty.gms", ""), "no frames"},
         {folder.path().string(), "not a regular file"},
         {fifo, "not a regular file"},

@@ -45,6 +45,7 @@ TEST(Export, ImportOfAnExportGivesBackThePositions) {
         ASSERT_EQ(ExportFrames(options), std::vector<std::string>{options.Output});
         ImportOptions back;
         back.Models = {options.Output};
+        back.KeepPlace = true;
         const std::vector<MeshFrame> frames = ImportModels(back, noProgress);
         ASSERT_EQ(frames.size(), 1u);
         ASSERT_EQ(frames[0].Faces.size(), 4u);
@@ -75,6 +76,7 @@ TEST(Export, AllWritesANumberedSequenceThatImportsInOrder) {
     EXPECT_EQ(std::filesystem::path(written[1]).filename(), "walk_0001.obj");
     ImportOptions back;
     back.Models = {written[1], written[0]};
+    back.KeepPlace = true;
     const std::vector<MeshFrame> frames = ImportModels(back, noProgress);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_FLOAT_EQ(frames[0].Vertices[0].z, 0.0f);

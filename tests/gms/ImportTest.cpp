@@ -11,12 +11,14 @@ namespace {
 
 void noProgress(std::size_t, std::size_t) {}
 
+// In the files' own places, so positions can be worked out by hand.
 std::vector<MeshFrame> Import(std::vector<std::string> models, double fps = 60.0,
                               const std::string& animation = "") {
     ImportOptions options;
     options.Models = std::move(models);
     options.Fps = fps;
     options.Animation = animation;
+    options.KeepPlace = true;
     return ImportModels(options, noProgress);
 }
 
@@ -26,7 +28,7 @@ void ExpectNear(const TVertex& actual, TVertex expected) {
     EXPECT_NEAR(actual.z, expected.z, 1e-5);
 }
 
-// The skinned strip, in our axes: glTF's (x, y, z) is our (x, -z, y).
+// The skinned strip, in our axes: glTF's (x, y, z) is our (-x, z, y).
 TEST(Import, TwoBoneSkinFollowsItsBonesAtEachFrame) {
     TempFolder folder;
     const std::string path = (folder.path() / "strip.gltf").string();
@@ -39,16 +41,16 @@ TEST(Import, TwoBoneSkinFollowsItsBonesAtEachFrame) {
         SCOPED_TRACE("frame " + std::to_string(k));
         const double angle = 22.5 * static_cast<double>(k) * 3.14159265358979 / 180.0;
         const MeshFrame& f = frames[k];
-        ASSERT_EQ(f.Vertices.size(), 4u);
+        ASSERT_GE(f.Vertices.size(), 4u); // and the one that keeps the size steady
         ASSERT_EQ(f.Faces.size(), 2u);
         // Around the tip's joint (0, 1, 0): a point (x, 1 + y) goes to (x c - y s, 1 + x s + y c).
         const auto turned = [angle](double x, double y) {
-            return TVertex{static_cast<float>(x * std::cos(angle) - y * std::sin(angle)), 0.0f,
+            return TVertex{static_cast<float>(y * std::sin(angle) - x * std::cos(angle)), 0.0f,
                            static_cast<float>(1 + x * std::sin(angle) + y * std::cos(angle))};
         };
-        ExpectNear(f.Vertices[0], {1, 0, 0});
+        ExpectNear(f.Vertices[0], {-1, 0, 0});
         const TVertex tipOfMiddle = turned(1, 0);
-        ExpectNear(f.Vertices[1], {(1 + tipOfMiddle.x) / 2, 0, (1 + tipOfMiddle.z) / 2});
+        ExpectNear(f.Vertices[1], {(tipOfMiddle.x - 1) / 2, 0, (1 + tipOfMiddle.z) / 2});
         ExpectNear(f.Vertices[2], turned(1, 1));
         ExpectNear(f.Vertices[3], turned(0, 1));
     }
@@ -81,9 +83,9 @@ TEST(Import, MorphTargetAtHalfWeightMovesHalfWay) {
     ASSERT_EQ(frames.size(), 1u);
     ASSERT_EQ(frames[0].Vertices.size(), 3u);
     ExpectNear(frames[0].Vertices[0], {0, 0, 0});
-    ExpectNear(frames[0].Vertices[1], {1, 0, 0});
-    // (0, 1, 0) moved by half of (0, 0, 2): (0, 1, 1), our (0, -1, 1).
-    ExpectNear(frames[0].Vertices[2], {0, -1, 1});
+    ExpectNear(frames[0].Vertices[1], {-1, 0, 0});
+    // (0, 1, 0) moved by half of (0, 0, 2): (0, 1, 1), our (0, 1, 1).
+    ExpectNear(frames[0].Vertices[2], {0, 1, 1});
 }
 
 TEST(Import, MorphAnimationBlendsTheTargetAtEachFrame) {
@@ -93,7 +95,7 @@ TEST(Import, MorphAnimationBlendsTheTargetAtEachFrame) {
     const std::vector<MeshFrame> frames = Import({path}, 4.0);
     ASSERT_EQ(frames.size(), 4u);
     for (int k = 0; k < 4; ++k) // the weight k / 4 moves (0, 1, 0) up by 2 k / 4
-        ExpectNear(frames[static_cast<std::size_t>(k)].Vertices[2], {0, -0.5f * k, 1});
+        ExpectNear(frames[static_cast<std::size_t>(k)].Vertices[2], {0, 0.5f * k, 1});
 }
 
 TEST(Import, KeyframeModelGivesOneFramePerKeyframe) {
@@ -108,6 +110,43 @@ TEST(Import, KeyframeModelGivesOneFramePerKeyframe) {
         ASSERT_EQ(frames[k].Vertices.size(), 3u);
         for (const TVertex& v : frames[k].Vertices)
             EXPECT_FLOAT_EQ(v.z, static_cast<float>(k));
+    }
+}
+
+// A picture's import: the first frame alone, its faces' corners (shared or not, as the file
+// has them) where the full import puts them.
+TEST(Import, FirstPoseOnlyIsTheFullImportsFirstFrame) {
+    TempFolder folder;
+    const std::string keyframes = (folder.path() / "lift.md2").string();
+    WriteMd2(keyframes, 5);
+    const std::string skinned = (folder.path() / "strip.gltf").string();
+    WriteTwoBoneGltf(skinned);
+    const std::string morph = (folder.path() / "grow.gltf").string();
+    WriteMorphGltf(morph, 0.5f, true);
+    const std::string cube = (folder.path() / "cube.obj").string();
+    WriteObj(cube, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}},
+             {{0, 1, 2}, {0, 2, 3}, {0, 1, 5}, {0, 5, 4}});
+    for (const std::string& path : {keyframes, skinned, morph, cube}) {
+        SCOPED_TRACE(path);
+        const MeshFrame full = Import({path}, 4.0).front();
+        ImportOptions options;
+        options.Models = {path};
+        options.Fps = 4.0;
+        options.FrameLimit = 1;
+        options.JoinVertices = false;
+        options.KeepPlace = true; // placed, the one frame would stand as only it needs
+        const std::vector<MeshFrame> first = ImportModels(options, noProgress);
+        ASSERT_EQ(first.size(), 1u);
+        const MeshFrame& f = first.front();
+        ASSERT_EQ(f.Faces.size(), full.Faces.size());
+        for (std::size_t i = 0; i < f.Faces.size(); ++i) {
+            const TFace& a = f.Faces[i];
+            const TFace& b = full.Faces[i];
+            for (const auto& [mine, theirs] : {std::pair{a.a, b.a}, {a.b, b.b}, {a.c, b.c}})
+                ExpectNear(f.Vertices[static_cast<std::size_t>(mine)],
+                           full.Vertices[static_cast<std::size_t>(theirs)]);
+            ExpectNear(f.FaceNormals[i], full.FaceNormals[i]);
+        }
     }
 }
 

@@ -37,6 +37,16 @@ TEST(Info, GmsFileAsTextAndJson) {
     EXPECT_EQ(run.out.front(), '[');
 }
 
+// The frames' boxes are shared out over threads; where none can be had, as the reader does,
+// this one does their share.
+TEST(Info, AnswersWhereNoThreadCanBeHad) {
+    TempFolder folder;
+    const std::string path = folder.write("two.gms", kTwoFrames);
+    const ProgramRun run = RunGmsWithoutThreads({"info", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("  box         (0, 0, -1) to (4, 1, 3)\n"), std::string::npos) << run.out;
+}
+
 TEST(Info, ModelListsItsAnimations) {
     TempFolder folder;
     const std::string path = (folder.path() / "strip.gltf").string();

@@ -97,27 +97,47 @@ void WriteObj(const std::string& path, const std::vector<TVertex>& vertices,
     writeBytes(path, text);
 }
 
-void WriteMd2(const std::string& path, int frames) {
-    constexpr std::int32_t kVertices = 3, kHeader = 68;
-    constexpr std::int32_t kFrameSize = 40 + 4 * kVertices;
+void WriteKeyframeMd2(const std::string& path, const std::vector<std::vector<TVertex>>& frames,
+                      const std::vector<TFace>& faces) {
+    const auto vertexCount = static_cast<std::int32_t>(frames.front().size());
+    const auto faceCount = static_cast<std::int32_t>(faces.size());
+    const auto frameCount = static_cast<std::int32_t>(frames.size());
+    constexpr std::int32_t kHeader = 68;
+    const std::int32_t frameSize = 40 + 4 * vertexCount;
     std::string body;
     const std::int32_t texCoords = kHeader;
-    for (const std::int16_t st : {0, 0, 1, 0, 0, 1})
+    for (const std::int16_t st : {0, 0})
         put(body, st);
     const std::int32_t triangles = kHeader + static_cast<std::int32_t>(body.size());
-    for (const std::int16_t index : {0, 1, 2, 0, 1, 2}) // corners, then texture coordinates
-        put(body, index);
+    for (const TFace& f : faces) {
+        for (const std::int32_t corner : {f.a, f.b, f.c})
+            put(body, static_cast<std::int16_t>(corner));
+        for (int k = 0; k < 3; ++k) // every corner on the one texture coordinate
+            put(body, std::int16_t{0});
+    }
     const std::int32_t frameStart = kHeader + static_cast<std::int32_t>(body.size());
-    for (int k = 0; k < frames; ++k) {
-        for (const float scale : {1.0f, 1.0f, 1.0f})
-            put(body, scale);
-        for (const float translate : {0.0f, 0.0f, static_cast<float>(k)})
-            put(body, translate);
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        // Each frame's corners as bytes over its own box: scale and translate per frame, the
+        // scale 1 where the box fits in a byte, so whole numbers stay exact.
+        std::array<float, 3> low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
+        for (const TVertex& v : frames[k])
+            for (int a = 0; a < 3; ++a) {
+                low[a] = std::min(low[a], (&v.x)[a]);
+                high[a] = std::max(high[a], (&v.x)[a]);
+            }
+        std::array<float, 3> scale{};
+        for (int a = 0; a < 3; ++a) {
+            scale[a] = high[a] - low[a] > 255.0f ? (high[a] - low[a]) / 255.0f : 1.0f;
+            put(body, scale[a]);
+        }
+        for (int a = 0; a < 3; ++a)
+            put(body, low[a]);
         char name[16] = {};
-        std::snprintf(name, sizeof name, "frame%d", k);
+        std::snprintf(name, sizeof name, "frame%d", static_cast<int>(k % 1000));
         body.append(name, sizeof name);
-        for (const auto& corner : {std::array<std::uint8_t, 3>{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}) {
-            body.append(reinterpret_cast<const char*>(corner.data()), 3);
+        for (const TVertex& v : frames[k]) {
+            for (int a = 0; a < 3; ++a)
+                body += static_cast<char>(std::lround(((&v.x)[a] - low[a]) / scale[a]));
             body += '\0'; // normal index
         }
     }
@@ -127,10 +147,20 @@ void WriteMd2(const std::string& path, int frames) {
     const std::int32_t end = kHeader + static_cast<std::int32_t>(body.size());
 
     std::string file = "IDP2";
-    for (const std::int32_t field : {8, 4, 4, kFrameSize, 0, kVertices, 3, 1, 1, frames, kHeader,
-                                     texCoords, triangles, frameStart, commands, end})
+    for (const std::int32_t field : {8, 4, 4, frameSize, 0, vertexCount, 1, faceCount, 1,
+                                     frameCount, kHeader, texCoords, triangles, frameStart,
+                                     commands, end})
         put(file, field);
     writeBytes(path, file + body);
+}
+
+void WriteMd2(const std::string& path, int frames) {
+    std::vector<std::vector<TVertex>> corners;
+    for (int k = 0; k < frames; ++k) {
+        const auto z = static_cast<float>(k);
+        corners.push_back({{0, 0, z}, {10, 0, z}, {0, 10, z}});
+    }
+    WriteKeyframeMd2(path, corners, {{0, 1, 2}});
 }
 
 void WriteTwoBoneGltf(const std::string& path) {
@@ -278,4 +308,139 @@ void WriteMorphGltf(const std::string& path, float weight, bool animated) {
         "\"weights\":[" +
         std::to_string(weight) + "]}]," + buffer.json() + "}";
     writeBytes(path, json);
+}
+
+void WriteMd3(const std::string& path, const Md3Spec& spec) {
+    constexpr std::int32_t kHeader = 108, kSurfaceHeader = 108;
+    const auto frames = static_cast<std::int32_t>(spec.Frames.size());
+    const auto tags = static_cast<std::int32_t>(spec.Tags.size());
+    const auto vertices = static_cast<std::int32_t>(spec.Frames.front().size());
+    const auto triangles = static_cast<std::int32_t>(spec.Faces.size());
+    const auto name = [](std::string& out, const std::string& text, std::size_t size) {
+        std::string field(size, '\0');
+        field.replace(0, std::min(text.size(), size - 1), text.substr(0, size - 1));
+        out += field;
+    };
+    const auto vector = [](std::string& out, const TVertex& v) {
+        put(out, v.x);
+        put(out, v.y);
+        put(out, v.z);
+    };
+
+    std::string body;
+    const std::int32_t frameTable = kHeader;
+    for (std::int32_t k = 0; k < frames; ++k) {
+        for (int i = 0; i < 3; ++i)
+            vector(body, {0, 0, 0}); // bounds and origin: unused by readers of the shape
+        put(body, 0.0f);
+        name(body, "frame" + std::to_string(k), 16);
+    }
+    const std::int32_t tagTable = kHeader + static_cast<std::int32_t>(body.size());
+    for (std::int32_t k = 0; k < frames; ++k)
+        for (const Md3Tag& tag : spec.Tags) {
+            name(body, tag.Name, 64);
+            vector(body, tag.Origins[static_cast<std::size_t>(k)]);
+            const std::array<TVertex, 3> own = {TVertex{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+            for (const TVertex& axis :
+                 tag.Axes.empty() ? own : tag.Axes[static_cast<std::size_t>(k)])
+                vector(body, axis);
+        }
+    const std::int32_t surfaceStart = kHeader + static_cast<std::int32_t>(body.size());
+
+    const std::int32_t shaders = spec.Shader ? 1 : 0;
+    const std::int32_t triangleTable = kSurfaceHeader;
+    const std::int32_t shaderTable = triangleTable + 12 * triangles;
+    const std::int32_t texCoordTable = shaderTable + 68 * shaders;
+    const std::int32_t positionTable = texCoordTable + 8 * vertices;
+    const std::int32_t surfaceEnd = positionTable + 8 * vertices * frames;
+    std::string surface = "IDP3";
+    name(surface, "body", 64);
+    for (const std::int32_t field : {0, frames, shaders, vertices, triangles, triangleTable,
+                                     shaderTable, texCoordTable, positionTable, surfaceEnd})
+        put(surface, field);
+    for (const TFace& f : spec.Faces)
+        for (const std::int32_t corner : {f.a, f.b, f.c})
+            put(surface, corner);
+    if (spec.Shader) {
+        name(surface, "models/players/ours/skin.tga", 64);
+        put(surface, std::int32_t{0});
+    }
+    for (std::int32_t v = 0; v < vertices; ++v) {
+        put(surface, 0.0f);
+        put(surface, 0.0f);
+    }
+    for (const std::vector<TVertex>& frame : spec.Frames)
+        for (const TVertex& p : frame) {
+            for (const float c : {p.x, p.y, p.z})
+                put(surface, static_cast<std::int16_t>(std::lround(c * 64.0f)));
+            put(surface, std::int16_t{0}); // the packed normal, which readers recompute
+        }
+    body += surface;
+
+    std::string file = "IDP3";
+    put(file, std::int32_t{15});
+    name(file, "ours", 64);
+    for (const std::int32_t field : {0, frames, tags, 1, 0, frameTable, tagTable, surfaceStart,
+                                     kHeader + static_cast<std::int32_t>(body.size())})
+        put(file, field);
+    writeBytes(path, file + body);
+}
+
+namespace {
+
+// A tetrahedron with its first corner at `first`, `size` across, wound as MD3 files are.
+std::vector<TVertex> tetrahedron(TVertex first, float size) {
+    return {first,
+            {first.x - size, first.y + size, first.z},
+            {first.x - size, first.y - size, first.z},
+            {first.x - size, first.y, first.z + size}};
+}
+const std::vector<TFace> kTetrahedronFaces = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
+
+} // namespace
+
+void WritePlayer(const std::string& folder) {
+    Md3Spec lower{{}, kTetrahedronFaces, {{"tag_torso", {}, {}}}, true};
+    for (int k = 0; k < 9; ++k) {
+        lower.Frames.push_back(tetrahedron({static_cast<float>(k), 0, 0}, 2));
+        lower.Tags[0].Origins.push_back({0, 0, 10.0f + k});
+        const bool turned = k == 4; // a quarter about Z: x to y, y to -x
+        lower.Tags[0].Axes.push_back(
+            turned ? std::array<TVertex, 3>{TVertex{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}
+                   : std::array<TVertex, 3>{TVertex{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    }
+    Md3Spec upper{{}, kTetrahedronFaces, {{"tag_head", {}, {}}, {"tag_weapon", {}, {}}}, false};
+    for (int j = 0; j < 7; ++j) {
+        upper.Frames.push_back(tetrahedron({0, static_cast<float>(j), 0}, 3));
+        upper.Tags[0].Origins.push_back({0, 0, 5});
+        upper.Tags[1].Origins.push_back({2, -2, 1});
+    }
+    const Md3Spec head{
+        {tetrahedron({1, 0, 0}, 1)}, kTetrahedronFaces, {{"tag_head", {{0, 0, 0}}, {}}}, false};
+    WriteMd3(folder + "/lower.md3", lower);
+    WriteMd3(folder + "/upper.md3", upper);
+    WriteMd3(folder + "/head.md3", head);
+
+    std::string config = "// a player of the tests\nsex m\nfootsteps normal\n";
+    const auto range = [&config](int first, int count, int looping, int fps, const char* name) {
+        config += std::to_string(first) + "\t" + std::to_string(count) + "\t" +
+                  std::to_string(looping) + "\t" + std::to_string(fps) + "\t// " + name + "\n";
+    };
+    for (const char* both :
+         {"BOTH_DEATH1", "BOTH_DEAD1", "BOTH_DEATH2", "BOTH_DEAD2", "BOTH_DEATH3", "BOTH_DEAD3"})
+        range(0, 2, 0, 10, both);
+    range(2, 2, 0, 10, "TORSO_GESTURE");
+    for (const char* torso : {"TORSO_ATTACK", "TORSO_ATTACK2", "TORSO_DROP", "TORSO_RAISE"})
+        range(4, 1, 0, 10, torso);
+    range(5, 2, 2, 10, "TORSO_STAND");
+    range(4, 1, 0, 10, "TORSO_STAND2");
+    range(7, 1, 0, 10, "LEGS_WALKCR"); // the legs' keyframe 2: 7 - (7 - 2)
+    range(8, 4, 4, 20, "LEGS_WALK");
+    for (const char* legs : {"LEGS_RUN", "LEGS_BACK", "LEGS_SWIM", "LEGS_JUMP", "LEGS_LAND",
+                             "LEGS_JUMPB", "LEGS_LANDB"})
+        range(7, 1, 0, 10, legs);
+    range(12, 2, 2, 10, "LEGS_IDLE");
+    range(7, 1, 0, 10, "LEGS_IDLECR");
+    range(7, 1, 0, 10, "LEGS_TURN");
+    writeBytes(folder + "/animation.cfg", config);
 }

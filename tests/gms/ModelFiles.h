@@ -5,12 +5,18 @@
 
 #include "MeshTypes.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
 // An OBJ file of the vertices (assimp's axes) and 0-based triangles.
 void WriteObj(const std::string& path, const std::vector<TVertex>& vertices,
               const std::vector<TFace>& faces);
+
+// An MD2 file of keyframes of the same triangles, each keyframe's corners (the file's own
+// axes) stored as bytes over that keyframe's box.
+void WriteKeyframeMd2(const std::string& path, const std::vector<std::vector<TVertex>>& frames,
+                      const std::vector<TFace>& faces);
 
 // An MD2 file of one triangle with `frames` keyframes; keyframe k lifts the triangle by k
 // along the file's own up axis (MD2's Z): its corners are (0, 0, k), (10, 0, k), (0, 10, k).
@@ -31,3 +37,29 @@ void WriteSkinnedTube(const std::string& path, int rings, int segments, int bone
 // by (0, 0, 2), at the mesh's default weight `weight`. With `animated`, an animation "grow"
 // takes the weight from 0 to 1 over one second.
 void WriteMorphGltf(const std::string& path, float weight, bool animated = false);
+
+// A Quake III MD3 file of one surface: its positions per keyframe (in the file's axes,
+// Z up, facing +X; kept to steps of 1/64, as the file stores them) and triangles as the
+// file winds them (clockwise seen from the front), with tags given per keyframe.
+struct Md3Tag {
+    std::string Name;
+    std::vector<TVertex> Origins;             // per keyframe
+    std::vector<std::array<TVertex, 3>> Axes; // per keyframe; empty for the model's own axes
+};
+struct Md3Spec {
+    std::vector<std::vector<TVertex>> Frames;
+    std::vector<TFace> Faces;
+    std::vector<Md3Tag> Tags;
+    bool Shader = false; // names a texture
+};
+void WriteMd3(const std::string& path, const Md3Spec& spec);
+
+// A small Quake III player in `folder`: lower.md3 (9 keyframes), upper.md3 (7), head.md3
+// (1), each a tetrahedron of 4 vertices, and an animation.cfg of every range. In the
+// files' axes: the legs' vertex 0 stands at (k, 0, 0) in keyframe k, their tag_torso at
+// (0, 0, 10 + k), turned a quarter about Z in keyframe 4; the torso's vertex 0 at (0, j, 0)
+// in keyframe j, its tag_head at (0, 0, 5); the head's vertex 0, its nose, at (1, 0, 0).
+// Ranges: BOTH_* keyframes 0 and 1 at 10 a second; TORSO_GESTURE 2..3, TORSO_STAND 5..6
+// looping, at 10; LEGS_WALK 3..6 at 20 looping and LEGS_IDLE 7..8 at 10 of the legs' file
+// (numbered as the format does, past the torso's ranges); the rest single keyframes.
+void WritePlayer(const std::string& folder);

@@ -116,6 +116,27 @@ TEST(Render, SheetShowsEvenlySpacedFramesWithTheirNumbers) {
     }
 }
 
+// Fewer frames than cells: as many cells as frames, filling the picture.
+TEST(Render, SheetOfFewFramesUsesAsManyCells) {
+    Animation one({Square(0)});
+    RenderOptions options;
+    options.Width = 160;
+    options.Height = 120;
+    options.Columns = 4;
+    options.Rows = 4;
+    const Picture single = RenderAnimation(one.mesh, options);
+    ExpectColour(PixelAt(single, 0.5, 0.5), kLitObject); // one cell, the whole picture
+    ExpectColour(PixelAt(single, 0.5, 0.9), kLitObject);
+
+    Animation two({Square(-2), Square(2)});
+    options.Width = 400;
+    options.Height = 100;
+    const Picture pair = RenderAnimation(two.mesh, options); // two cells side by side
+    ExpectColour(PixelAt(pair, 0.85 / 2, 0.5), kLitObject);
+    ExpectColour(PixelAt(pair, 0.5 + 0.1 / 2, 0.5), kLitObject);
+    ExpectColour(PixelAt(pair, 0.5 + 0.85 / 2, 0.5), kPink);
+}
+
 TEST(Render, FileWithoutFramesIsAllBackground) {
     TempFolder folder;
     TGLMultyMesh empty;

@@ -2,10 +2,12 @@
 
 #include "TempFolder.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <fstream>
 #include <pty.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,9 +34,8 @@ int exitCodeOf(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-} // namespace
-
-ProgramRun RunGms(const std::vector<std::string>& arguments) {
+ProgramRun Run(const std::vector<std::string>& arguments, const ProgramLimits& limits,
+               bool withoutThreads) {
     TempFolder folder;
     const std::string out = (folder.path() / "out").string(),
                       err = (folder.path() / "err").string();
@@ -45,6 +46,18 @@ ProgramRun RunGms(const std::vector<std::string>& arguments) {
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(o, STDOUT_FILENO);
         dup2(e, STDERR_FILENO);
+        const auto limit = [](int resource, long long value) {
+            const rlimit l{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+            if (value > 0 && setrlimit(resource, &l) != 0) _exit(126);
+        };
+        limit(RLIMIT_AS, limits.addressBytes);
+        limit(RLIMIT_CPU, limits.cpuSeconds);
+        if (withoutThreads) {
+            rlimit stack{};
+            getrlimit(RLIMIT_STACK, &stack);
+            stack.rlim_cur = std::min<rlim_t>(stack.rlim_max, rlim_t{1} << 48);
+            if (setrlimit(RLIMIT_STACK, &stack) != 0) _exit(126);
+        }
         execv(GMS_PROGRAM, argv.data());
         _exit(127);
     }
@@ -53,6 +66,16 @@ ProgramRun RunGms(const std::vector<std::string>& arguments) {
     run.out = readAll(out);
     run.err = readAll(err);
     return run;
+}
+
+} // namespace
+
+ProgramRun RunGms(const std::vector<std::string>& arguments, const ProgramLimits& limits) {
+    return Run(arguments, limits, false);
+}
+
+ProgramRun RunGmsWithoutThreads(const std::vector<std::string>& arguments) {
+    return Run(arguments, {}, true);
 }
 
 ProgramRun RunGmsOnTerminal(const std::vector<std::string>& arguments) {

@@ -9,7 +9,17 @@ struct ProgramRun {
     std::string out, err;
 };
 
-ProgramRun RunGms(const std::vector<std::string>& arguments);
+// Limits the program runs under (setrlimit in the child); 0 is none.
+struct ProgramLimits {
+    long long addressBytes = 0; // RLIMIT_AS
+    int cpuSeconds = 0;         // RLIMIT_CPU: the program is killed past it
+};
+
+ProgramRun RunGms(const std::vector<std::string>& arguments, const ProgramLimits& limits = {});
+
+// The same where no thread can be had: every thread's stack, which the C library sizes by
+// the stack limit, would be larger than any address space.
+ProgramRun RunGmsWithoutThreads(const std::vector<std::string>& arguments);
 
 // The same with standard output and standard error on a terminal (a pseudo-terminal);
 // what the program wrote there is in `out`, as the terminal got it.

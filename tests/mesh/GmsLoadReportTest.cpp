@@ -160,6 +160,24 @@ TEST_P(GmsLoadReportTest, AReusedReportHoldsOnlyTheLastLoad) {
     EXPECT_EQ(report.FailureText, "");
 }
 
+// Where each section's records begin and how many the file gives, for the tools that point
+// at records; a record the file ends inside counts, the ones after the end do not.
+TEST_P(GmsLoadReportTest, SectionStartsAndTheRecordsTheFileGives) {
+    const std::string text = "New object\nnumverts numfaces\n 4 2\nv\n1 0 0\n\n0 1 0\n0 0 1\n1 1 1\n"
+                             "f\nf\n1 2 3\n2 3 4\nn\nn\n0 0 1\n0 0";
+    const Loaded loaded = load(text);
+    ASSERT_EQ(loaded.failure, "");
+    ASSERT_EQ(loaded.report.Blocks.size(), 1u);
+    const TGmsBlockReport& block = loaded.report.Blocks[0];
+    EXPECT_EQ(block.CountsOffset, At(text, "4 2"));
+    const std::int64_t starts[4] = {At(text, "1 0 0"), At(text, "1 2 3"), At(text, "0 0 1\n0 0"), -1};
+    const std::int64_t read[4] = {4, 2, 2, 0};
+    for (int s = 0; s < 4; ++s) {
+        EXPECT_EQ(block.SectionStart[s], starts[s]) << "section " << s;
+        EXPECT_EQ(block.RecordsRead[s], read[s]) << "section " << s;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(, GmsLoadReportTest, ::testing::Values(1, 4),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == 1 ? std::string("OnePass")

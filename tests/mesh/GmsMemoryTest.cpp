@@ -1,5 +1,6 @@
-// Counts far beyond what a file holds: the values it does not hold cost no memory, and
-// blocks that cannot be had fail the load with "Out of memory".
+// Counts far beyond what a file holds: the values it does not hold cost neither memory nor
+// address space, and blocks that a file could fill but that cannot be had fail the load
+// with "Out of memory".
 
 #include "Errors.h"
 #include "MeshMemory.h"
@@ -31,33 +32,42 @@ Footprint CurrentFootprint() {
 
 constexpr long long kMiB = 1024 * 1024;
 
-// Under the kernel's strict overcommit policy even untouched address space is charged, and
-// the claim fails instead of loading.
-bool StrictOvercommit() {
-    std::ifstream policy("/proc/sys/vm/overcommit_memory");
-    int mode = 0;
-    policy >> mode;
-    return mode == 2;
+// `head`, then a hole up to `size` bytes, which reads as NUL bytes (blanks to the reader)
+// and takes no room on the disk.
+std::string WriteSparse(const TempFolder& folder, const std::string& head, long long size) {
+    const std::string path = folder.write("sparse.gms", head);
+    if (::truncate(path.c_str(), size) != 0) ADD_FAILURE() << "cannot extend " << path;
+    return path;
+}
+
+// The arrays are sized by what the file can hold, so the claim loads in a child whose
+// address space is far too small for the claimed arrays (48 GiB), even under the kernel's
+// strict overcommit policy. Exits with 0 when the frame is as the format reads it.
+[[noreturn]] void LoadClaimInSmallAddressSpace(const std::string& path, int threads) {
+    const Footprint before = CurrentFootprint();
+    const rlim_t cap = static_cast<rlim_t>(before.address + 256 * kMiB);
+    const rlimit limit{cap, cap};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    TGLMultyMesh mesh;
+    try {
+        mesh.LoadFromFile(path, TGmsLoadOptions{.Threads = threads});
+    } catch (...) {
+        _exit(3);
+    }
+    if (mesh.FrameCount() != 1) _exit(4);
+    const TGLMesh& frame = Frame(mesh, 0);
+    const bool asRead = frame.VertexCount == 2147483647 && frame.HeldVertices >= 1 &&
+                        frame.HeldVertices < 100 && frame.FaceCount == 0 &&
+                        frame.Vertices[0].z == 3.0f && frame.Extent == 1.0f / 3.0f;
+    _exit(asRead && CurrentFootprint().address - before.address < 64 * kMiB ? 0 : 5);
 }
 
 TEST(GmsMemory, BillionsOfClaimedVerticesCostOnlyWhatTheFileHolds) {
-    const std::string text = "New object\nnumverts numfaces\n2147483647 2147483647\n\n1 2 3\n";
-    const Footprint before = CurrentFootprint();
-    TGLMultyMesh mesh;
-    if (StrictOvercommit()) {
-        EXPECT_THROW(LoadText(mesh, text), EOutOfMemory);
-        return;
-    }
-    LoadText(mesh, text);
-    ASSERT_EQ(mesh.FrameCount(), 1);
-    const TGLMesh& frame = Frame(mesh, 0);
-    EXPECT_EQ(frame.VertexCount, 2147483647);
-    EXPECT_EQ(frame.FaceCount, 0); // every face would point at vertex -1
-    EXPECT_EQ(frame.Vertices[0].z, 3.0f);
-    EXPECT_EQ(frame.Vertices[2147483646].x, 0.0f);
-    EXPECT_EQ(frame.VertexNormals[2147483646].z, 0.0f);
-    EXPECT_EQ(frame.Extent, 1.0f / 3.0f);
-    EXPECT_LT(CurrentFootprint().resident - before.resident, 32 * kMiB);
+    TempFolder folder;
+    const std::string path = folder.write(
+        "claim.gms", "New object\nnumverts numfaces\n2147483647 2147483647\n\n1 2 3\n");
+    for (const int threads : {1, 2})
+        EXPECT_EXIT(LoadClaimInSmallAddressSpace(path, threads), ::testing::ExitedWithCode(0), "");
 }
 
 // A file large enough to fill its block, but with blanks where the values should be: the
@@ -95,10 +105,15 @@ TEST(GmsMemory, BlanksInPlaceOfValuesCostNoMemory) {
     _exit(1);
 }
 
+// A claim of 30 million vertices and faces in a file long enough to give 26 million of
+// each (a block of 1.2 GiB).
+constexpr std::string_view kLargeClaim = "New object\nnumverts numfaces\n30000000 30000000\n";
+constexpr long long kLargeClaimFileBytes = 128 * kMiB;
+
 TEST(GmsMemory, BlocksThatCannotBeHadFailWithOutOfMemory) {
     TempFolder folder;
-    const std::string path = folder.write(
-        "huge.gms", std::string(kTriangleBlock) + "New object\nnumverts numfaces\n2000000000 0\n");
+    const std::string path = WriteSparse(folder, std::string(kTriangleBlock) + std::string(kLargeClaim),
+                                         kLargeClaimFileBytes);
     EXPECT_EXIT(LoadWithCappedAddressSpace(path), ::testing::ExitedWithCode(0), "");
 }
 
@@ -141,11 +156,13 @@ TEST(GmsMemory, BlockSizesThatDoNotFitTheAddressesFail) {
     EXPECT_EQ(bytes, std::uint64_t{48} * 2147483647);
 }
 
-// On a 32-bit build the block of this short file's counts would wrap round to 16 bytes.
+// On a 32-bit build the block of this file's counts would wrap round to 16 bytes; the
+// file is long enough (in a hole) to give every vertex it claims.
 TEST(GmsMemory, ABlockTooLargeForA32BitBuildFailsWithOutOfMemory) {
     TempFolder folder;
-    const std::string path = folder.write(
-        "wrap.gms", "New object\nnumverts numfaces\n357913942 0\n\n1 2 3\n4 5 6\n7 8 9\n1 1 1\n");
+    const std::string path = WriteSparse(
+        folder, "New object\nnumverts numfaces\n357913942 0\n\n1 2 3\n4 5 6\n7 8 9\n1 1 1\n",
+        5LL * 357913942 + 100);
     for (const int threads : {1, 2}) {
         TGLMultyMesh mesh;
         EXPECT_THROW(mesh.LoadFromFile(path, {.Threads = threads, .AddressBits = 32}), EOutOfMemory);
@@ -188,8 +205,8 @@ TEST(GmsMemory, FailedLoadsLeaveNoDescriptorOpen) {
     TempFolder folder;
     std::string text;
     for (int i = 0; i < 8; ++i)
-        text += std::string(kTriangleBlock) + "New object\nnumverts numfaces\n2000000000 0\n";
-    const std::string path = folder.write("huge.gms", text);
+        text += std::string(kTriangleBlock) + std::string(kLargeClaim);
+    const std::string path = WriteSparse(folder, text, kLargeClaimFileBytes);
     EXPECT_EXIT(FailLoadsWithCappedAddressSpace(path), ::testing::ExitedWithCode(0), "");
 }
 

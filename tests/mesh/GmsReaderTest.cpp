@@ -42,10 +42,13 @@ struct FrameValues {
 FrameValues ValuesOf(const TGLMesh& frame) {
     FrameValues v;
     const auto count = [](std::int32_t n) { return n > 0 ? static_cast<std::size_t>(n) : 0; };
-    v.vertices.assign(frame.Vertices, frame.Vertices + count(frame.VertexCount));
+    // Vertices past those held read as 0.
+    v.vertices.assign(frame.Vertices, frame.Vertices + count(frame.HeldVertices));
+    v.vertices.resize(count(frame.VertexCount));
     v.faces.assign(frame.Faces, frame.Faces + count(frame.FaceCount));
     v.faceNormals.assign(frame.FaceNormals, frame.FaceNormals + count(frame.FaceCount));
-    v.vertexNormals.assign(frame.VertexNormals, frame.VertexNormals + count(frame.VertexCount));
+    v.vertexNormals.assign(frame.VertexNormals, frame.VertexNormals + count(frame.HeldVertices));
+    v.vertexNormals.resize(count(frame.VertexCount));
     v.extent = frame.Extent;
     return v;
 }

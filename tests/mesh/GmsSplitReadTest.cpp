@@ -142,12 +142,13 @@ Outcome Describe(const TGLMultyMesh& mesh, std::string failure, TGmsLoadReport r
     for (const TGLMesh* frame : *mesh.Meshes) {
         std::string bytes;
         Append(bytes, &frame->VertexCount, 1);
+        Append(bytes, &frame->HeldVertices, 1);
         Append(bytes, &frame->FaceCount, 1);
         Append(bytes, &frame->Extent, 1);
-        Append(bytes, frame->Vertices, frame->VertexCount);
+        Append(bytes, frame->Vertices, frame->HeldVertices);
         Append(bytes, frame->Faces, frame->FaceCount);
         Append(bytes, frame->FaceNormals, frame->FaceCount);
-        Append(bytes, frame->VertexNormals, frame->VertexCount);
+        Append(bytes, frame->VertexNormals, frame->HeldVertices);
         outcome.frames.push_back(bytes);
     }
     return outcome;
@@ -206,6 +207,7 @@ void ExpectSame(const Outcome& a, const Outcome& b) {
         EXPECT_EQ(x.Blocks[i].FaceCount, y.Blocks[i].FaceCount);
         EXPECT_EQ(x.Blocks[i].Truncated, y.Blocks[i].Truncated);
         EXPECT_EQ(x.Blocks[i].RanIntoNextBlock, y.Blocks[i].RanIntoNextBlock);
+        EXPECT_TRUE(x.Blocks[i] == y.Blocks[i]) << "where the sections begin, or their records";
     }
     ASSERT_EQ(x.DroppedFaces.size(), y.DroppedFaces.size());
     for (std::size_t i = 0; i < x.DroppedFaces.size(); ++i) {

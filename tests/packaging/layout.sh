@@ -14,7 +14,8 @@ CheckDesktopEntry() { # PREFIX SCENE-PREFIX
   desktop-file-validate "$entry" || Fail "desktop-file-validate refuses $entry"
   grep -qx "Exec=korveldwarf %f" "$entry" || Fail "the menu entry's Exec"
   grep -qx "Path=$2/share/korveldwarf/scene" "$entry" || Fail "the menu entry's Path: $(grep ^Path= "$entry")"
-  grep -qx "MimeType=model/x-gms;" "$entry" || Fail "the menu entry's MimeType"
+  grep -qx "MimeType=model/x-gms;.*model/gltf-binary;.*model/x-md3;.*" "$entry" ||
+    Fail "the menu entry's MimeType: $(grep ^MimeType= "$entry")"
   grep -qx "Icon=korveldwarf" "$entry" || Fail "the menu entry's Icon"
   grep -qx "Categories=Graphics;3DGraphics;Viewer;" "$entry" || Fail "the menu entry's Categories"
 }
@@ -45,23 +46,36 @@ CheckFileType() { # PREFIX MIME-TYPE-OF-PROGRAM
   printf 'New object\n' >"$files/figure"
   printf 'a comment\nNew object\n' >"$files/LATER.GMS"
   printf 'New objects\n' >"$files/notes"
+  printf 'glTF\2\0\0\0' >"$files/walker.glb"
+  printf 'IDP3\17\0\0\0' >"$files/lower.md3"
+  printf '<?xml version="1.0"?>\n<COLLADA/>\n' >"$files/Cube.DAE"
   XDG_DATA_DIRS=$mime:/usr/share "$2" "$files/figure.gms" "$files/figure" "$files/figure with CR LF" \
-    "$files/LATER.GMS" "$files/notes" | sed "s|$files/||" >"$tmp/types"
+    "$files/LATER.GMS" "$files/notes" "$files/walker.glb" "$files/lower.md3" "$files/Cube.DAE" |
+    sed "s|$files/||" >"$tmp/types"
   diff - "$tmp/types" <<'TYPES' || Fail "file types"
 figure.gms model/x-gms text/plain,application/octet-stream
 figure model/x-gms text/plain,application/octet-stream
 figure with CR LF model/x-gms text/plain,application/octet-stream
 LATER.GMS model/x-gms text/plain,application/octet-stream
 notes text/plain application/octet-stream
+walker.glb model/gltf-binary application/octet-stream
+lower.md3 model/x-md3 application/octet-stream
+Cube.DAE model/vnd.collada+xml application/octet-stream
 TYPES
+  # Every type the menu entry names is one the database knows, its own or ours.
+  local types
+  types=$(sed -n 's/^MimeType=//p' "$1/share/applications/korveldwarf.desktop" | tr ';' ' ')
+  XDG_DATA_DIRS=$mime:/usr/share "$2" --names $types | grep -v ' known$' >"$tmp/unknown" &&
+    Fail "types the MIME database does not know: $(cat "$tmp/unknown")"
 }
 
+# The thumbnailer takes the types that the menu entry opens.
 CheckThumbnailer() { # PREFIX
-  diff - "$1/share/thumbnailers/korveldwarf.thumbnailer" <<'ENTRY' || Fail "the thumbnailer entry"
+  diff - "$1/share/thumbnailers/korveldwarf.thumbnailer" <<ENTRY || Fail "the thumbnailer entry"
 [Thumbnailer Entry]
 TryExec=gms
 Exec=gms thumbnail -s %s %i %o
-MimeType=model/x-gms;
+$(grep ^MimeType= "$1/share/applications/korveldwarf.desktop")
 ENTRY
 }
 

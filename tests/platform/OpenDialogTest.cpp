@@ -1,4 +1,4 @@
-// The open dialog: Qt's own, with the one mesh filter; a typed name of a missing file
+// The open dialog: Qt's own, with its filters, the first chosen; a typed name of a missing file
 // is accepted, and the dialog offers the last accepted name when it opens again.
 
 #include "OpenDialog.h"
@@ -43,16 +43,19 @@ private:
     QString configFolder_; // the user's settings folder for this test (XDG_CONFIG_HOME)
 
 private slots:
-    void isQtsOwnDialogWithTheMeshFilter() {
-        TOpenDialog dialog(QStringLiteral("Meshes files (*.gms)|*.gms"));
+    void isQtsOwnDialogWithItsFiltersTheFirstChosen() {
+        TOpenDialog dialog(QStringLiteral("Meshes files (*.gms)|*.gms|Models|*.glb;*.obj"));
         QStringList filters;
+        QString chosen;
         bool native = true;
         RunDialog(dialog, [&](QFileDialog& shown) {
             filters = shown.nameFilters();
+            chosen = shown.selectedNameFilter();
             native = !shown.testOption(QFileDialog::DontUseNativeDialog);
             shown.reject();
         });
-        QCOMPARE(filters, QStringList({"Meshes files (*.gms)"}));
+        QCOMPARE(filters, QStringList({"Meshes files (*.gms)", "Models (*.glb *.obj)"}));
+        QCOMPARE(chosen, QStringLiteral("Meshes files (*.gms)"));
         QVERIFY(!native);
     }
 

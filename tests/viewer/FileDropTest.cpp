@@ -1,17 +1,22 @@
-// Files dragged onto the real window: one GMS file becomes the figure by the load
-// command's steps; other files, several files and text are refused, so the cursor
-// shows that they cannot be dropped. The drags go through the window's own routing of
+// Files dragged onto the real window: one GMS file, a model or several models become the
+// figure by the load command's steps (models imported, their animations at 60 frames a
+// second, several as a sequence); other files, several GMS files and text are refused,
+// so the cursor shows that they cannot be dropped. A drop that gives no frame says so. The drags go through the window's own routing of
 // drag events, from the point under the cursor to the widget that takes drops.
 
 #include "Application.h"
 #include "DanceFolder.h"
+#include "ModelFiles.h"
 #include "Scene.h"
 #include "SceneFixture.h"
 #include "korveldwarf.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 class FileDropTest : public QObject {
     Q_OBJECT
@@ -73,6 +78,13 @@ private slots:
         files->Write("two.gms", 2);
         files->Write("ONE.GMS", 1);
         files->Write("notes.txt", 2);
+        files->Write("empty.gms", 0);
+        WriteTwoBoneGltf(files->Path("bend.gltf"));
+        WriteMd2(files->Path("Keys.MD2"), 3);
+        // A sequence: each file lifts the triangle by the number in its name.
+        for (const int lift : {10, 2, 1})
+            WriteObj(files->Path("step_" + std::to_string(lift) + ".obj"),
+                     {{0, float(lift), 0}, {1, float(lift), 0}, {0, float(lift) + 1, 1}}, {{0, 1, 2}});
     }
 
     void cleanup() {
@@ -99,6 +111,49 @@ private slots:
         QCOMPARE(errors, QStringList());
     }
 
+    // A skinned walk of one second gives 60 frames, a keyframe model its keyframes; the
+    // figure stands still, scaled, "Анимировать" available.
+    void aDroppedModelBecomesTheFigure_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("glTF, animated") << QStringLiteral("bend.gltf") << 60;
+        QTest::newRow("MD2 keyframes, upper-case name") << QStringLiteral("Keys.MD2") << 3;
+        QTest::newRow("OBJ, one frame") << QStringLiteral("step_2.obj") << 1;
+    }
+
+    void aDroppedModelBecomesTheFigure() {
+        QFETCH(QString, file);
+        QFETCH(int, frames);
+        DancerMesh->AutoScale = false;
+        QVERIFY(DragAndDrop(Files({File(file.toStdString())}), OverPicture()));
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(DancerMesh->FrameCount(), frames);
+        QVERIFY(DancerMesh->AutoScale);
+        QVERIFY(!DancerMesh->Animate);
+        QCOMPARE(form->N2->isEnabled(), frames > 1);
+    }
+
+    // Several models at once are one frame each, in natural name order (2 before 10).
+    void droppedModelsAreASequence() {
+        QVERIFY(DragAndDrop(Files({File("step_10.obj"), File("step_1.obj"), File("step_2.obj")}),
+                            OverPicture()));
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(DancerMesh->FrameCount(), 3);
+        QVERIFY(form->N2->isEnabled());
+        // Placed on the floor, each frame keeps what sets it apart: the triangle's height,
+        // over its faces' corners (a vertex of no face keeps the frames' size steady).
+        std::vector<float> heights;
+        for (const TGLMesh* frame : *DancerMesh->Meshes) {
+            float top = -1e9f;
+            for (int f = 0; f < frame->FaceCount; ++f)
+                for (const int i : {frame->Faces[f].a, frame->Faces[f].b, frame->Faces[f].c})
+                    top = std::max({top, frame->Vertices[i].x, frame->Vertices[i].y,
+                                    frame->Vertices[i].z});
+            heights.push_back(top);
+        }
+        QVERIFY2(heights[0] < heights[1] && heights[1] < heights[2], "not in the order 1, 2, 10");
+    }
+
     // Each row drags text, or files named in the test's folder (or given by a URL).
     void everythingElseIsRefused_data() {
         QTest::addColumn<QString>("text");
@@ -106,6 +161,10 @@ private slots:
         QTest::newRow("text") << QStringLiteral("two.gms") << QStringList();
         QTest::newRow("another kind of file") << QString() << QStringList({"notes.txt"});
         QTest::newRow("two GMS files") << QString() << QStringList({"two.gms", "ONE.GMS"});
+        QTest::newRow("a GMS file among models")
+            << QString() << QStringList({"step_1.obj", "two.gms"});
+        QTest::newRow("a model among other files")
+            << QString() << QStringList({"step_1.obj", "notes.txt"});
         QTest::newRow("a GMS file elsewhere")
             << QString() << QStringList({"https://example.org/two.gms"});
     }
@@ -133,6 +192,43 @@ private slots:
         QCOMPARE(DancerMesh->FrameCount(), 0);
         QVERIFY(!DancerMesh->AutoScale);
         QVERIFY(form->N2->isEnabled());
+    }
+
+    // A drop that gives no figure says why: the import's reason with the file's name, or
+    // that the file holds no mesh; nothing is drawn for the figure then. "Анимировать"
+    // stays as it was after a failure, and goes off for a file read to its end.
+    void aDropThatGivesNoFrameShowsTheErrorBox_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("animateAfter");
+        QTest::newRow("GMS without a mesh") << QStringLiteral("empty.gms") << QByteArray()
+                                            << QStringLiteral("empty.gms: no mesh found.") << false;
+        QTest::newRow("broken glTF") << QStringLiteral("broken.glb") << QByteArray("glTF\2\0\0\0garbage")
+                                     << QStringLiteral("broken.glb: ") << true;
+        QTest::newRow("OBJ of points alone") << QStringLiteral("points.obj")
+                                             << QByteArray("v 0 0 0\nv 1 0 0\nv 0 1 0\np 1 2 3\n")
+                                             << QStringLiteral("points.obj: ") << true;
+    }
+
+    void aDropThatGivesNoFrameShowsTheErrorBox() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        QFETCH(bool, animateAfter);
+        const std::string path = files->Path(file.toStdString());
+        if (!bytes.isEmpty()) {
+            QFile out(QString::fromStdString(path));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        QVERIFY(DragAndDrop(Files({QUrl::fromLocalFile(QString::fromStdString(path))}), OverPicture()));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith(QString::fromStdString(path).replace(file, QString()) + error),
+                 qPrintable(errors[0]));
+        QVERIFY2(errors[0].size() > QString::fromStdString(path).size() + 3, qPrintable(errors[0]));
+        QCOMPARE(DancerMesh->FrameCount(), 0);
+        QCOMPARE(form->N2->isEnabled(), animateAfter);
     }
 
     // Over the shown panel a drop is still the window's: the boxes take no text.

@@ -6,6 +6,7 @@
 #include "DanceFolder.h"
 #include "FloatingPoint.h"
 #include "GLArea.h"
+#include "ModelFiles.h"
 #include "Scene.h"
 #include "SceneFixture.h"
 #include "korveldwarf.h"
@@ -27,6 +28,8 @@ class MenuCommandsTest : public QObject {
     QStringList errors;
     int dialogs = 0;
     QString answer; // the file the dialog is answered with; empty: cancelled
+    QStringList filters;  // the dialog's filters as it opened
+    QString chosenFilter; // and the one chosen then
 
     TGLArea* Area() const { return form->GLArea(); }
 
@@ -54,6 +57,8 @@ private slots:
         TApplication::SetErrorBox([this](const QString&, const QString& text) { errors << text; });
         TOpenDialog::SetAnswer([this](QFileDialog& dialog) {
             ++dialogs;
+            filters = dialog.nameFilters();
+            chosenFilter = dialog.selectedNameFilter();
             if (answer.isEmpty()) return false;
             dialog.selectFile(answer);
             return true;
@@ -98,6 +103,34 @@ private slots:
         // Choosing its empty entry does nothing.
         form->N21->trigger();
         QCOMPARE(dialogs, 3);
+    }
+
+    // GMS first and chosen, then every model format the import reads.
+    void theDialogOffersMeshesThenModels() {
+        OpenLoadMenu();
+        QCOMPARE(filters.size(), 2);
+        QCOMPARE(filters[0], QStringLiteral("Meshes files (*.gms)"));
+        QCOMPARE(chosenFilter, filters[0]);
+        QVERIFY2(filters[1].startsWith(QStringLiteral("Model files (*.glb *.gltf ")), qPrintable(filters[1]));
+        for (const char* pattern : {"*.obj", "*.fbx", "*.dae", "*.blend", "*.3ds", "*.md2", "*.md3", "*.mdl"})
+            QVERIFY2(filters[1].contains(QLatin1String(pattern)), pattern);
+    }
+
+    // A model chosen in the dialog is imported, its animation at 60 frames a second; one
+    // that cannot be imported shows the import's reason.
+    void aChosenModelIsImported() {
+        WriteTwoBoneGltf(dances->Path("bend.gltf"));
+        Load("bend.gltf");
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(DancerMesh->FrameCount(), 60);
+        QVERIFY(DancerMesh->AutoScale && !DancerMesh->Animate);
+        QVERIFY(form->N2->isEnabled());
+
+        Load("missing.glb");
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith(QString::fromStdString(dances->Path("missing.glb")) + ": "),
+                 qPrintable(errors[0]));
+        QCOMPARE(DancerMesh->FrameCount(), 0);
     }
 
     void cancellingTheDialogChangesNothing() {

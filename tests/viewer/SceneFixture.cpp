@@ -87,9 +87,8 @@ const TVertex kBoxHigh = {0.6f, 0.3f, 1.0f};
 
 SceneFixture::SceneFixture(int propFrames) {
     const std::filesystem::path root = Folder();
-    for (const char* file : {"3/1.gms", "tree/bereza.gms", "tree/dub.gms", "tree/elka.gms"})
-        Write(root / file, 1);
-    Write(root / "12.gms", propFrames);
+    for (int i = 0; i < kSceneObjectCount; ++i)
+        Write(root / kSceneObjects[i].SceneFile, i == kPropIndex ? propFrames : 1);
     SetSceneFolder(root.string());
 }
 
@@ -98,7 +97,7 @@ SceneFixture::~SceneFixture() {
 }
 
 void ClearScene() {
-    for (TGLMultyMesh** slot : {&DancerMesh, &BirchMesh, &OakMesh, &FirMesh, &PropMesh}) {
+    for (TGLMultyMesh** slot : kSceneSlots) {
         delete *slot;
         *slot = nullptr;
     }

@@ -1,0 +1,42 @@
+#include "Commands.h"
+
+#include <regex>
+
+namespace {
+
+constexpr int kMaxPicture = 16384;
+
+bool ParsePair(const std::string& text, int& first, int& second) {
+    static const std::regex pair("([0-9]{1,5})x([0-9]{1,5})");
+    std::smatch m;
+    if (!std::regex_match(text, m, pair)) return false;
+    first = std::stoi(m[1]);
+    second = std::stoi(m[2]);
+    return first >= 1 && second >= 1 && first <= kMaxPicture && second <= kMaxPicture;
+}
+
+} // namespace
+
+const char* const kAxes =
+    "GMS files are Z-up and a figure faces +Y, as the viewer shows them (it turns every object\n"
+    "-90 degrees about X, and its figure slot shows that side). assimp hands every format over\n"
+    "Y-up, a character facing +Z (glTF's convention; FBX, COLLADA and Blender's exports arrive\n"
+    "so too), so import turns (x, y, z) into (-x, z, y) and an imported character faces us as\n"
+    "our dancer does. The Quake formats (MD2, MD3, MDL: Z up, facing +X) are turned by their\n"
+    "own rule. --up and --front name a file's own up and front where it breaks its format's\n"
+    "convention. export turns back what import turned.";
+
+CLI::Option* AddPairOption(CLI::App& command, const std::string& name, int& first, int& second,
+                           const std::string& what, const std::string& description) {
+    return command
+        .add_option_function<std::string>(
+            name,
+            [&first, &second, name, what](const std::string& text) {
+                if (!ParsePair(text, first, second))
+                    throw CLI::ValidationError(name, "expected " + what + ", two numbers of 1 to " +
+                                                         std::to_string(kMaxPicture) +
+                                                         " such as 4x4");
+            },
+            description)
+        ->type_name(what);
+}

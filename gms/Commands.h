@@ -1,0 +1,29 @@
+#pragma once
+// The command line of `gms`, one setup per command in a file of its own (InfoCommand.cpp,
+// RenderCommand.cpp ...): each adds its subcommand and binds its options to a struct of
+// its own, and `main` only parses and runs the one the user chose.
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <string>
+
+struct Command {
+    CLI::App* App;
+    std::function<int()> Run; // the command's exit code; throws on failure
+};
+
+Command SetupInfoCommand(CLI::App& app);
+Command SetupCheckCommand(CLI::App& app);
+Command SetupImportCommand(CLI::App& app);
+Command SetupExportCommand(CLI::App& app);
+Command SetupRenderCommand(CLI::App& app);
+Command SetupThumbnailCommand(CLI::App& app);
+
+// How GMS axes meet assimp's, for the help of the tool and of the commands that turn them.
+extern const char* const kAxes;
+
+// An option "WxH" parsed into `first` and `second` (1 to 16384 each) while the command line
+// is parsed; anything else is a usage error that names `what`.
+CLI::Option* AddPairOption(CLI::App& command, const std::string& name, int& first, int& second,
+                           const std::string& what, const std::string& description);

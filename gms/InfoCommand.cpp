@@ -1,0 +1,25 @@
+#include "Commands.h"
+#include "Info.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct InfoOptions {
+    std::vector<std::string> Files;
+    bool Json = false;
+};
+
+} // namespace
+
+Command SetupInfoCommand(CLI::App& app) {
+    auto options = std::make_shared<InfoOptions>();
+    CLI::App* command = app.add_subcommand(
+        "info", "What files hold: GMS files as the viewer reads them (frames, counts, Extent, "
+                "box, dropped faces, size, load time), other models as import reads them "
+                "(meshes, counts, keyframes, animations)");
+    command->add_option("FILE", options->Files, "GMS files or models")->required();
+    command->add_flag("--json", options->Json, "one JSON array, an object per file");
+    return {command, [options] { return RunInfo(options->Files, options->Json); }};
+}

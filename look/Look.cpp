@@ -1,0 +1,75 @@
+#include "Look.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+namespace {
+
+constexpr TLookColour kBlue = {0.0f, 0.0f, 1.0f};
+constexpr TLookColour kRed = {1.0f, 0.0f, 0.0f};
+constexpr TLookColour kGreen = {0.0f, 1.0f, 0.0f};
+constexpr TLookColour kYellow = {1.0f, 1.0f, 0.0f};
+
+} // namespace
+
+const TSceneObjectLook kSceneObjects[kSceneObjectCount] = {
+    {"D:\\prog\\opengl\\Ch04\\3\\1.gms", "3/1.gms", {0.0f, 0.0f, 0.0f}, 180.0f, &kBlue},
+    {"D:\\prog\\opengl\\Ch04\\tree\\bereza.gms", "tree/bereza.gms", {2.0f, 0.0f, 0.0f}, 90.0f,
+     &kRed},
+    {"D:\\prog\\opengl\\Ch04\\tree\\dub.gms", "tree/dub.gms", {2.0f, 0.0f, -7.0f}, 90.0f, &kGreen},
+    {"D:\\prog\\opengl\\Ch04\\tree\\elka.gms", "tree/elka.gms", {-2.0f, 0.0f, -7.0f}, 90.0f,
+     &kYellow},
+    {"D:\\prog\\opengl\\Ch04\\12.gms", "12.gms", {0.0f, 1.3f, 0.0f}, 180.0f, nullptr},
+};
+
+void InitLook() {
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_NORMALIZE);
+    glColor3f(kDefaultColour.Red, kDefaultColour.Green, kDefaultColour.Blue);
+}
+
+void SetClearColour(bool transparent) {
+    if (transparent)
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    else
+        glClearColor(kBackgroundColour.Red, kBackgroundColour.Green, kBackgroundColour.Blue, 1.0f);
+}
+
+void SetUpView(int pixelWidth, int pixelHeight, double aspect) {
+    glViewport(0, 0, pixelWidth, pixelHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(kFieldOfView, aspect, 3.0, 13.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -5.0f);
+}
+
+void TurnObject(float turnAboutZ) {
+    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(turnAboutZ, 0.0f, 0.0f, 1.0f);
+}
+
+void DrawFramePass(const TPlacedObject (&objects)[kSceneObjectCount], std::int32_t colourMode,
+                   const std::function<void()>& figurePlaced) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (int i = 0; i < kSceneObjectCount; ++i) {
+        const TSceneObjectLook& look = kSceneObjects[i];
+        TGLMultyMesh* mesh = objects[i].Mesh;
+        const TPosition& at = objects[i].Position;
+        if (i == kPropIndex && mesh) mesh->Animate = !mesh->Animate;
+
+        glPushMatrix();
+        glTranslatef(at.X, at.Y, at.Z);
+        if (i == kFigureIndex && figurePlaced) figurePlaced();
+        TurnObject(look.TurnAboutZ);
+        if (i == kPropIndex) glScalef(0.5f, 1.0f, 0.2f);
+        if (colourMode == 1 && look.Colour)
+            glColor3f(look.Colour->Red, look.Colour->Green, look.Colour->Blue);
+        if (mesh) mesh->Draw();
+        glPopMatrix();
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+// A Quake III player: legs (lower.md3), torso (upper.md3) and head (head.md3) in one
+// folder, joined at their tags (the torso at the legs' tag_torso, the head at the torso's
+// tag_head) keyframe by keyframe, with the named keyframe ranges of animation.cfg. Frames
+// come out in the files' own axes (Z up, facing +X).
+
+#include "MeshFrame.h"
+#include "ModelImport.h"
+
+#include <string>
+#include <vector>
+
+struct PlayerFiles {
+    std::string Lower, Upper, Head;
+    std::string Config; // empty when the folder has no animation.cfg
+};
+
+// The player `models` names, a folder holding the three parts or the three part files
+// themselves (animation.cfg beside them or among them); false for anything else.
+bool FindPlayer(const std::vector<std::string>& models, PlayerFiles& files);
+
+// The character playing `animation` (a name from animation.cfg; empty for the torso's idle
+// TORSO_STAND) at `fps`, the keyframes blended between. A BOTH_ range moves both halves,
+// a TORSO_ range the torso over the legs' idle LEGS_IDLE, a LEGS_ range the legs under
+// TORSO_STAND. Without animation.cfg: keyframe k of each part, one frame per keyframe.
+std::vector<MeshFrame> ImportPlayer(const PlayerFiles& files, const std::string& animation,
+                                    double fps, ImportProgress progress);

@@ -1,0 +1,246 @@
+// The thumbnailer as a file manager runs it: the entry's own command line, with the build's
+// programs first on the PATH, on model files of each kind the viewer opens, plainly and
+// inside a bwrap sandbox that holds only the system folders, the input's folder and the
+// output's folder; and on hostile models, which must fail within the time limit.
+
+#include "ModelFiles.h"
+#include "TempFolder.h"
+
+#include <png.h>
+
+#include <chrono>
+#include <cmath>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The entry's Exec line with its field codes filled in, each value quoted for the shell.
+std::string EntryCommand(int size, const std::string& input, const std::string& output) {
+    std::istringstream entry(readAll(THUMBNAILER_ENTRY));
+    std::string line, command;
+    while (std::getline(entry, line))
+        if (line.rfind("Exec=", 0) == 0) command = line.substr(5);
+    const auto quoted = [](const std::string& text) {
+        std::string q = "'";
+        for (const char c : text)
+            q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    };
+    std::string filled;
+    for (std::size_t i = 0; i < command.size(); ++i) {
+        if (command[i] == '%' && i + 1 < command.size()) {
+            const char code = command[++i];
+            if (code == 's') filled += std::to_string(size);
+            else if (code == 'i') filled += quoted(input);
+            else if (code == 'o') filled += quoted(output);
+            else ADD_FAILURE() << "a field code the thumbnailer does not fill: %" << code;
+        } else {
+            filled += command[i];
+        }
+    }
+    return filled;
+}
+
+// As GNOME's thumbnailer sandbox has it: the system read-only, no network, no other
+// process, the environment cleared; the build tree stands for the installed programs.
+std::vector<std::string> SandboxPrefix(const std::string& input, const std::string& output) {
+    const std::string inputFolder = fs::path(input).parent_path().string();
+    const std::string outputFolder = fs::path(output).parent_path().string();
+    return {"bwrap", "--ro-bind", "/usr", "/usr", "--symlink", "usr/lib", "/lib",
+            "--symlink", "usr/lib64", "/lib64", "--symlink", "usr/bin", "/bin",
+            "--symlink", "usr/sbin", "/sbin", "--ro-bind-try", "/etc/ld.so.cache",
+            "/etc/ld.so.cache", "--proc", "/proc", "--dev", "/dev", "--ro-bind", BUILD_TREE,
+            BUILD_TREE, "--ro-bind", inputFolder, inputFolder, "--bind", outputFolder,
+            outputFolder, "--unshare-all", "--die-with-parent", "--clearenv", "--setenv",
+            "PATH", fs::path(GMS_PROGRAM).parent_path().string() + ":/usr/bin", "--chdir", "/"};
+}
+
+struct EntryRun {
+    int exitCode = -1; // -1 when ended by a signal
+    std::string err;
+    double seconds = 0;
+};
+
+EntryRun RunEntry(int size, const std::string& input, const std::string& output, bool sandboxed) {
+    std::vector<std::string> words = sandboxed ? SandboxPrefix(input, output)
+                                               : std::vector<std::string>{};
+    words.insert(words.end(), {"/bin/sh", "-c", EntryCommand(size, input, output)});
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    TempFolder logs;
+    const std::string err = (logs.path() / "err").string();
+    const std::string path = fs::path(GMS_PROGRAM).parent_path().string() + ":" +
+                             (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(e, STDERR_FILENO);
+        setenv("PATH", path.c_str(), 1);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EntryRun run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = readAll(err);
+    return run;
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    const std::uint8_t* at(double fx, double fy) const {
+        const auto x = static_cast<int>(fx * (width - 1)), y = static_cast<int>(fy * (height - 1));
+        return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+    }
+};
+
+Image ReadPng(const std::string& path) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    Image image;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
+    png.format = PNG_FORMAT_RGBA;
+    image.rgba.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) return {};
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    return image;
+}
+
+bool IsPink(const std::uint8_t* p) {
+    return std::abs(p[0] - 255) <= 2 && std::abs(p[1] - 128) <= 2 && std::abs(p[2] - 128) <= 2;
+}
+
+// The viewer's colour (0.4, 0.6, 0.6) under any amount of its light: green equals blue, red
+// two thirds of it.
+bool IsModelColour(const std::uint8_t* p) {
+    return p[1] >= 20 && std::abs(p[1] - p[2]) <= 2 && std::abs(3 * p[0] - 2 * p[1]) <= 9;
+}
+
+// The colour lit head-on: 0.2 of ambient light plus full diffuse.
+bool IsLitHeadOn(const std::uint8_t* p) {
+    return std::abs(p[0] - 122) <= 2 && std::abs(p[1] - 184) <= 2 && std::abs(p[2] - 184) <= 2;
+}
+
+double ModelShare(const Image& image) {
+    std::size_t model = 0;
+    for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+        model += IsModelColour(image.rgba.data() + i);
+    return static_cast<double>(model) / (image.rgba.size() / 4);
+}
+
+// A unit cube's corners and its twelve triangles, wound outwards.
+const std::vector<TVertex> kCube = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                    {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+const std::vector<TFace> kCubeFaces = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7},
+                                       {0, 1, 5}, {0, 5, 4}, {2, 3, 7}, {2, 7, 6},
+                                       {1, 2, 6}, {1, 6, 5}, {0, 4, 7}, {0, 7, 3}};
+
+// MD2 winds its front faces the other way round.
+std::vector<TFace> Reversed(const std::vector<TFace>& faces) {
+    std::vector<TFace> out;
+    for (const TFace& f : faces)
+        out.push_back({f.a, f.c, f.b});
+    return out;
+}
+
+std::vector<TVertex> Scaled(const std::vector<TVertex>& corners, TVertex by) {
+    std::vector<TVertex> out;
+    for (const TVertex& v : corners)
+        out.push_back({v.x * by.x, v.y * by.y, v.z * by.z});
+    return out;
+}
+
+struct ModelCase {
+    std::string name;
+    std::function<std::string(const TempFolder&)> write; // the model's path
+    bool cube;                                           // a cube face on, filling the height
+};
+
+std::vector<ModelCase> ModelCases() {
+    std::vector<ModelCase> cases = {
+        {"cube.obj",
+         [](const TempFolder& f) {
+             const std::string path = (f.path() / "cube.obj").string();
+             WriteObj(path, Scaled(kCube, {8, 8, 8}), kCubeFaces);
+             return path;
+         },
+         true},
+        // Its later keyframes are a long bar: a picture of them, or of the box of all of
+        // them, leaves the top of the square empty.
+        {"keyframes.md2",
+         [](const TempFolder& f) {
+             const std::string path = (f.path() / "keyframes.md2").string();
+             const std::vector<TVertex> bar = Scaled(kCube, {-400, 10, 10});
+             WriteKeyframeMd2(path, {Scaled(kCube, {40, 40, 40}), bar, bar},
+                              Reversed(kCubeFaces));
+             return path;
+         },
+         true},
+        {"skinned tube.gltf",
+         [](const TempFolder& f) {
+             const std::string path = (f.path() / "skinned tube.gltf").string();
+             WriteSkinnedTube(path, 12, 16, 3, 1.0f);
+             return path;
+         },
+         false},
+    };
+    // Debian's assimp test models: a static glTF, a skinned FBX, a keyframe MD2 and others.
+    for (const char* model : {"glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb",
+                              "FBX/animation_with_skeleton.fbx", "MD2/faerie.md2",
+                              "Collada/duck.dae", "3DS/RotatingCube.3DS", "PLY/Wuson.ply",
+                              "STL/Spider_binary.stl"}) {
+        const std::string path = std::string("/usr/share/assimp/models/") + model;
+        cases.push_back({fs::path(model).filename().string(),
+                         [path](const TempFolder&) { return path; }, false});
+    }
+    return cases;
+}
+
+TEST(Thumbnailer, ModelsOfEachKindGiveTheirPictureAlsoInTheSandbox) {
+    for (const bool sandboxed : {false, true}) {
+        for (const ModelCase& c : ModelCases()) {
+            SCOPED_TRACE(c.name + (sandboxed ? " in the sandbox" : ""));
+            TempFolder in, out;
+            const std::string input = c.write(in);
+            ASSERT_TRUE(fs::is_regular_file(input)) << input;
+            const std::string png = (out.path() / "thumbnail.png").string();
+            const EntryRun run = RunEntry(128, input, png, sandboxed);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            const Image image = ReadPng(png);
+            ASSERT_EQ(image.width, 128);
+            ASSERT_EQ(image.height, 128);
+            EXPECT_TRUE(IsPink(image.at(0, 0)));
+            EXPECT_TRUE(IsPink(image.at(1, 1)));
+            EXPECT_GT(ModelShare(image), 0.002);
+            if (c.cube) {
+                EXPECT_TRUE(IsLitHeadOn(image.at(0.5, 0.5)));
+                EXPECT_TRUE(IsModelColour(image.at(0.5, 0.15)));
+            }
+        }
+    }
+}
+
+} // namespace
