@@ -9,6 +9,7 @@ cache=${KORVELDWARF_CI_CACHE:-/var/cache/korveldwarf-ci}
 suite=bookworm
 base=$cache/$suite-minbase-make-git.tar
 chroots=()
+commandPids=()
 stageTimes=()
 
 # debootstrap on the host, from the host's own archive.
@@ -83,24 +84,38 @@ NewChroot() { # DIR
 }
 
 # Runs a command in the chroot of DIR, in its checkout (or /check), as a fresh login
-# would: root, CI set, no display.
+# would: root, CI set, no display. The chroot is made the root of a mount namespace of
+# its own (pivot_root, not chroot: the kernel refuses a chrooted process the user
+# namespaces that sandboxes such as bubblewrap make), with a PID namespace whose end
+# ends every process the command left.
 InChroot() { # DIR COMMAND...
   local root=$1/root
   shift
-  chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root TERM=dumb CI=true \
-    sh -c 'cd /korveldwarf 2>/dev/null || cd /check; exec "$@"' sh "$@"
+  # In the background, so that a signal to the run is handled at once, not when the
+  # command ends.
+  unshare --mount --propagation private --pid --fork --kill-child --mount-proc="$root/proc" \
+    /bin/sh -c 'mount --rbind "$1" "$1" && cd "$1" && pivot_root . mnt && cd / && umount -l /mnt &&
+                shift && exec /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+                  HOME=/root TERM=dumb CI=true \
+                  sh -c "cd /korveldwarf 2>/dev/null || cd /check; exec \"\$@\"" sh "$@"' sh "$root" "$@" &
+  commandPids+=($!)
+  wait $!
 }
 
-# Ends what still runs inside the chroots, unmounts their file systems and deletes them.
-# A chroot is deleted only when nothing is mounted below it any more.
+# Ends the commands still running in the chroots, unmounts their file systems and
+# deletes them. A chroot is deleted only when nothing is mounted below it any more.
 RemoveChroots() {
   local status=$? root pid signal mounts
-  for root in "${chroots[@]}"; do
-    for signal in TERM KILL; do
-      for pid in $(ChrootProcesses "$root"); do kill -"$signal" "$pid" 2>/dev/null; done
-      for _ in $(seq 50); do [ -z "$(ChrootProcesses "$root")" ] && break; sleep 0.1; done
+  # Neither a failing step nor a second interrupt cuts the clean-up short.
+  set +e
+  trap '' INT TERM
+  for signal in TERM KILL; do
+    for pid in "${commandPids[@]}"; do kill -"$signal" "$pid" 2>/dev/null; done
+    for pid in "${commandPids[@]}"; do
+      for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     done
+  done
+  for root in "${chroots[@]}"; do
     for mount in dev/shm dev/pts dev sys proc; do
       mountpoint -q "$root/$mount" && { umount "$root/$mount" || umount -l "$root/$mount"; }
     done
@@ -114,12 +129,4 @@ RemoveChroots() {
   done
   [ -n "${work:-}" ] && rmdir "$work"/* "$work" 2>/dev/null
   exit "$status"
-}
-
-# The processes whose root directory is ROOT.
-ChrootProcesses() { # ROOT
-  local proc
-  for proc in /proc/[0-9]*; do
-    [ "$(readlink "$proc/root" 2>/dev/null)" = "$1" ] && echo "${proc#/proc/}"
-  done
 }
