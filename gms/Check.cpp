@@ -4,6 +4,7 @@
 #include "GmsLoad.h"
 #include "GmsParser.h"
 #include "GmsText.h"
+#include "VertexMath.h"
 
 #include <algorithm>
 #include <charconv>
@@ -23,10 +24,6 @@ struct Counted {
         if (count++ == 0) first = index;
     }
 };
-
-double length(const TVertex& v) {
-    return std::sqrt(double{v.x} * v.x + double{v.y} * v.y + double{v.z} * v.z);
-}
 
 bool finite(const TVertex& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -108,7 +105,7 @@ public:
         for (std::int64_t v = 0; v < supplied(kGmsVertices); ++v)
             if (!finite(frame.Vertices[v])) notFinite.add(v);
         for (std::int64_t v = 0; v < supplied(kGmsVertexNormals); ++v)
-            if (std::abs(length(frame.VertexNormals[v]) - 1.0) > kUnitTolerance)
+            if (std::abs(Length(frame.VertexNormals[v]) - 1.0) > kUnitTolerance)
                 notUnitVertex.add(v);
         for (std::int32_t f = 0; f < frame.FaceCount; ++f) {
             // Kept faces were all in the file; their normals may not be.
@@ -125,7 +122,7 @@ public:
                 degenerate.add(f);
             else if (normalSupplied && n[0] * stored.x + n[1] * stored.y + n[2] * stored.z < 0)
                 against.add(f);
-            if (normalSupplied && std::abs(length(stored) - 1.0) > kUnitTolerance)
+            if (normalSupplied && std::abs(Length(stored) - 1.0) > kUnitTolerance)
                 notUnitFace.add(f);
         }
         warnFirst(block, notFinite, kGmsVertices, index, name,

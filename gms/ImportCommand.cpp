@@ -35,7 +35,8 @@ Command SetupImportCommand(CLI::App& app) {
                   "upper.md3 and head.md3) one character playing an animation.cfg range, "
                   "several files one frame each in natural order; placed on the floor in the "
                   "middle, of one size through its frames");
-    command->add_option("MODEL", import.Models, "model files")->required();
+    command->add_option("MODEL", import.Models, "model files, or a Quake III player's folder")
+        ->required();
     command->footer(kAxes);
     command->add_option("-o,--output", options->Output, "the GMS file to write")->required();
     command->add_option("--fps", import.Fps, "frames per second of animation (default 60)")
@@ -62,5 +63,6 @@ Command SetupImportCommand(CLI::App& app) {
             "floor (the default): the animation's box centred in X and Y, its lowest point at "
             "Z = 0; keep: the file's own coordinates")
         ->check(CLI::IsMember({"floor", "keep"}));
+    AddLimitOptions(*command, import.Limits);
     return {command, [options] { return RunImport(*options); }};
 }

@@ -73,12 +73,16 @@ OffscreenContext::~OffscreenContext() {
     if (display_ != EGL_NO_DISPLAY) eglTerminate(display_);
 }
 
+void OffscreenContext::ReadPixelsBottomUp(std::uint8_t* rgba) const {
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
 std::vector<std::uint8_t> OffscreenContext::ReadPixels() const {
     const std::size_t row = static_cast<std::size_t>(width_) * 4;
     std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(height_));
-    glFinish();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    ReadPixelsBottomUp(bottomUp.data());
     std::vector<std::uint8_t> topDown(bottomUp.size());
     for (int y = 0; y < height_; ++y)
         std::memcpy(topDown.data() + static_cast<std::size_t>(y) * row,

@@ -18,6 +18,8 @@ public:
 
     // The picture drawn so far, RGBA, the top row first.
     std::vector<std::uint8_t> ReadPixels() const;
+    // The same into `rgba` (width x height x 4 bytes), the bottom row first as GL keeps it.
+    void ReadPixelsBottomUp(std::uint8_t* rgba) const;
 
 private:
     int width_, height_;

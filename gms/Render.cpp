@@ -48,14 +48,6 @@ Box drawnBox(const TGLMultyMesh& animation) {
     return box;
 }
 
-// A camera on the +Z side looking down -Z at the box's centre, just far enough back that
-// every corner of the box is inside the view, with a little margin.
-struct Camera {
-    std::array<double, 3> centre{0, 0, 0};
-    double distance = 5.0;
-    double nearPlane = 3.0, farPlane = 13.0; // the viewer's, for an empty box
-};
-
 Camera framing(const Box& box, double aspect) {
     Camera camera;
     if (box.empty()) return camera;
@@ -100,6 +92,13 @@ void drawAsArray(const TGLMesh& mesh, bool smooth) {
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(corners.size() / 2));
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
+}
+
+// The viewer's look, with the clear colour asked for.
+void setLook(TGLMultyMesh& animation, const RenderOptions& options) {
+    SetClearColour(options.Transparent);
+    InitLook();
+    animation.Smooth = options.Smooth;
 }
 
 void drawFrame(TGLMultyMesh& animation, int frame, const Camera& camera, int x, int y, int width,
@@ -169,35 +168,55 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
         throw std::runtime_error("no frame " + std::to_string(options.Frame) +
                                  "; the file holds frames 0 to " + std::to_string(count - 1));
 
-    OffscreenContext context(options.Width, options.Height);
-    SetClearColour(options.Transparent);
-    InitLook();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    animation.Smooth = options.Smooth;
+    if (!sheet) {
+        FrameDrawer drawer(animation, options);
+        return {options.Width, options.Height, drawer.Draw(options.Frame)};
+    }
 
+    OffscreenContext context(options.Width, options.Height);
+    setLook(animation, options);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (count > 0) {
-        const Box box = drawnBox(animation);
-        if (!sheet) {
-            const Camera camera = framing(box, static_cast<double>(options.Width) / options.Height);
-            drawFrame(animation, options.Frame, camera, 0, 0, options.Width, options.Height);
-        } else {
-            // Cells of one size from the top left; pixels left over stay background. Fewer
-            // frames than cells take as many cells as there are frames, as large as fit.
-            const int columns = std::min(options.Columns, count);
-            const int rows = std::min(options.Rows, (count + columns - 1) / columns);
-            const int cellWidth = options.Width / columns;
-            const int cellHeight = options.Height / rows;
-            const Camera camera = framing(box, static_cast<double>(cellWidth) / cellHeight);
-            const std::vector<int> frames = SheetFrames(count, columns * rows);
-            for (std::size_t i = 0; i < frames.size(); ++i) {
-                const int column = static_cast<int>(i) % columns;
-                const int row = static_cast<int>(i) / columns;
-                const int x = column * cellWidth;
-                const int y = options.Height - (row + 1) * cellHeight;
-                drawFrame(animation, frames[i], camera, x, y, cellWidth, cellHeight);
-                drawLabel(frames[i], x, y, cellWidth, cellHeight);
-            }
+        // Cells of one size from the top left; pixels left over stay background. Fewer
+        // frames than cells take as many cells as there are frames, as large as fit.
+        const int columns = std::min(options.Columns, count);
+        const int rows = std::min(options.Rows, (count + columns - 1) / columns);
+        const int cellWidth = options.Width / columns;
+        const int cellHeight = options.Height / rows;
+        const Camera camera =
+            framing(drawnBox(animation), static_cast<double>(cellWidth) / cellHeight);
+        const std::vector<int> frames = SheetFrames(count, columns * rows);
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const int column = static_cast<int>(i) % columns;
+            const int row = static_cast<int>(i) / columns;
+            const int x = column * cellWidth;
+            const int y = options.Height - (row + 1) * cellHeight;
+            drawFrame(animation, frames[i], camera, x, y, cellWidth, cellHeight);
+            drawLabel(frames[i], x, y, cellWidth, cellHeight);
         }
     }
     return {options.Width, options.Height, context.ReadPixels()};
+}
+
+FrameDrawer::FrameDrawer(TGLMultyMesh& animation, const RenderOptions& options)
+    : animation_(animation), width_(options.Width), height_(options.Height),
+      context_(options.Width, options.Height) {
+    setLook(animation, options);
+    if (animation.FrameCount() > 0)
+        camera_ = framing(drawnBox(animation), static_cast<double>(width_) / height_);
+}
+
+void FrameDrawer::drawAt(int frame) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (animation_.FrameCount() > 0) drawFrame(animation_, frame, camera_, 0, 0, width_, height_);
+}
+
+std::vector<std::uint8_t> FrameDrawer::Draw(int frame) {
+    drawAt(frame);
+    return context_.ReadPixels();
+}
+
+void FrameDrawer::DrawBottomUp(int frame, std::uint8_t* rgba) {
+    drawAt(frame);
+    context_.ReadPixelsBottomUp(rgba);
 }

@@ -6,7 +6,9 @@
 // fills once auto-scaled, so the frames of a sheet share a scale and a place.
 
 #include "Mesh.h"
+#include "Offscreen.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,3 +32,32 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options);
 // The frames a sheet of `cells` shows, evenly spaced from the first to the last; every
 // frame once when there are no more frames than cells.
 std::vector<int> SheetFrames(int frameCount, int cells);
+
+// A camera on the +Z side looking down -Z at the centre of the box of every frame, just far
+// enough back that every corner of the box is inside the view, with a little margin.
+struct Camera {
+    std::array<double, 3> centre{0, 0, 0};
+    double distance = 5.0;
+    double nearPlane = 3.0, farPlane = 13.0; // the viewer's, for an empty box
+};
+
+// The frames of one animation drawn one after another, each exactly as RenderAnimation
+// draws it alone; the context, the state and the camera are set up once, for videos.
+class FrameDrawer {
+public:
+    // Throws std::runtime_error when there is no offscreen GL.
+    FrameDrawer(TGLMultyMesh& animation, const RenderOptions& options);
+
+    // The picture of `frame` (a frame the animation holds), the top row first.
+    std::vector<std::uint8_t> Draw(int frame);
+    // The same into `rgba` (Width x Height x 4 bytes), the bottom row first as GL reads it.
+    void DrawBottomUp(int frame, std::uint8_t* rgba);
+
+private:
+    void drawAt(int frame);
+
+    TGLMultyMesh& animation_;
+    int width_, height_;
+    OffscreenContext context_;
+    Camera camera_;
+};

@@ -1,43 +1,157 @@
+#include "AnimationInput.h"
 #include "Commands.h"
-#include "GmsLoad.h"
+#include "Interruption.h"
 #include "PngFile.h"
+#include "Progress.h"
 #include "Render.h"
+#include "VideoRender.h"
 
+#include <cctype>
+#include <cstdio>
 #include <memory>
+#include <regex>
+#include <unistd.h>
 
 namespace {
 
 struct RenderCommandOptions {
     std::string Input, Output;
-    RenderOptions Render;
+    VideoRenderOptions Video; // its Render holds the options pictures share
+    const VideoFormat* Format = nullptr; // null for a PNG picture
 };
+
+// The extension after the last dot of the file's name, with the dot; empty when none.
+std::string ExtensionOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    return path.substr(dot);
+}
+
+bool IsPngName(std::string extension) {
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".png";
+}
+
+void PrintNote(const std::string& note) {
+    std::fprintf(stderr, "gms: %s\n", note.c_str());
+}
 
 int RunRender(const RenderCommandOptions& options) {
     TGLMultyMesh animation;
-    LoadGms(animation, options.Input);
-    WritePng(options.Output, RenderAnimation(animation, options.Render));
+    LoadAnimation(animation, options.Input, ShowProgress);
+    if (!options.Format) {
+        WritePng(options.Output, RenderAnimation(animation, options.Video.Render));
+        return 0;
+    }
+    try {
+        RenderVideo(animation, options.Video, *options.Format, options.Output, ShowProgress,
+                    PrintNote);
+    } catch (const EInterrupted&) {
+        // On a terminal the progress bar's line is left first.
+        std::fprintf(stderr, "%sgms: interrupted; %s is not written\n",
+                     isatty(STDERR_FILENO) == 1 ? "\n" : "", options.Output.c_str());
+        return 130;
+    }
     return 0;
+}
+
+// "A:B", "A:" or ":B" into the first and last frames, both included.
+bool ParseRange(const std::string& text, int& first, int& last) {
+    static const std::regex range("([0-9]{0,9}):([0-9]{0,9})");
+    std::smatch m;
+    if (!std::regex_match(text, m, range)) return false;
+    first = m[1].length() ? std::stoi(m[1]) : 0;
+    last = m[2].length() ? std::stoi(m[2]) : -1;
+    return last < 0 || first <= last;
+}
+
+// What the output's extension asks for, and the options that go with it. Throws
+// CLI::ValidationError, a usage error.
+void CheckOutput(RenderCommandOptions& options, const CLI::App& command) {
+    const std::string extension = ExtensionOf(options.Output);
+    options.Format = VideoFormatFor(options.Output);
+    const bool png = !options.Format;
+    if (png && !extension.empty() && !IsPngName(extension))
+        throw CLI::ValidationError("--output", "no format for \"" + extension +
+                                                   "\"; the known ones are .png, " +
+                                                   KnownVideoExtensions());
+    const auto given = [&command](const char* name) { return command.count(name) > 0; };
+    if (png) {
+        for (const char* name : {"--fps", "--frames", "--loops", "--crf"})
+            if (given(name))
+                throw CLI::ValidationError(name, "makes videos (" + KnownVideoExtensions() +
+                                                     "); the output is a PNG picture");
+        return;
+    }
+    const VideoFormat& format = *options.Format;
+    for (const char* name : {"--frame", "--sheet"})
+        if (given(name))
+            throw CLI::ValidationError(name, std::string("makes PNG pictures; a video takes "
+                                                         "--frames A:B"));
+    if (options.Video.Render.Transparent && !format.Alpha)
+        throw CLI::ValidationError("--transparent", std::string(format.Name) +
+                                                        " carries no transparency; WebM, GIF "
+                                                        "and APNG do");
+    const int quality = options.Video.Video.Quality;
+    if (given("--crf") && format.DefaultQuality < 0)
+        throw CLI::ValidationError("--crf", std::string(format.Name) + " has no quality setting");
+    if (quality > format.WorstQuality)
+        throw CLI::ValidationError("--crf", std::string("for ") + format.Codec + " is 0 (best) to " +
+                                                std::to_string(format.WorstQuality));
 }
 
 } // namespace
 
 Command SetupRenderCommand(CLI::App& app) {
     auto options = std::make_shared<RenderCommandOptions>();
-    RenderOptions& render = options->Render;
+    VideoRenderOptions& video = options->Video;
+    RenderOptions& render = video.Render;
+    const std::string videos = KnownVideoExtensions();
     CLI::App* command = app.add_subcommand(
-        "render", "Draw a GMS animation offscreen as the viewer draws it, into a PNG file");
-    command->add_option("FILE", options->Input, "a GMS file")->required();
-    command->add_option("-o,--output", options->Output, "the PNG file to write")->required();
+        "render", "Draw a GMS animation offscreen as the viewer draws it, into a PNG picture or "
+                  "a video of every frame (MP4 and Matroska: H.264; WebM: VP9; GIF; APNG)");
+    command->add_option("FILE", options->Input,
+                        "a GMS file, or a model of any format `gms import` reads")
+        ->required();
+    command
+        ->add_option("-o,--output", options->Output,
+                     "the file to write, its format from its extension: .png, " + videos)
+        ->required();
     CLI::Option* frame =
-        command->add_option("--frame", render.Frame, "the frame to draw (default 0)")
+        command->add_option("--frame", render.Frame, "PNG: the frame to draw (default 0)")
             ->check(CLI::NonNegativeNumber);
     AddPairOption(*command, "--size", render.Width, render.Height, "WxH",
-                  "picture size WxH (default 800x600)");
+                  "picture size WxH (default 800x600); H.264 rounds it up to even");
     command->add_flag("--smooth", render.Smooth, "smooth shading instead of facets");
     AddPairOption(*command, "--sheet", render.Columns, render.Rows, "COLSxROWS",
-                  "a contact sheet of COLSxROWS evenly spaced frames, each with its number")
+                  "PNG: a contact sheet of COLSxROWS evenly spaced frames, each with its number")
         ->excludes(frame);
     command->add_flag("--transparent", render.Transparent,
-                      "a transparent background instead of the viewer's pink");
+                      "a transparent background instead of the viewer's pink (PNG, WebM, GIF, "
+                      "APNG)");
+    command
+        ->add_option("--fps", video.Video.Fps,
+                     "video: frames per second (default 60; GIF at most 50)")
+        ->check(CLI::Range(0.1, 1000.0));
+    command
+        ->add_option_function<std::string>(
+            "--frames",
+            [&video](const std::string& text) {
+                if (!ParseRange(text, video.First, video.Last))
+                    throw CLI::ValidationError("--frames", "expected A:B, the first and last "
+                                                           "frames (from 0), such as 0:95");
+            },
+            "video: the frames A to B, both included, numbered from 0 (default all)")
+        ->type_name("A:B");
+    command->add_option("--loops", video.Loops, "video: the frames this many times over (default 1)")
+        ->check(CLI::Range(1, 100000));
+    command
+        ->add_option("--crf", video.Video.Quality,
+                     "video: constant quality, lower is better: H.264 0 to 51 (default 23), VP9 "
+                     "0 to 63 (default 31)")
+        ->check(CLI::NonNegativeNumber);
+    command->parse_complete_callback([options, command] { CheckOutput(*options, *command); });
     return {command, [options] { return RunRender(*options); }};
 }

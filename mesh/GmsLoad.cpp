@@ -2,6 +2,7 @@
 
 #include "FanOut.h"
 #include "GmsParser.h"
+#include "GmsSplitRecords.h"
 #include "GmsWindows.h"
 
 #include <algorithm>
@@ -29,6 +30,9 @@ constexpr std::int64_t kReadsPerSearchRange = 4;
 // The longest line a thread of a split load holds, in reads (1 MiB); a longer one is left
 // to a single pass, so that it is held once, not once on every thread.
 constexpr std::size_t kReadsInLongestSharedLine = 4;
+// A block of at least this many reads, larger than a thread's share of the file, has its
+// records read on every thread (4 MiB).
+constexpr std::size_t kReadsInSplitBlock = 16;
 // A file whose blocks are smaller than this on average (say a file of "New object" lines)
 // is read in one pass: blocks so small gain nothing from threads, and their starts alone
 // would take more memory than the file.
@@ -148,6 +152,45 @@ BlockRead readBlock(const GmsFile& file, const BlockStart& start, std::int64_t n
     return read;
 }
 
+// A block larger than a thread's share of the file: its header in one pass, its records on
+// every thread, or all of it in one pass again where that reading does not take it.
+BlockRead readLargeBlock(const GmsFile& file, const BlockStart& start, std::int64_t next,
+                         const GmsParseSettings& settings, std::size_t chunkBytes,
+                         const FanOut& fan, std::vector<GmsBuffer>& buffers) {
+    {
+        BlockRead read;
+        GmsParseSettings own = settings;
+        if (settings.report) own.report = &read.report;
+        GmsParser parser(start.marker, own);
+        parser.stopAtRecords();
+        GmsWindowSource source(file.fd(), true, start.body, chunkBytes, std::move(buffers[0]));
+        source.endAt(file.size());
+        source.limitLines(kReadsInLongestSharedLine * chunkBytes);
+        GmsWindow window;
+        bool ended = false, cut = false;
+        try {
+            while (!ended && !cut && source.next(window)) {
+                cut = window.offset + (window.end - window.begin) > next;
+                if (cut) window.end = window.begin + (next - window.offset);
+                ended = parser.parse(window);
+            }
+        } catch (...) {
+            // The one pass below meets the same failure, with the same report.
+            ended = false;
+        }
+        buffers[0] = source.takeBuffer();
+        GmsParser::Records records;
+        if (ended && parser.atRecords() &&
+            ReadRecordsOnThreads(file.fd(), file.size(), next, parser, fan, buffers, records)) {
+            parser.completeRecords(records);
+            read.end = parser.blockEnd();
+            read.frame = parser.takeFrame();
+            return read;
+        }
+    }
+    return readBlock(file, start, next, settings, chunkBytes, buffers[0]);
+}
+
 // A block's part of the report goes behind the blocks before it.
 void addToReport(TGmsLoadReport& report, TGmsLoadReport& part) {
     const auto frame = static_cast<std::int32_t>(report.Blocks.size());
@@ -192,13 +235,21 @@ bool readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
     for (const std::vector<BlockStart>& range : found)
         starts.insert(starts.end(), range.begin(), range.end());
 
-    // Every block on its own.
+    // Every block on its own, but for those larger than a thread's share of the file: they
+    // are read on every thread, in file order, below.
+    const auto nextStart = [&starts](std::size_t k) {
+        return k + 1 < starts.size() ? starts[k + 1].marker : std::numeric_limits<std::int64_t>::max();
+    };
+    const auto large = [&](std::size_t k) {
+        const std::int64_t span = std::min(nextStart(k), size) - starts[k].body;
+        return span >= static_cast<std::int64_t>(kReadsInSplitBlock * chunkBytes) &&
+               span > size / fan.Threads();
+    };
     std::vector<BlockRead> reads(starts.size());
     fan.Run(starts.size(), [&](std::size_t k, int worker) {
-        const std::int64_t next = k + 1 < starts.size() ? starts[k + 1].marker
-                                                        : std::numeric_limits<std::int64_t>::max();
-        reads[k] = readBlock(file, starts[k], next, settings, chunkBytes,
-                             buffers[static_cast<std::size_t>(worker)]);
+        if (!large(k))
+            reads[k] = readBlock(file, starts[k], nextStart(k), settings, chunkBytes,
+                                 buffers[static_cast<std::size_t>(worker)]);
     });
 
     // The blocks the sequential reading would meet, in file order; one that runs on past
@@ -207,6 +258,7 @@ bool readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
     for (std::size_t k = 0; k < starts.size(); ++k) {
         if (starts[k].marker < readTo) continue;
         BlockRead& read = reads[k];
+        if (large(k)) read = readLargeBlock(file, starts[k], nextStart(k), settings, chunkBytes, fan, buffers);
         if (read.ranOn)
             read = readBlock(file, starts[k], std::numeric_limits<std::int64_t>::max(), settings,
                              chunkBytes, buffers[0]);

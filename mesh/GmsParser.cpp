@@ -238,6 +238,11 @@ const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
                 if (v[k] > largest) largest = v[k];
         };
         // Vertices the file does not give stay 0 and cannot raise the largest coordinate.
+        if (stopAtRecords_ && linesToSkip_ > 0) {
+            if (!skipLines(p, end, kGmsVertices)) return nullptr;
+            atRecords_ = !block_.Truncated;
+            if (atRecords_) return p;
+        }
         const bool done = skipLines(p, end, kGmsVertices) &&
                           readRecords<float, 3>(p, end, mesh.HeldVertices, store);
         largest_ = largest;
@@ -466,8 +471,7 @@ void GmsParser::takeArrays(std::int32_t vertexCount, std::int32_t faceCount, std
     std::size_t bytes;
     if (!FrameBlockBytes(mesh.HeldVertices, heldFaces_, addressBits_, bytes)) throw EOutOfMemory();
     // A record takes 6 bytes or more: a file of at least half the block's size can fill it.
-    const bool fillable = fileSize_ > at && static_cast<std::uint64_t>(fileSize_ - at) >= bytes / 2;
-    mesh.Block = AllocateBlock(bytes, fillable);
+    mesh.Block = AllocateBlock(bytes);
     mesh.BlockBytes = bytes;
     char* next = static_cast<char*>(mesh.Block);
     const auto carve = [&next](std::int32_t n) {
@@ -489,6 +493,19 @@ void GmsParser::dropFaces(std::int64_t begin, std::int64_t end, std::int64_t off
     if (report_)
         report_->DroppedFaces.push_back({blocksBegun_, static_cast<std::int32_t>(begin), offset,
                                          static_cast<std::int32_t>(end - begin)});
+}
+
+void GmsParser::completeRecords(const Records& records) {
+    largest_ = records.largest;
+    keptFaces_ = heldFaces_;
+    for (int s = 0; s < 4; ++s)
+        block_.SectionStart[s] = records.sectionStart[s];
+    block_.RecordsRead[kGmsVertices] = block_.RecordsRead[kGmsVertexNormals] = mesh_->HeldVertices;
+    block_.RecordsRead[kGmsFaces] = block_.RecordsRead[kGmsFaceNormals] = heldFaces_;
+    block_.RanIntoNextBlock = block_.RanIntoNextBlock || records.ranIntoNextBlock;
+    windowBegin_ = nullptr;
+    windowOffset_ = records.end;
+    endBlock(nullptr);
 }
 
 // 1 / the largest coordinate; infinite when none is above 0. The frame is appended only

@@ -35,7 +35,7 @@ std::vector<std::int64_t> FindGmsRecords(const std::string& path,
 // What a parser is told of the load and the file.
 struct GmsParseSettings {
     TGmsLoadReport* report = nullptr; // filled in when given
-    std::int64_t fileSize = 0; // 0 when unknown; lets a block that the file can fill take huge pages
+    std::int64_t fileSize = 0; // 0 when unknown; bounds the records a block can hold
     unsigned addressBits = 8 * sizeof(void*); // a block's size must fit in an address this wide
 };
 
@@ -57,6 +57,23 @@ public:
     // A single block's frame and where it ended, once it has.
     std::unique_ptr<TGLMesh> takeFrame() { return std::move(mesh_); }
     std::int64_t blockEnd() const { return block_.End; }
+
+    // For a single block whose records are read elsewhere (on several threads): parse()
+    // returns true where its vertex records begin, and atRecords() tells that it stopped
+    // there; the frame's arrays are then sized for the counts, frame() shows them, and
+    // completeRecords() ends the block with what the records gave.
+    void stopAtRecords() { stopAtRecords_ = true; }
+    bool atRecords() const { return atRecords_; }
+    TGLMesh& frame() { return *mesh_; }
+    std::int32_t heldFaces() const { return heldFaces_; }
+    std::int64_t recordsStart() const { return block_.SectionStart[kGmsVertices]; }
+    struct Records {
+        float largest;                // of the vertex coordinates, with their sign
+        std::int64_t sectionStart[4]; // as in the report
+        std::int64_t end;             // past the last record's line
+        bool ranIntoNextBlock;        // an ignored line was a "New object" line
+    };
+    void completeRecords(const Records& records);
 
 private:
     enum class Phase { Outside, SeekCounts, Counts, Vertices, Faces, FaceNormals, VertexNormals };
@@ -105,4 +122,6 @@ private:
 
     const char* windowBegin_ = nullptr;
     std::int64_t windowOffset_ = 0;
+    bool stopAtRecords_ = false;
+    bool atRecords_ = false;
 };

@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "Mesh.h"
 #include "MeshMemory.h"
+#include "VertexMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,26 +13,9 @@
 
 namespace {
 
-TVertex minus(const TVertex& a, const TVertex& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-TVertex cross(const TVertex& a, const TVertex& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-// Computed in double so a tiny but real triangle still gets its direction.
-TVertex unit(const TVertex& v) {
-    const double length = std::sqrt(double{v.x} * v.x + double{v.y} * v.y + double{v.z} * v.z);
-    if (!(length > 0.0) || !std::isfinite(length)) return {0.0f, 0.0f, 0.0f};
-    return {static_cast<float>(v.x / length), static_cast<float>(v.y / length),
-            static_cast<float>(v.z / length)};
-}
-
 // The angle of the triangle at corner `at` between the edges to `p` and `q`.
 double cornerAngle(const TVertex& at, const TVertex& p, const TVertex& q) {
-    const TVertex u = unit(minus(p, at)), w = unit(minus(q, at));
-    const double cosine = double{u.x} * w.x + double{u.y} * w.y + double{u.z} * w.z;
+    const double cosine = Dot(Unit(Minus(p, at)), Unit(Minus(q, at)));
     return std::acos(std::clamp(cosine, -1.0, 1.0));
 }
 
@@ -48,7 +32,7 @@ void ComputeNormals(MeshFrame& frame) {
         const TVertex& a = v[static_cast<std::size_t>(f.a)];
         const TVertex& b = v[static_cast<std::size_t>(f.b)];
         const TVertex& c = v[static_cast<std::size_t>(f.c)];
-        const TVertex n = unit(cross(minus(b, a), minus(c, a)));
+        const TVertex n = Unit(Cross(Minus(b, a), Minus(c, a)));
         frame.FaceNormals[i] = n;
         const double angles[3] = {cornerAngle(a, b, c), cornerAngle(b, c, a), cornerAngle(c, a, b)};
         const std::int32_t corners[3] = {f.a, f.b, f.c};
@@ -59,7 +43,7 @@ void ComputeNormals(MeshFrame& frame) {
         }
     }
     for (TVertex& n : frame.VertexNormals)
-        n = unit(n);
+        n = Unit(n);
 }
 
 GmsFrame ViewOf(const MeshFrame& frame) {
@@ -89,7 +73,7 @@ void AssignFrames(TGLMultyMesh& animation, const std::vector<MeshFrame>& frames)
         mesh.FaceCount = static_cast<std::int32_t>(frame.Faces.size());
         if (!FrameBlockBytes(mesh.VertexCount, mesh.FaceCount, sizeof(void*) * 8, mesh.BlockBytes))
             throw EOutOfMemory();
-        mesh.Block = AllocateBlock(mesh.BlockBytes, true);
+        mesh.Block = AllocateBlock(mesh.BlockBytes);
         auto* vertices = static_cast<TVertex*>(mesh.Block);
         auto* faces = reinterpret_cast<TFace*>(vertices + 2 * mesh.VertexCount);
         if (mesh.VertexCount > 0) {

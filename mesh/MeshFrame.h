@@ -12,6 +12,8 @@ struct MeshFrame {
     std::vector<TFace> Faces; // 0-based corners
     std::vector<TVertex> FaceNormals;
     std::vector<TVertex> VertexNormals;
+
+    bool operator==(const MeshFrame&) const = default;
 };
 
 // Face normals from the winding (unit length, counter-clockwise front); vertex normals the

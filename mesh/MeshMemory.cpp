@@ -13,29 +13,11 @@ namespace {
 // to whole pages would waste more than a sixteenth.
 constexpr std::size_t kMappedFrom = 64 * 1024;
 
-constexpr std::size_t kPage = 4096;
-constexpr std::size_t kHugePage = 2 * 1024 * 1024;
-
 void* mapZeroed(std::size_t bytes) {
     // No swap reservation: pages are committed one by one as the reader fills them.
     void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     return block == MAP_FAILED ? nullptr : block;
-}
-
-// Huge pages need 2 MiB alignment: map a little more and give back the unaligned ends.
-void* mapHuge(std::size_t bytes) {
-    if (bytes > std::numeric_limits<std::size_t>::max() - 2 * kHugePage) return nullptr;
-    char* raw = static_cast<char*>(mapZeroed(bytes + kHugePage));
-    if (!raw) return nullptr;
-    const auto address = reinterpret_cast<std::uintptr_t>(raw);
-    char* aligned = raw + ((kHugePage - address % kHugePage) % kHugePage);
-    if (aligned != raw) ::munmap(raw, static_cast<std::size_t>(aligned - raw));
-    const std::size_t pageBytes = (bytes + kPage - 1) / kPage * kPage;
-    const auto tail = static_cast<std::size_t>(raw + kHugePage - aligned); // 4 KiB to 2 MiB
-    ::munmap(aligned + pageBytes, tail);
-    ::madvise(aligned, bytes, MADV_HUGEPAGE); // a hint: without it the block works all the same
-    return aligned;
 }
 
 } // namespace
@@ -52,11 +34,9 @@ bool FrameBlockBytes(std::int32_t vertexCount, std::int32_t faceCount, unsigned 
     return true;
 }
 
-void* AllocateBlock(std::size_t bytes, bool willBeFilled) {
+void* AllocateBlock(std::size_t bytes) {
     if (bytes == 0) return nullptr;
-    void* block = bytes < kMappedFrom                      ? std::calloc(1, bytes)
-                  : willBeFilled && bytes >= 2 * kHugePage ? mapHuge(bytes)
-                                                           : mapZeroed(bytes);
+    void* block = bytes < kMappedFrom ? std::calloc(1, bytes) : mapZeroed(bytes);
     if (!block) throw EOutOfMemory();
     return block;
 }

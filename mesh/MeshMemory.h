@@ -14,11 +14,10 @@
 bool FrameBlockBytes(std::int32_t vertexCount, std::int32_t faceCount, unsigned addressBits,
                      std::size_t& bytes);
 
-// A zero-filled block of `bytes`, or nullptr for 0. `willBeFilled` tells that the file
-// is large enough to fill most of it: the block then asks for huge pages, which take one
-// page fault per 2 MiB instead of one per 4 KiB. Throws EOutOfMemory when the block cannot
-// be had.
-void* AllocateBlock(std::size_t bytes, bool willBeFilled);
+// A zero-filled block of `bytes`, or nullptr for 0, in pages of the usual size: asked for
+// huge pages, a fresh process's load was measured slower at the 90th percentile, the kernel
+// clearing 2 MiB pages at each fault. Throws EOutOfMemory when the block cannot be had.
+void* AllocateBlock(std::size_t bytes);
 
 // Releases a block from AllocateBlock; `bytes` must be the size it was taken with.
 void FreeBlock(void* block, std::size_t bytes);

@@ -6,10 +6,12 @@
 
 struct TVertex {
     float x, y, z;
+    bool operator==(const TVertex&) const = default;
 };
 
 struct TFace {
     std::int32_t a, b, c;
+    bool operator==(const TFace&) const = default;
 };
 
 static_assert(sizeof(TVertex) == 12 && sizeof(TFace) == 12);

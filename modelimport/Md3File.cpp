@@ -1,11 +1,9 @@
 #include "Md3File.h"
 
+#include "ModelBytes.h"
 #include "ModelImport.h"
 
 #include <cstdint>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -20,67 +18,6 @@ constexpr std::size_t kHeaderSize = 108;
 constexpr std::size_t kFrameSize = 56;
 constexpr std::size_t kTagSize = 112;
 constexpr std::size_t kSurfaceHeaderSize = 108;
-
-// Bounded little-endian reads from the whole file; every offset is checked here, once.
-class Bytes {
-public:
-    Bytes(std::string data, const std::string& path) : data_(std::move(data)), path_(path) {}
-
-    std::size_t size() const { return data_.size(); }
-
-    void need(std::size_t at, std::size_t count, const char* what) const {
-        if (at > data_.size() || count > data_.size() - at)
-            throw EImportError(path_ + ": the MD3 file ends inside its " + what);
-    }
-    std::int32_t int32(std::size_t at) const { return value<std::int32_t>(at); }
-    std::int16_t int16(std::size_t at) const { return value<std::int16_t>(at); }
-    float real(std::size_t at) const { return value<float>(at); }
-    TVertex vector(std::size_t at) const { return {real(at), real(at + 4), real(at + 8)}; }
-    // A fixed-size name field, up to its first NUL.
-    std::string name(std::size_t at, std::size_t length) const {
-        const std::string_view field(data_.data() + at, length);
-        return std::string(field.substr(0, field.find('\0')));
-    }
-
-    // A count from the header, within 0 .. most.
-    std::int32_t count(std::size_t at, std::int32_t most, const char* what) const {
-        const std::int32_t n = int32(at);
-        if (n < 0 || n > most)
-            throw EImportError(path_ + ": the MD3 file's " + what + " count " + std::to_string(n) +
-                               " is out of range");
-        return n;
-    }
-    // An offset from the header (relative to `base`), the start of `count` records of
-    // `recordSize` bytes that must lie within the file.
-    std::size_t table(std::size_t base, std::size_t at, std::size_t count, std::size_t recordSize,
-                      const char* what) const {
-        const std::int32_t offset = int32(at);
-        if (offset < 0)
-            throw EImportError(path_ + ": the MD3 file's " + what + " offset is negative");
-        const std::size_t start = base + static_cast<std::size_t>(offset);
-        need(start, count * recordSize, what);
-        return start;
-    }
-
-private:
-    template <class T> T value(std::size_t at) const {
-        need(at, sizeof(T), "records");
-        T v;
-        std::memcpy(&v, data_.data() + at, sizeof(T));
-        return v;
-    }
-
-    std::string data_;
-    const std::string& path_;
-};
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw EImportError(path + ": cannot open the file");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return std::move(bytes).str();
-}
 
 Md3Surface readSurface(const Bytes& b, std::size_t at, int frames, const std::string& path) {
     b.need(at, kSurfaceHeaderSize, "surface header");
@@ -136,7 +73,7 @@ const Md3Tag* Md3Model::Tag(int frame, const std::string& name) const {
 }
 
 Md3Model ReadMd3(const std::string& path) {
-    const Bytes b(readAll(path), path);
+    const Bytes b(path, "MD3");
     b.need(0, kHeaderSize, "header");
     if (b.int32(0) != 0x33504449 || b.int32(4) != 15)
         throw EImportError(path + ": not an MD3 file (IDP3, version 15)");

@@ -39,7 +39,8 @@ const std::vector<std::string>& ModelEndings() {
 
 bool IsModelFile(const std::string& path) {
     const std::string name = Lower(path.substr(path.find_last_of('/') + 1));
-    return std::any_of(ModelEndings().begin(), ModelEndings().end(), [&name](const std::string& ending) {
-        return name.size() > ending.size() && name.ends_with(ending);
-    });
+    return std::any_of(ModelEndings().begin(), ModelEndings().end(),
+                       [&name](const std::string& ending) {
+                           return name.size() > ending.size() && name.ends_with(ending);
+                       });
 }

@@ -1,9 +1,10 @@
-#include "ModelImport.h"
+#include "AssimpImport.h"
 
 #include "Facing.h"
 #include "FanOut.h"
 #include "ImportWarning.h"
 #include "Md3File.h"
+#include "MdlFile.h"
 #include "NaturalOrder.h"
 #include "QuakePlayer.h"
 #include "ScenePose.h"
@@ -30,8 +31,10 @@ constexpr int kDroppedComponents = aiComponent_NORMALS | aiComponent_TANGENTS_AN
                                    aiComponent_COLORS | aiComponent_TEXCOORDS |
                                    aiComponent_TEXTURES | aiComponent_LIGHTS | aiComponent_CAMERAS;
 
-constexpr unsigned kSteps =
-    aiProcess_Triangulate | aiProcess_RemoveComponent | aiProcess_SortByPType;
+// The scene is checked first: a loader may leave pointers unset that the steps after it,
+// and our pose, would follow.
+constexpr unsigned kSteps = aiProcess_ValidateDataStructure | aiProcess_Triangulate |
+                            aiProcess_RemoveComponent | aiProcess_SortByPType;
 
 std::string listAnimations(const aiScene& scene) {
     std::string list;
@@ -66,7 +69,7 @@ std::vector<MeshFrame> importAnimation(const ModelScene& model, const std::strin
                                        const aiAnimation* animation, const ImportOptions& options,
                                        ImportProgress progress) {
     const double fps = options.Fps;
-    const ScenePose pose(model.scene(), animation);
+    const ScenePose pose(model.scene(), animation, model.storedWeights());
     std::size_t count = 1;
     if (animation) {
         const double frames = std::round(DurationSeconds(*animation) * fps);
@@ -92,6 +95,14 @@ std::vector<MeshFrame> importAnimation(const ModelScene& model, const std::strin
         progress(end, count);
     }
     return frames;
+}
+
+bool hasEnding(const std::string& path, const char* ending) {
+    const std::size_t n = std::strlen(ending);
+    if (path.size() < n) return false;
+    return std::equal(
+        path.end() - static_cast<std::ptrdiff_t>(n), path.end(), ending,
+        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 // assimp names the material it makes for a file that has none so.
@@ -154,6 +165,7 @@ ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices)
             joinVertices ? kSteps | aiProcess_JoinIdenticalVertices : kSteps);
     }
     if (!scene_) throw EImportError(path + ": " + importer_->GetErrorString());
+    storedWeights_ = !hasEnding(path, ".fbx");
     if (scene_->mNumMeshes == 0) throw EImportError(path + ": no triangle meshes in the file");
 }
 
@@ -211,8 +223,11 @@ struct ReadFrames {
     bool ByRule = false; // the Quake family: turned by its format's own convention
 };
 
-bool isQuakeRead(const std::string& magic) {
-    return magic == "IDP2" || magic == "IDPO";
+ReadFrames readMdl(const std::string& path, std::size_t limit) {
+    MdlModel model = ReadMdl(path);
+    if (model.HasSkins) WarnLeftOut(path, "textures");
+    model.Frames.resize(limited(model.Frames.size(), limit));
+    return {std::move(model.Frames), kQuakeFacing, true};
 }
 
 // Keyframe `k` of an MD3 file, its surfaces merged.
@@ -247,7 +262,7 @@ ReadFrames readMd3(const std::string& path, std::size_t limit, ImportProgress pr
     return read;
 }
 
-// MD2 and Quake MDL: assimp reads their keyframes one import at a time.
+// MD2: assimp reads its keyframes one import at a time.
 ReadFrames readKeyframes(const std::string& path, int stored, const ImportOptions& options,
                          ImportProgress progress) {
     ReadFrames read{{}, kAssimpQuakeFacing, true};
@@ -255,7 +270,7 @@ ReadFrames readKeyframes(const std::string& path, int stored, const ImportOption
     for (std::size_t k = 0; k < keyframes; ++k) {
         const ModelScene model(path, static_cast<int>(k), options.JoinVertices);
         if (k == 0) WarnLeftOut(path, model.leftOut());
-        read.Frames.push_back(ScenePose(model.scene(), nullptr).At(0.0));
+        read.Frames.push_back(ScenePose(model.scene(), nullptr, model.storedWeights()).At(0.0));
         requireMeshes(read.Frames.back(), path);
         progress(k + 1, keyframes);
     }
@@ -267,12 +282,12 @@ ReadFrames readScene(const std::string& path, const ImportOptions& options, bool
     const ModelScene model(path, 0, options.JoinVertices);
     WarnLeftOut(path, model.leftOut());
     ReadFrames read;
-    if (isQuakeRead(magicOf(path))) read = {{}, kAssimpQuakeFacing, true};
+    if (magicOf(path) == "IDP2") read = {{}, kAssimpQuakeFacing, true};
     if (animate) {
         const aiAnimation* animation = PickAnimation(model.scene(), options.Animation, path);
         read.Frames = importAnimation(model, path, animation, options, progress);
     } else {
-        read.Frames.push_back(ScenePose(model.scene(), nullptr).At(0.0));
+        read.Frames.push_back(ScenePose(model.scene(), nullptr, model.storedWeights()).At(0.0));
     }
     requireMeshes(read.Frames.front(), path);
     return read;
@@ -284,6 +299,10 @@ ReadFrames readOne(const std::string& path, const ImportOptions& options, Import
         if (!options.Animation.empty()) throw EImportError(path + ": the file holds no animation");
         return readMd3(path, options.FrameLimit, progress);
     }
+    if (magic == "IDPO") {
+        if (!options.Animation.empty()) throw EImportError(path + ": the file holds no animation");
+        return readMdl(path, options.FrameLimit);
+    }
     const int keyframes = StoredKeyframes(path);
     if (keyframes > 1 && options.Animation.empty())
         return readKeyframes(path, keyframes, options, progress);
@@ -294,8 +313,6 @@ ReadFrames readPlayer(const PlayerFiles& files, const std::string& name,
                       const ImportOptions& options, ImportProgress progress) {
     ImportWarning(name, "a Quake III player: lower.md3, upper.md3 and head.md3 joined at "
                         "tag_torso and tag_head");
-    for (const std::string* part : {&files.Lower, &files.Upper, &files.Head})
-        if (hasShaders(ReadMd3(*part))) WarnLeftOut(*part, "textures");
     ReadFrames read{ImportPlayer(files, options.Animation, options.Fps, progress), kQuakeFacing,
                     true};
     read.Frames.resize(limited(read.Frames.size(), options.FrameLimit));
@@ -320,7 +337,8 @@ std::vector<ReadFrames> readSequence(const ImportOptions& options, ImportProgres
 
 } // namespace
 
-std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress progress) {
+std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options,
+                                             ImportProgress progress) {
     std::vector<ReadFrames> reads;
     std::vector<std::string> paths;
     PlayerFiles player;
@@ -346,4 +364,20 @@ std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress
     if (!options.KeepPlace) PlaceOnFloor(frames);
     KeepSizeSteady(frames);
     return frames;
+}
+
+ModelDescription DescribeModelInProcess(const std::string& path) {
+    const ModelScene model(path);
+    const aiScene& scene = model.scene();
+    ModelDescription d;
+    d.Meshes = scene.mNumMeshes;
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+        d.Vertices += scene.mMeshes[m]->mNumVertices;
+        d.Faces += scene.mMeshes[m]->mNumFaces;
+    }
+    d.Keyframes = StoredKeyframes(path);
+    for (unsigned i = 0; i < scene.mNumAnimations; ++i)
+        d.Animations.push_back({scene.mAnimations[i]->mName.C_Str(),
+                                DurationSeconds(*scene.mAnimations[i])});
+    return d;
 }

@@ -60,9 +60,10 @@ aiMatrix4x4 localTransform(const aiNodeAnim& channel, const aiMatrix4x4& stored,
 
 // The weight of each morph target at `ticks`: the mesh's own weights, replaced by the
 // channel's (interpolated between its two keys) when the animation has one.
-std::vector<float> morphWeights(const aiMesh& mesh, const aiMeshMorphAnim* channel, double ticks) {
-    std::vector<float> weights(mesh.mNumAnimMeshes);
-    for (unsigned i = 0; i < mesh.mNumAnimMeshes; ++i)
+std::vector<float> morphWeights(const aiMesh& mesh, const aiMeshMorphAnim* channel, double ticks,
+                                bool storedWeights) {
+    std::vector<float> weights(mesh.mNumAnimMeshes, 0.0f);
+    for (unsigned i = 0; i < mesh.mNumAnimMeshes && storedWeights; ++i)
         weights[i] = mesh.mAnimMeshes[i]->mWeight;
     if (!channel || channel->mNumKeys == 0) return weights;
     const unsigned k = keyBefore(channel->mKeys, channel->mNumKeys, ticks);
@@ -93,8 +94,8 @@ std::vector<aiVector3D> blendedPositions(const aiMesh& mesh, const std::vector<f
 
 } // namespace
 
-ScenePose::ScenePose(const aiScene& scene, const aiAnimation* animation)
-    : scene_(scene), animation_(animation) {
+ScenePose::ScenePose(const aiScene& scene, const aiAnimation* animation, bool storedWeights)
+    : scene_(scene), animation_(animation), storedWeights_(storedWeights) {
     if (scene.mRootNode) addNodes(scene.mRootNode, -1);
     const auto findNode = [this](std::string_view name) {
         for (std::size_t i = 0; i < nodes_.size(); ++i)
@@ -160,7 +161,7 @@ void ScenePose::appendMesh(MeshFrame& frame, unsigned meshIndex, std::size_t own
                            const std::vector<aiMatrix4x4>& world, double ticks) const {
     const aiMesh& mesh = *scene_.mMeshes[meshIndex];
     const std::vector<aiVector3D> base =
-        blendedPositions(mesh, morphWeights(mesh, nodes_[owner].morph, ticks));
+        blendedPositions(mesh, morphWeights(mesh, nodes_[owner].morph, ticks, storedWeights_));
     const aiMatrix4x4& nodeWorld = world[owner];
     std::vector<aiVector3D> placed(base.size());
     if (mesh.mNumBones == 0) {

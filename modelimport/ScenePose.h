@@ -13,8 +13,9 @@
 class ScenePose {
 public:
     // `animation` may be null: the scene as it is stored, morph targets at their own
-    // weights. The scene must outlive the pose.
-    ScenePose(const aiScene& scene, const aiAnimation* animation);
+    // weights, or at 0 (the rest shape) where the stored weights are not the file's
+    // (`storedWeights` false). The scene must outlive the pose.
+    ScenePose(const aiScene& scene, const aiAnimation* animation, bool storedWeights = true);
 
     // The whole scene at `seconds` from the animation's start, normals computed.
     MeshFrame At(double seconds) const;
@@ -38,6 +39,7 @@ private:
 
     const aiScene& scene_;
     const aiAnimation* animation_;
+    bool storedWeights_;
     std::vector<Node> nodes_;                  // parents before children
     std::vector<std::vector<BoneLink>> bones_; // per mesh of the scene
 };

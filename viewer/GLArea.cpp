@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QPaintEvent>
+#include <QScreen>
+
+#include <chrono>
 
 namespace {
 
@@ -15,10 +18,21 @@ bool PlatformHasOpenGL() {
 
 } // namespace
 
-TGLArea::TGLArea() : QOpenGLWindow(NoPartialUpdate), hasOpenGL_(PlatformHasOpenGL()) {
+TGLArea::TGLArea()
+    : QOpenGLWindow(NoPartialUpdate), hasOpenGL_(PlatformHasOpenGL()),
+      pace_(0.0, TFramePace::WaitsInThisEnvironment()) {
     // The keyboard focus stays with the main window: a click on the picture moves it
     // nowhere, so keys reach the window's handler and a focused edit box keeps them.
     setFlag(Qt::WindowDoesNotAcceptFocus);
+    paceTimer_.setSingleShot(true);
+    paceTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&paceTimer_, &QTimer::timeout, this, &TGLArea::DrawRequestedFrame);
+    FollowScreen();
+    connect(this, &QWindow::screenChanged, this, &TGLArea::FollowScreen);
+}
+
+void TGLArea::FollowScreen() {
+    pace_ = TFramePace(screen() ? screen()->refreshRate() : 0.0, TFramePace::WaitsInThisEnvironment());
 }
 
 void TGLArea::SetFrameLoop(bool running) {
@@ -26,13 +40,18 @@ void TGLArea::SetFrameLoop(bool running) {
     if (running) RequestFrame();
 }
 
-// Qt's own update request waits a few milliseconds after each frame on X11, which
-// halves the frame rate here; a queued call runs once the waiting events are handled,
-// as a paint message does, and the input between two frames is never starved.
+// Qt's own update request waits a few milliseconds after each frame on X11, whatever
+// the display's refresh; a queued call runs once the waiting events are handled, as a
+// paint message does, and a timer holds it back to the refresh where the swap does not.
+// The input between two frames is never starved.
 void TGLArea::RequestFrame() {
     if (framePending_) return;
     framePending_ = true;
-    QMetaObject::invokeMethod(this, &TGLArea::DrawRequestedFrame, Qt::QueuedConnection);
+    const auto wait = pace_.WaitBeforeFrame(TFramePace::Clock::now());
+    if (wait > TFramePace::Clock::duration::zero())
+        paceTimer_.start(std::chrono::ceil<std::chrono::milliseconds>(wait));
+    else
+        QMetaObject::invokeMethod(this, &TGLArea::DrawRequestedFrame, Qt::QueuedConnection);
 }
 
 // The loop stops while the window is not on screen (minimised) or has no area; the

@@ -6,9 +6,11 @@
 // container's some time later, once the X server confirms it, and an X window is at
 // least one pixel high: the client size is the container's, not this window's.
 
+#include "FramePace.h"
 #include "InputEvents.h"
 
 #include <QOpenGLWindow>
+#include <QTimer>
 
 class TGLArea : public QOpenGLWindow {
     Q_OBJECT
@@ -21,7 +23,8 @@ public:
     void SetFrameLoop(bool running);
     bool FrameLoop() const { return frameLoop_; }
 
-    // Asks for one frame, drawn as soon as the events already waiting are handled.
+    // Asks for one frame, drawn at the display's next refresh (FramePace.h), once the
+    // events already waiting are handled.
     void RequestFrame();
     // Draws one frame at once: a paint (one frame pass) and a swap.
     void DrawFrame();
@@ -45,8 +48,11 @@ protected:
 
 private:
     void DrawRequestedFrame();
+    void FollowScreen(); // the pace of the screen the window is on
 
     bool hasOpenGL_; // false where the platform has no OpenGL at all: no picture then
     bool frameLoop_ = true;
     bool framePending_ = false;
+    TFramePace pace_;
+    QTimer paceTimer_; // holds a frame back until its refresh
 };

@@ -11,13 +11,16 @@
 # (taskset -c 2,3); each rate is the best of ROUNDS turns (default 5), so that other
 # work on the machine costs as little as it can. The dance-key run presses W once a
 # second in the viewer and keeps the longest gap between two shown frames.
+#
+# Every turn runs with Mesa's vblank_mode=0, which also turns off the viewer's own wait
+# for the display's refresh, so that rates and gaps show the frame's cost; one more run
+# without it shows the pace a user sees (goal: 59 to 61 redraws a second under Xvfb).
 set -eu
+export vblank_mode=0
 
-if [ -z "${KORVELDWARF_FRAME_RATE_XVFB:-}" ]; then
-    export KORVELDWARF_FRAME_RATE_XVFB=1
-    # -noreset: the server would reset as each turn's program leaves and refuse the next
-    # one connecting meanwhile (Qt then aborts).
-    exec xvfb-run -a -s "-noreset -screen 0 1920x1080x24 -nolisten tcp" "$0" "$@"
+if [ -z "${KORVELDWARF_FRAME_RATE_X:-}" ]; then
+    export KORVELDWARF_FRAME_RATE_X=1
+    exec "$(dirname "$(readlink -f "$0")")/../../tools/on-private-x" "$0" "$@"
 fi
 
 program=$(readlink -f "$1")
@@ -43,7 +46,7 @@ size=$(TURN_SECONDS=1 viewer_turn | cut -d' ' -f3-)
 
 floor_turn() {
     # shellcheck disable=SC2086 # the size is two words
-    (cd "$scene" && "$@" "$floor" "$seconds" $size) | awk '{ printf "%.1f", $1 / $2 }'
+    (cd "$scene" && "$@" "$floor" "$seconds" $size 2>"$work/floor.log") | awk '{ printf "%.1f", $1 / $2 }'
 }
 
 best() { printf '%s\n' "$@" | sort -g | tail -n 1; }
@@ -103,3 +106,12 @@ done
 echo "dance key W: longest gap $(least "${dance_gaps[@]}") ms (goal: at most 17 ms); without a key $(least "${plain_gaps[@]}") ms"
 echo "    turns with W:    ${dance_gaps[*]}"
 echo "    turns without:   ${plain_gaps[*]}"
+
+# The pace a user sees: the viewer's wait for the refresh on (the screen's rate, 60 under
+# Xvfb), every turn's rate and their median.
+paced=()
+for _ in $(seq "$rounds"); do
+    paced+=("$(viewer_turn env -u vblank_mode | cut -d' ' -f1)")
+done
+echo "paced to the display: median $(printf '%s\n' "${paced[@]}" | sort -g | awk '{ r[NR] = $1 } END { print r[int((NR + 1) / 2)] }') redraws a second (goal: 59 to 61)"
+echo "    turns:           ${paced[*]}"

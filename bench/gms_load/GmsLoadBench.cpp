@@ -5,6 +5,10 @@
 // dance (short numbers) and many small frames; and the load's peak memory against the
 // arrays it fills. Prints every figure and the goals as ratios.
 //
+// Beside the best of rounds in this process, the torus is loaded once per fresh process, 20
+// times, as the viewer, `gms` and the thumbnailer load: the median, the 90th percentile and
+// the user and system time, and tinyobjloader measured the same way.
+//
 //   gms_load_bench [FRAMES [GRID]]    defaults: 16 frames of a 256 x 256 torus
 //
 // The files are generated into a temporary folder and removed at the end. The machine may
@@ -13,6 +17,7 @@
 #include "GmsWriter.h"
 #include "Mesh.h"
 #include "PlainGmsLoader.h"
+#include "VertexMath.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
@@ -32,6 +37,7 @@
 #include <sched.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -40,17 +46,10 @@ extern char** environ;
 
 namespace {
 
-using Frame = PlainFrame;
-
-TVertex normalised(TVertex v) {
-    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return length > 0 ? TVertex{v.x / length, v.y / length, v.z / length} : v;
-}
-
 // A torus of rows x columns vertices whose surface ripples a little further each frame.
-Frame torusFrame(int rows, int columns, int index, bool withFaces = true) {
+MeshFrame torusFrame(int rows, int columns, int index, bool withFaces = true) {
     constexpr float kPi = 3.14159265358979f;
-    Frame f;
+    MeshFrame f;
     const float phase = 0.4f * static_cast<float>(index);
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
@@ -58,31 +57,29 @@ Frame torusFrame(int rows, int columns, int index, bool withFaces = true) {
             const float v = 2 * kPi * static_cast<float>(j) / static_cast<float>(columns);
             const float tube = 0.35f + 0.03f * std::sin(5 * u + 3 * v + phase);
             const TVertex n{std::cos(u) * std::cos(v), std::sin(u) * std::cos(v), std::sin(v)};
-            f.vertices.push_back({std::cos(u) + tube * n.x, std::sin(u) + tube * n.y, tube * n.z});
-            f.vertexNormals.push_back(n);
+            f.Vertices.push_back({std::cos(u) + tube * n.x, std::sin(u) + tube * n.y, tube * n.z});
+            f.VertexNormals.push_back(n);
         }
     }
     if (!withFaces) return f;
     const auto at = [rows, columns](int i, int j) { return (i % rows) * columns + (j % columns); };
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
-            f.faces.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
-            f.faces.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+            f.Faces.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            f.Faces.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
         }
     }
-    for (const TFace& t : f.faces) {
-        const TVertex &a = f.vertices[t.a], &b = f.vertices[t.b], &c = f.vertices[t.c];
-        const TVertex e{b.x - a.x, b.y - a.y, b.z - a.z}, g{c.x - a.x, c.y - a.y, c.z - a.z};
-        f.faceNormals.push_back(
-            normalised({e.y * g.z - e.z * g.y, e.z * g.x - e.x * g.z, e.x * g.y - e.y * g.x}));
+    for (const TFace& t : f.Faces) {
+        const TVertex &a = f.Vertices[t.a], &b = f.Vertices[t.b], &c = f.Vertices[t.c];
+        f.FaceNormals.push_back(Unit(Cross(Minus(b, a), Minus(c, a))));
     }
     return f;
 }
 
-void writeGms(const std::string& path, const std::vector<Frame>& frames) {
+void writeGms(const std::string& path, const std::vector<MeshFrame>& frames) {
     std::vector<GmsFrame> views;
-    for (const Frame& f : frames)
-        views.push_back({f.vertices, f.faces, f.faceNormals, f.vertexNormals});
+    for (const MeshFrame& f : frames)
+        views.push_back(ViewOf(f));
     WriteGmsFile(path, views);
 }
 
@@ -92,13 +89,13 @@ void appendReal(std::string& out, float value) {
 }
 
 // The same geometry as OBJ: positions and normals per vertex, faces naming both.
-void writeObj(const std::string& path, const std::vector<Frame>& frames) {
+void writeObj(const std::string& path, const std::vector<MeshFrame>& frames) {
     std::ofstream out(path, std::ios::binary);
     std::size_t base = 1;
     for (std::size_t k = 0; k < frames.size(); ++k) {
         std::string text = "o frame" + std::to_string(k) + "\n";
         for (const char* kind : {"v ", "vn "}) {
-            const auto& items = kind[1] == 'n' ? frames[k].vertexNormals : frames[k].vertices;
+            const auto& items = kind[1] == 'n' ? frames[k].VertexNormals : frames[k].Vertices;
             for (const TVertex& v : items) {
                 text += kind;
                 appendReal(text, v.x);
@@ -109,7 +106,7 @@ void writeObj(const std::string& path, const std::vector<Frame>& frames) {
                 text += '\n';
             }
         }
-        for (const TFace& t : frames[k].faces) {
+        for (const TFace& t : frames[k].Faces) {
             text += 'f';
             for (const std::int32_t corner : {t.a, t.b, t.c}) {
                 const std::string n = std::to_string(base + static_cast<std::size_t>(corner));
@@ -117,7 +114,7 @@ void writeObj(const std::string& path, const std::vector<Frame>& frames) {
             }
             text += '\n';
         }
-        base += frames[k].vertices.size();
+        base += frames[k].Vertices.size();
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     if (!out.flush()) throw std::runtime_error("cannot write " + path);
@@ -242,25 +239,106 @@ MemoryFigures peakOfOneLoad(const std::string& path) {
     return figures;
 }
 
-MemoryFigures measureLoadMemory(const std::string& path, bool oneCore) {
+// This program run again with `arguments` (after its name), which writes its figures to
+// standard output.
+template <class Figures> Figures figuresOfChild(std::vector<const char*> arguments) {
     int channel[2];
     if (pipe(channel) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, channel[1], 1);
-    const char* argv[] = {"gms_load_bench", "--peak-memory", path.c_str(), oneCore ? "1" : "0",
-                          nullptr};
+    arguments.insert(arguments.begin(), "gms_load_bench");
+    arguments.push_back(nullptr);
     pid_t child;
-    if (posix_spawn(&child, "/proc/self/exe", &actions, nullptr, const_cast<char**>(argv),
-                    environ) != 0)
+    if (posix_spawn(&child, "/proc/self/exe", &actions, nullptr,
+                    const_cast<char**>(arguments.data()), environ) != 0)
         throw std::runtime_error("cannot run the measuring process");
     posix_spawn_file_actions_destroy(&actions);
     close(channel[1]);
-    MemoryFigures figures;
-    if (read(channel[0], &figures, sizeof figures) != sizeof figures)
-        throw std::runtime_error("the measuring process failed");
+    Figures figures{};
+    const bool got = read(channel[0], &figures, sizeof figures) == sizeof figures;
     waitpid(child, nullptr, 0);
     close(channel[0]);
+    if (!got) throw std::runtime_error("the measuring process failed");
+    return figures;
+}
+
+MemoryFigures measureLoadMemory(const std::string& path, bool oneCore) {
+    return figuresOfChild<MemoryFigures>({"--peak-memory", path.c_str(), oneCore ? "1" : "0"});
+}
+
+// ---- one load per fresh process ------------------------------------------------------
+
+struct FreshLoad {
+    double seconds, userSeconds, systemSeconds; // of the load alone
+};
+
+double cpuSeconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+// The child's side (this program run again with --fresh-load): one load, its figures on
+// standard output.
+int freshLoadChild(const std::string& path, const std::string& kind, bool oneCore) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto load = [&] {
+        if (kind == "obj") {
+            tinyObjLoad(path);
+        } else {
+            TGLMultyMesh mesh;
+            mesh.LoadFromFile(path);
+        }
+    };
+    FreshLoad figures{};
+    figures.seconds = seconds([&] { oneCore ? onOneCore(load) : load(); });
+    getrusage(RUSAGE_SELF, &after);
+    figures.userSeconds = cpuSeconds(after.ru_utime) - cpuSeconds(before.ru_utime);
+    figures.systemSeconds = cpuSeconds(after.ru_stime) - cpuSeconds(before.ru_stime);
+    return write(1, &figures, sizeof figures) == sizeof figures ? 0 : 1;
+}
+
+FreshLoad loadInFreshProcess(const std::string& path, const char* kind, bool oneCore) {
+    return figuresOfChild<FreshLoad>({"--fresh-load", path.c_str(), kind, oneCore ? "1" : "0"});
+}
+
+struct FreshFigures {
+    double median = 0, p90 = 0, user = 0, system = 0; // user and system: medians
+};
+
+double percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size()))) - 1;
+    return values[std::min(at, values.size() - 1)];
+}
+
+struct FreshContender {
+    const char* name;
+    const char* kind; // "gms" or "obj"
+    bool oneCore;
+};
+
+// Each contender loads `runs` times, the contenders taking turns, as with the rounds.
+std::vector<FreshFigures> freshLoads(const std::vector<FreshContender>& contenders,
+                                     const std::string& gms, const std::string& obj, int runs) {
+    std::vector<std::vector<FreshLoad>> loads(contenders.size());
+    for (int run = 0; run < runs; ++run)
+        for (std::size_t i = 0; i < contenders.size(); ++i) {
+            const FreshContender& c = contenders[i];
+            loads[i].push_back(loadInFreshProcess(std::string(c.kind) == "obj" ? obj : gms, c.kind,
+                                                  c.oneCore));
+        }
+    std::vector<FreshFigures> figures;
+    for (const std::vector<FreshLoad>& l : loads) {
+        std::vector<double> wall, user, system;
+        for (const FreshLoad& one : l) {
+            wall.push_back(one.seconds);
+            user.push_back(one.userSeconds);
+            system.push_back(one.systemSeconds);
+        }
+        figures.push_back({percentile(wall, 0.5), percentile(wall, 0.9), percentile(user, 0.5),
+                           percentile(system, 0.5)});
+    }
     return figures;
 }
 
@@ -319,9 +397,30 @@ void goal(const char* what, double ratio, double target, bool atLeast) {
                 met ? "met" : "NOT MET");
 }
 
+constexpr const char* kUsage =
+    "usage: gms_load_bench [FRAMES [GRID]]\n"
+    "Measures the GMS reader against floors and other loaders on a generated torus animation\n"
+    "of FRAMES frames of GRID x GRID vertices (defaults 16 and 256), the scene's dance and many\n"
+    "small frames, in this process (best of rounds) and once per fresh process.\n";
+
+int run(int argc, char** argv);
+
 } // namespace
 
 int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gms_load_bench: %s\n", e.what());
+        return 1;
+    }
+}
+
+namespace {
+
+int run(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--fresh-load")
+        return freshLoadChild(argv[2], argv[3], argv[4][0] == '1');
     if (argc == 4 && std::string(argv[1]) == "--peak-memory") {
         MemoryFigures figures;
         const auto load = [&] { figures = peakOfOneLoad(argv[2]); };
@@ -331,8 +430,22 @@ int main(int argc, char** argv) {
             load();
         return write(1, &figures, sizeof figures) == sizeof figures ? 0 : 1;
     }
-    const int frameCount = argc > 1 ? std::atoi(argv[1]) : 16;
-    const int grid = argc > 2 ? std::atoi(argv[2]) : 256;
+    if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::printf("%s", kUsage);
+        return 0;
+    }
+    const auto count = [](const char* text) {
+        int value = 0;
+        const char* end = text + std::strlen(text);
+        const auto [stop, error] = std::from_chars(text, end, value);
+        return error == std::errc() && stop == end && value > 0 ? value : 0;
+    };
+    const int frameCount = argc > 1 ? count(argv[1]) : 16;
+    const int grid = argc > 2 ? count(argv[2]) : 256;
+    if (argc > 3 || frameCount < 1 || grid < 3) {
+        std::fprintf(stderr, "%s", kUsage);
+        return 2;
+    }
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("korveldwarf-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
@@ -342,7 +455,7 @@ int main(int argc, char** argv) {
     std::printf("%d cores. Generating the files ...\n", cores);
 
     {
-        std::vector<Frame> torus;
+        std::vector<MeshFrame> torus;
         for (int k = 0; k < frameCount; ++k)
             torus.push_back(torusFrame(grid, grid, k));
         writeGms(file("torus.gms"), torus);
@@ -352,18 +465,22 @@ int main(int argc, char** argv) {
         // The scene's dance, and the same frames as OBJ.
         TGLMultyMesh dance;
         dance.LoadFromFile(KORVELDWARF_DANCE_FILE);
-        std::vector<Frame> frames;
+        std::vector<MeshFrame> frames;
         for (const TGLMesh* m : *dance.Meshes)
             frames.push_back({{m->Vertices, m->Vertices + m->VertexCount},
+                              {m->Faces, m->Faces + m->FaceCount},
                               {m->FaceNormals, m->FaceNormals + m->FaceCount},
-                              {m->VertexNormals, m->VertexNormals + m->VertexCount},
-                              {m->Faces, m->Faces + m->FaceCount}});
+                              {m->VertexNormals, m->VertexNormals + m->VertexCount}});
         writeObj(file("dance.obj"), frames);
         std::filesystem::copy_file(KORVELDWARF_DANCE_FILE, file("dance.gms"));
     }
     {
+        // One frame of a million vertices, as `gms import` makes of a big static model.
+        writeGms(file("big.gms"), {torusFrame(1000, 1000, 0)});
+    }
+    {
         // Frames just over 4 KiB: 171 vertices and no faces.
-        std::vector<Frame> small;
+        std::vector<MeshFrame> small;
         for (int k = 0; k < 10000; ++k)
             small.push_back(torusFrame(9, 19, k, false));
         writeGms(file("small.gms"), small);
@@ -386,6 +503,21 @@ int main(int argc, char** argv) {
         measure("The scene's dance 3/1.gms (short numbers)", file("dance.gms"), file("dance.obj"));
     const FileFigures small =
         measure("10,000 frames of 171 vertices (small frames)", file("small.gms"), "");
+    const FileFigures big = measure("One frame of 1000 x 1000 (a large static model)", file("big.gms"), "");
+
+    constexpr int kFreshRuns = 20;
+    const std::vector<FreshContender> freshContenders{
+        {"GMS load, one core", "gms", true},
+        {"GMS load, all cores", "gms", false},
+        {"tinyobjloader, OBJ, one core", "obj", true},
+    };
+    std::printf("\n%s, one load per fresh process, %d runs each:\n", torusTitle.c_str(), kFreshRuns);
+    std::printf("  %-38s %8s %8s %8s %8s\n", "", "median", "90th", "user", "system");
+    const std::vector<FreshFigures> fresh =
+        freshLoads(freshContenders, file("torus.gms"), file("torus.obj"), kFreshRuns);
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+        std::printf("  %-38s %8.4f %8.4f %8.4f %8.4f\n", freshContenders[i].name, fresh[i].median,
+                    fresh[i].p90, fresh[i].user, fresh[i].system);
     std::filesystem::remove_all(folder);
 
     // With fewer than 8 cores the all-core goals scale with the cores.
@@ -398,7 +530,15 @@ int main(int argc, char** argv) {
     goal("all cores: plain loader time / ours, 3/1.gms", dance.plain / dance.ours, plainGoal, true);
     goal("all cores: ours / read floor, torus", torus.ours / torus.read, readGoal, false);
     goal("one core: tinyobjloader time / ours, torus", torus.tiny / torus.oursOneCore, 6.5, true);
+    goal("one large frame: one core / all cores", big.oursOneCore / big.ours,
+         cores >= 8 ? 4.0 : 0.5 * n, true);
     goal("one core: plain loader time / ours, 3/1.gms", dance.plain / dance.oursOneCore, 1.0, true);
+    goal("fresh processes, one core: tinyobjloader median / ours, torus",
+         fresh[2].median / fresh[0].median, 6.5, true);
+    goal("fresh processes, one core: our 90th percentile / median", fresh[0].p90 / fresh[0].median,
+         1.3, false);
+    goal("fresh processes, all cores: our 90th percentile / median", fresh[1].p90 / fresh[1].median,
+         1.3, false);
     std::printf("Other ratios:\n");
     ratio("all cores: assimp time / ours, torus", torus.assimp / torus.ours);
     ratio("all cores: ours / wc -l, torus", torus.ours / torus.wc);
@@ -417,3 +557,5 @@ int main(int argc, char** argv) {
         }
     return 0;
 }
+
+} // namespace

@@ -46,28 +46,28 @@ struct Cursor {
 
 } // namespace
 
-std::vector<PlainFrame> LoadPlainGms(const std::string& path) {
+std::vector<MeshFrame> LoadPlainGms(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     Cursor c{text.data(), text.data() + text.size()};
-    std::vector<PlainFrame> frames;
+    std::vector<MeshFrame> frames;
     while (c.p < c.end) {
         if (c.line() != "New object") continue;
         while (c.p < c.end && c.line() != "numverts numfaces") {
         }
         const int vertexCount = c.number<int>(), faceCount = c.number<int>();
         c.line();
-        PlainFrame& f = frames.emplace_back();
+        MeshFrame& f = frames.emplace_back();
         c.skip(1);
-        c.records<float>(f.vertices, vertexCount);
+        c.records<float>(f.Vertices, vertexCount);
         c.skip(2);
-        c.records<std::int32_t>(f.faces, faceCount);
-        for (TFace& face : f.faces)
+        c.records<std::int32_t>(f.Faces, faceCount);
+        for (TFace& face : f.Faces)
             face = {face.a - 1, face.b - 1, face.c - 1};
         c.skip(2);
-        c.records<float>(f.faceNormals, faceCount);
+        c.records<float>(f.FaceNormals, faceCount);
         c.skip(2);
-        c.records<float>(f.vertexNormals, vertexCount);
+        c.records<float>(f.VertexNormals, vertexCount);
     }
     return frames;
 }

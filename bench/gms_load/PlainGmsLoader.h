@@ -3,14 +3,9 @@
 // afternoon -- the whole file read at once, std::from_chars for every number, one thread --
 // for files as the writer makes them (one record a line, no surprises).
 
-#include "MeshTypes.h"
+#include "MeshFrame.h"
 
 #include <string>
 #include <vector>
 
-struct PlainFrame {
-    std::vector<TVertex> vertices, faceNormals, vertexNormals;
-    std::vector<TFace> faces;
-};
-
-std::vector<PlainFrame> LoadPlainGms(const std::string& path);
+std::vector<MeshFrame> LoadPlainGms(const std::string& path);

@@ -8,6 +8,7 @@
 set -u
 here=$(dirname "$(readlink -f "$0")")
 source "$here/xserver.sh"
+RunOnOwnXServer "${4:-}" "$0" "$@"
 source "$here/viewer.sh"
 program=$(readlink -f "$1") source=$(readlink -f "$2") models=$3
 failures=0
@@ -15,11 +16,10 @@ failures=0
 Fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 tmp=$(mktemp -d)
-trap 'StopXServer; rm -rf "$tmp"' EXIT
+trap 'StopProgram; rm -rf "$tmp"' EXIT
 MakeViewerPrefix "$program"
 printf 'glTF\2\0\0\0 cut short' >"$work/broken.glb"
 printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\n' >"$work/points.obj"
-StartXServer "${4:-}"
 
 # One of each kind: binary glTF, COLLADA, FBX, OBJ, Quake II keyframes, 3DS with a
 # keyframed animation, Blender, PLY, binary STL.
@@ -32,9 +32,14 @@ Start
 WaitForPicture "start-up" && GrabMiddle "$tmp/start-up.png"
 Stop "start-up"
 
-# The picture shows a figure that is not the start-up one, and no error box is there.
+# The picture shows a figure that is not the start-up one, within 5 s, and no error box
+# is there.
 ShowsModel() { # NAME
-  GrabMiddle "$tmp/model.png"
+  for _ in $(seq 20); do
+    GrabMiddle "$tmp/model.png"
+    DrawsSomething "$tmp/model.png" && ! SamePixels "$tmp/start-up.png" "$tmp/model.png" && break
+    sleep 0.25
+  done
   DrawsSomething "$tmp/model.png" || Fail "$1: nothing is drawn"
   SamePixels "$tmp/start-up.png" "$tmp/model.png" && Fail "$1: the start-up figure is still there"
   WaitForWindow korveldwarf 1 >/dev/null && Fail "$1: an error box"
@@ -68,29 +73,14 @@ done
 Drop() { # NAME FILES...
   local name=$1
   shift
-  "$source" "$@" >"$tmp/answer" 2>"$tmp/source.log" &
-  local sourcePid=$! sourceWindow WINDOW X Y WIDTH HEIGHT SCREEN
-  if sourceWindow=$(WaitForWindow "drag source"); then
-    eval "$(xdotool getwindowgeometry --shell "$sourceWindow")"
-    local x0=$((X + WIDTH / 2)) y0=$((Y + HEIGHT / 2))
-    Locate
-    xdotool mousemove "$x0" "$y0" mousedown 1
-    for i in $(seq 1 20); do
-      xdotool mousemove $((x0 + (CENTRE - x0) * i / 20)) $((y0 + (ROW - y0) * i / 20))
-      sleep 0.05
-    done
-    xdotool mousemove $((CENTRE + 3)) "$ROW"
-    sleep 0.3
-    xdotool mouseup 1
-    for _ in $(seq 50); do [ -s "$tmp/answer" ] && break; sleep 0.1; done
-    [ "$(cat "$tmp/answer")" = taken ] || Fail "$name: the drop was '$(cat "$tmp/answer")', not taken"
-    sleep 1
+  Locate
+  if DragFromSource "$source" "$CENTRE" "$ROW" "$@"; then
+    [ "$DROP_ANSWER" = taken ] || Fail "$name: the drop was '$DROP_ANSWER', not taken"
     ShowsModel "$name"
   else
     Fail "$name: no drag source window ($(cat "$tmp/source.log"))"
   fi
-  kill "$sourcePid" 2>/dev/null
-  wait "$sourcePid" 2>/dev/null
+  EndDrag
 }
 
 for model in glTF2/BoxTextured-glTF-Binary/BoxTextured.glb Collada/duck.dae MD2/faerie.md2 \

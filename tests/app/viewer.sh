@@ -24,6 +24,9 @@ MakeViewerPrefix() { # PROGRAM
   prefix=$tmp/prefix work=$tmp/work
   mkdir -p "$prefix/bin" "$work"
   cp "$1" "$prefix/bin/korveldwarf"
+  # The model import's child, found from the program as in an installed tree.
+  mkdir -p "$prefix/libexec/korveldwarf"
+  cp "$(dirname "$1")/../libexec/korveldwarf/korveldwarf-import" "$prefix/libexec/korveldwarf/"
   local scene=$prefix/share/korveldwarf/scene file
   WriteSquare "$scene/3/1.gms" 0.2 1 1
   for file in tree/bereza.gms tree/dub.gms tree/elka.gms 12.gms; do
@@ -89,4 +92,35 @@ DrawsSomething() { # FILE
   local pink
   pink=$(convert "$1" -fuzz 3% -fill white -opaque '#ff8080' -fill black +opaque white -format '%[fx:mean]' info:)
   awk -v pink="$pink" 'BEGIN { exit !(pink < 0.999) }'
+}
+
+# Drags what the drag source PROGRAM is given from its window to X Y, in small steps as a
+# hand does, drops it there and sets DROP_ANSWER to its answer ("taken" or "refused").
+# The drag source runs on, as a file manager does, until EndDrag. Status 1 when it shows
+# no window.
+DragFromSource() { # PROGRAM X Y SOURCE-ARGS...
+  local program=$1 x1=$2 y1=$3
+  shift 3
+  "$program" "$@" >"$tmp/answer" 2>"$tmp/source.log" &
+  SOURCE_PID=$!
+  DROP_ANSWER=
+  local sourceWindow WINDOW X Y WIDTH HEIGHT SCREEN
+  sourceWindow=$(WaitForWindow "drag source") || return 1
+  eval "$(xdotool getwindowgeometry --shell "$sourceWindow")"
+  local x0=$((X + WIDTH / 2)) y0=$((Y + HEIGHT / 2))
+  xdotool mousemove "$x0" "$y0" mousedown 1
+  for i in $(seq 1 20); do
+    xdotool mousemove $((x0 + (x1 - x0) * i / 20)) $((y0 + (y1 - y0) * i / 20))
+    sleep 0.05
+  done
+  xdotool mousemove $((x1 + 3)) "$y1"
+  sleep 0.3
+  xdotool mouseup 1
+  for _ in $(seq 50); do [ -s "$tmp/answer" ] && break; sleep 0.1; done
+  DROP_ANSWER=$(cat "$tmp/answer")
+}
+
+EndDrag() {
+  kill "$SOURCE_PID" 2>/dev/null
+  wait "$SOURCE_PID" 2>/dev/null
 }

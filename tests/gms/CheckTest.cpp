@@ -1,5 +1,6 @@
 // `gms check` on a table of broken files: each finding at its place, as LINE:COLUMN.
 
+#include "GmsFixtures.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
 
@@ -8,18 +9,9 @@
 
 namespace {
 
-// A block with the lines of each section as given; the ignored lines are named for what
-// they are, as the writer names them.
-std::string Block(const std::string& counts, const std::string& vertices, const std::string& faces,
-                  const std::string& faceNormals, const std::string& vertexNormals) {
-    return "New object\nname\nnumverts numfaces\n" + counts + "\nMesh vertices:\n" + vertices +
-           "end vertices\nMesh faces:\n" + faces + "end faces\nFace normals:\n" + faceNormals +
-           "end face normals\nVertex normals:\n" + vertexNormals;
-}
-
 const std::string kVertices = "0 0 0\n1 0 0\n0 1 0\n";
 const std::string kUp3 = "0 0 1\n0 0 1\n0 0 1\n";
-const std::string kGood = Block("3 1", kVertices, "1 2 3\n", "0 0 1\n", kUp3);
+const std::string kGood = GmsBlock("3 1", kVertices, "1 2 3\n", "0 0 1\n", kUp3);
 
 // "LINE:COLUMN" of the first byte of `part` in `text` (its `nth` occurrence from 0).
 std::string PlaceOf(const std::string& text, const std::string& part, int nth = 0) {
@@ -34,12 +26,6 @@ std::string PlaceOf(const std::string& text, const std::string& part, int nth = 
     return std::to_string(line) + ":" + std::to_string(column);
 }
 
-std::string Crlf(std::string text) {
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
-        text.replace(at, 1, "\r\n");
-    return text;
-}
-
 struct Case {
     const char* name;
     std::string text;
@@ -50,12 +36,12 @@ struct Case {
 
 std::vector<Case> Cases() {
     const std::string commaLine =
-        Block("3 1", "0 0 0\n1 0 0\n0 1,5 0\n", "1 2 3\n", "0 0 1\n", kUp3);
-    const std::string dropped = Block("3 2", kVertices, "1 2 3\n3 2 9\n", "0 0 1\n0 0 1\n", kUp3);
-    const std::string truncated = Block("3 1", kVertices, "1 2 3\n", "0 0 1\n", "0 0 1\n");
+        GmsBlock("3 1", "0 0 0\n1 0 0\n0 1,5 0\n", "1 2 3\n", "0 0 1\n", kUp3);
+    const std::string dropped = GmsBlock("3 2", kVertices, "1 2 3\n3 2 9\n", "0 0 1\n0 0 1\n", kUp3);
+    const std::string truncated = GmsBlock("3 1", kVertices, "1 2 3\n", "0 0 1\n", "0 0 1\n");
     return {
         {"first bad number", kGood + commaLine, "PLACE: Invalid numeric input: \"1,5\"", "1,5"},
-        {"bad number past CRLF", Crlf(kGood + commaLine), "PLACE: Invalid numeric input: \"1,5\"",
+        {"bad number past CRLF", WithCrLf(kGood + commaLine), "PLACE: Invalid numeric input: \"1,5\"",
          "1,5"},
         {"dropped face", dropped,
          "PLACE: warning: frame 0: 1 face dropped, a corner outside 1 to 3, the first \"3 2 9\"",
@@ -64,16 +50,16 @@ std::vector<Case> Cases() {
          "PLACE: warning: frame 1: the file ends inside the block, whose counts promise 3 vertices "
          "and 1 face; what is missing reads as 0",
          "numverts", 1},
-        {"not finite", Block("3 1", "0 0 0\n1e39 0 0\n0 1 0\n", "1 2 3\n", "0 0 1\n", kUp3),
+        {"not finite", GmsBlock("3 1", "0 0 0\n1e39 0 0\n0 1 0\n", "1 2 3\n", "0 0 1\n", kUp3),
          "PLACE: warning: frame 0: 1 coordinates that are not finite numbers, the first vertex 2",
          "1e39"},
-        {"infinite extent", Block("3 1", "0 0 0\n-1 0 0\n0 -1 0\n", "1 2 3\n", "0 0 1\n", kUp3),
+        {"infinite extent", GmsBlock("3 1", "0 0 0\n-1 0 0\n0 -1 0\n", "1 2 3\n", "0 0 1\n", kUp3),
          "PLACE: warning: frame 0: no vertex coordinate is above 0, so the auto-scale factor "
          "(Extent) is infinite and the frame does not show",
          "New object"},
-        {"degenerate", Block("3 2", kVertices, "1 2 3\n1 1 2\n", "0 0 1\n0 0 1\n", kUp3),
+        {"degenerate", GmsBlock("3 2", kVertices, "1 2 3\n1 1 2\n", "0 0 1\n0 0 1\n", kUp3),
          "PLACE: warning: frame 0: 1 degenerate triangles (no area), the first face 2", "1 1 2"},
-        {"against the winding", Block("3 1", kVertices, "1 2 3\n", "0 0 -1\n", kUp3),
+        {"against the winding", GmsBlock("3 1", kVertices, "1 2 3\n", "0 0 -1\n", kUp3),
          "PLACE: warning: frame 0: 1 face normals that point against the winding of their "
          "triangles, the first face normal 1",
          "0 0 -1"},
@@ -82,7 +68,7 @@ std::vector<Case> Cases() {
          "PLACE: warning: frame 0: the block reads on past a later \"New object\" line, which "
          "opens no block of its own",
          "New object"},
-        {"not unit", Block("3 1", kVertices, "1 2 3\n", "0 0 1\n", "0 0 1\n0 0 3\n0 0 1\n"),
+        {"not unit", GmsBlock("3 1", kVertices, "1 2 3\n", "0 0 1\n", "0 0 1\n0 0 3\n0 0 1\n"),
          "PLACE: warning: frame 0: 1 vertex normals far from unit length, the first vertex normal "
          "2",
          "0 0 3"},
@@ -125,7 +111,7 @@ TEST(Check, ExitCodes) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     const std::string warned =
-        folder.write("warned.gms", Block("3 1", kVertices, "1 1 2\n", "0 0 1\n", kUp3));
+        folder.write("warned.gms", GmsBlock("3 1", kVertices, "1 1 2\n", "0 0 1\n", kUp3));
     EXPECT_EQ(RunGms({"check", warned}).exitCode, 0);
     EXPECT_EQ(RunGms({"check", "--strict", warned}).exitCode, 1);
     run = RunGms({"check", good, (folder.path() / "missing.gms").string()});

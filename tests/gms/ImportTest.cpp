@@ -1,9 +1,11 @@
 // Import through assimp: what each kind of model becomes, worked out by hand.
 
+#include "Imported.h"
 #include "ModelFiles.h"
-#include "ModelImport.h"
+#include "AssimpImport.h"
 #include "TempFolder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -11,15 +13,9 @@ namespace {
 
 void noProgress(std::size_t, std::size_t) {}
 
-// In the files' own places, so positions can be worked out by hand.
 std::vector<MeshFrame> Import(std::vector<std::string> models, double fps = 60.0,
                               const std::string& animation = "") {
-    ImportOptions options;
-    options.Models = std::move(models);
-    options.Fps = fps;
-    options.Animation = animation;
-    options.KeepPlace = true;
-    return ImportModels(options, noProgress);
+    return ImportInPlace(std::move(models), animation, fps);
 }
 
 void ExpectNear(const TVertex& actual, TVertex expected) {
@@ -88,6 +84,19 @@ TEST(Import, MorphTargetAtHalfWeightMovesHalfWay) {
     ExpectNear(frames[0].Vertices[2], {0, 1, 1});
 }
 
+// assimp gives an FBX shape key the weight 1 whatever the file holds; Blender's rest shape,
+// the key at 0, is what the import shows.
+TEST(Import, FbxShapeKeyWithoutAnimationStandsAtRest) {
+    TempFolder folder;
+    const std::string path = (folder.path() / "key.fbx").string();
+    WriteShapeKeyFbx(path, 0);
+    const std::vector<MeshFrame> frames = Import({path});
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(frames[0].Vertices.size(), 3u);
+    for (const TVertex& v : frames[0].Vertices)
+        EXPECT_FLOAT_EQ(v.y, 0.0f) << "the key moves a corner along its Z, our Y";
+}
+
 TEST(Import, MorphAnimationBlendsTheTargetAtEachFrame) {
     TempFolder folder;
     const std::string path = (folder.path() / "grow.gltf").string();
@@ -98,19 +107,41 @@ TEST(Import, MorphAnimationBlendsTheTargetAtEachFrame) {
         ExpectNear(frames[static_cast<std::size_t>(k)].Vertices[2], {0, 0.5f * k, 1});
 }
 
+// MD2 and Quake MDL through assimp, one import per keyframe; Z-up like GMS, their front
+// turned to ours about Z, so the lift along Z stays a lift.
 TEST(Import, KeyframeModelGivesOneFramePerKeyframe) {
     TempFolder folder;
-    const std::string path = (folder.path() / "lift.md2").string();
-    WriteMd2(path, 5);
-    EXPECT_EQ(StoredKeyframes(path), 5);
-    const std::vector<MeshFrame> frames = Import({path});
-    ASSERT_EQ(frames.size(), 5u);
-    // MD2 is Z-up like GMS: the keyframes come through in the file's own axes.
-    for (int k = 0; k < 5; ++k) {
-        ASSERT_EQ(frames[k].Vertices.size(), 3u);
-        for (const TVertex& v : frames[k].Vertices)
-            EXPECT_FLOAT_EQ(v.z, static_cast<float>(k));
+    const std::string md2 = (folder.path() / "lift.md2").string();
+    WriteMd2(md2, 5);
+    const std::string mdl = (folder.path() / "lift.mdl").string();
+    WriteMdl(mdl, 5);
+    std::vector<std::vector<TVertex>> corners; // of the last keyframe's face, per file
+    for (const std::string& path : {md2, mdl}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(StoredKeyframes(path), 5);
+        const std::vector<MeshFrame> frames = Import({path});
+        ASSERT_EQ(frames.size(), 5u);
+        for (int k = 0; k < 5; ++k) {
+            ASSERT_EQ(frames[k].Faces.size(), 1u);
+            for (const TVertex& v : frames[k].Vertices)
+                EXPECT_FLOAT_EQ(v.z, static_cast<float>(k));
+        }
+        const TFace& f = frames.back().Faces[0];
+        corners.push_back({});
+        for (const std::int32_t c : {f.a, f.b, f.c})
+            corners.back().push_back(frames.back().Vertices[static_cast<std::size_t>(c)]);
     }
+    // The same triangle either way, wound alike: assimp's turn of MD2 and ours of MDL agree.
+    ASSERT_EQ(corners.size(), 2u);
+    std::rotate(corners[1].begin(),
+                std::find_if(corners[1].begin(), corners[1].end(),
+                             [&](const TVertex& v) {
+                                 return v.x == corners[0][0].x && v.y == corners[0][0].y;
+                             }),
+                corners[1].end());
+    for (int c = 0; c < 3; ++c)
+        ExpectNear(corners[1][static_cast<std::size_t>(c)],
+                   corners[0][static_cast<std::size_t>(c)]);
 }
 
 // A picture's import: the first frame alone, its faces' corners (shared or not, as the file

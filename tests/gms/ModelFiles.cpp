@@ -147,9 +147,9 @@ void WriteKeyframeMd2(const std::string& path, const std::vector<std::vector<TVe
     const std::int32_t end = kHeader + static_cast<std::int32_t>(body.size());
 
     std::string file = "IDP2";
-    for (const std::int32_t field : {8, 4, 4, frameSize, 0, vertexCount, 1, faceCount, 1,
-                                     frameCount, kHeader, texCoords, triangles, frameStart,
-                                     commands, end})
+    for (const std::int32_t field :
+         {8, 4, 4, frameSize, 0, vertexCount, 1, faceCount, 1, frameCount, kHeader, texCoords,
+          triangles, frameStart, commands, end})
         put(file, field);
     writeBytes(path, file + body);
 }
@@ -161,6 +161,38 @@ void WriteMd2(const std::string& path, int frames) {
         corners.push_back({{0, 0, z}, {10, 0, z}, {0, 10, z}});
     }
     WriteKeyframeMd2(path, corners, {{0, 1, 2}});
+}
+
+void WriteMdl(const std::string& path, int frames) {
+    constexpr std::int32_t kVertices = 3, kSkin = 8;
+    std::string file = "IDPO";
+    put(file, std::int32_t{6});
+    for (const float v : {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f})
+        put(file, v); // scale, translate, radius, eye position
+    for (const std::int32_t field : {1, kSkin, kSkin, kVertices, 1, frames, 0, 0})
+        put(file, field); // skins, skin size, vertices, triangles, frames, sync, flags
+    put(file, 0.0f);
+    put(file, std::int32_t{0}); // a single skin
+    file += std::string(kSkin * kSkin, '\0');
+    for (const std::int32_t st : {0, 0, 0, 0, 7, 0, 0, 0, 7}) // on seam, s, t
+        put(file, st);
+    for (const std::int32_t t : {1, 0, 1, 2}) // faces front, corners
+        put(file, t);
+    for (int k = 0; k < frames; ++k) {
+        put(file, std::int32_t{0}); // a simple frame
+        const std::uint8_t bounds[8] = {0,  0,  static_cast<std::uint8_t>(k), 0,
+                                        10, 10, static_cast<std::uint8_t>(k), 0};
+        file.append(reinterpret_cast<const char*>(bounds), sizeof bounds);
+        char name[16] = {};
+        std::snprintf(name, sizeof name, "frame%d", k);
+        file.append(name, sizeof name);
+        const auto z = static_cast<std::uint8_t>(k);
+        for (const auto& corner : {std::array<std::uint8_t, 3>{0, 0, z}, {10, 0, z}, {0, 10, z}}) {
+            file.append(reinterpret_cast<const char*>(corner.data()), 3);
+            file += '\0'; // normal index
+        }
+    }
+    writeBytes(path, file);
 }
 
 void WriteTwoBoneGltf(const std::string& path) {
@@ -337,7 +369,7 @@ void WriteMd3(const std::string& path, const Md3Spec& spec) {
     }
     const std::int32_t tagTable = kHeader + static_cast<std::int32_t>(body.size());
     for (std::int32_t k = 0; k < frames; ++k)
-        for (const Md3Tag& tag : spec.Tags) {
+        for (const Md3TagSpec& tag : spec.Tags) {
             name(body, tag.Name, 64);
             vector(body, tag.Origins[static_cast<std::size_t>(k)]);
             const std::array<TVertex, 3> own = {TVertex{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -443,4 +475,57 @@ void WritePlayer(const std::string& folder) {
     range(7, 1, 0, 10, "LEGS_IDLECR");
     range(7, 1, 0, 10, "LEGS_TURN");
     writeBytes(folder + "/animation.cfg", config);
+}
+
+void WriteShapeKeyFbx(const std::string& path, int percent) {
+    writeBytes(path, R"(; FBX 7.4.0 project file
+FBXHeaderExtension:  {
+	FBXHeaderVersion: 1003
+	FBXVersion: 7400
+}
+Objects:  {
+	Geometry: 100, "Geometry::triangle", "Mesh" {
+		Vertices: *9 {
+			a: 0,0,0,1,0,0,0,1,0
+		}
+		PolygonVertexIndex: *3 {
+			a: 0,1,-3
+		}
+		GeometryVersion: 124
+	}
+	Geometry: 101, "Geometry::key", "Shape" {
+		Version: 100
+		Indexes: *1 {
+			a: 2
+		}
+		Vertices: *3 {
+			a: 0,0,2
+		}
+		Normals: *3 {
+			a: 0,0,0
+		}
+	}
+	Model: 200, "Model::triangle", "Mesh" {
+		Version: 232
+	}
+	Deformer: 300, "Deformer::shapes", "BlendShape" {
+		Version: 100
+	}
+	Deformer: 301, "SubDeformer::key", "BlendShapeChannel" {
+		Version: 100
+		DeformPercent: )" +
+                         std::to_string(percent) + R"(
+		FullWeights: *1 {
+			a: 100
+		}
+	}
+}
+Connections:  {
+	C: "OO",200,0
+	C: "OO",100,200
+	C: "OO",300,100
+	C: "OO",301,300
+	C: "OO",101,301
+}
+)");
 }

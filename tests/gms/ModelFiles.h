@@ -22,6 +22,9 @@ void WriteKeyframeMd2(const std::string& path, const std::vector<std::vector<TVe
 // along the file's own up axis (MD2's Z): its corners are (0, 0, k), (10, 0, k), (0, 10, k).
 void WriteMd2(const std::string& path, int frames);
 
+// The same in a Quake MDL file (one 8 x 8 skin): keyframe k lifts the triangle by k.
+void WriteMdl(const std::string& path, int frames);
+
 // A strip of four vertices in glTF's Y-up axes, (1, 0, 0) (1, 1, 0) (1, 2, 0) (0, 2, 0),
 // skinned to two bones: "root" at the origin and its child "tip" at (0, 1, 0). Vertex 0
 // follows root, vertex 1 half each, vertices 2 and 3 the tip. The one animation, "bend",
@@ -41,7 +44,7 @@ void WriteMorphGltf(const std::string& path, float weight, bool animated = false
 // A Quake III MD3 file of one surface: its positions per keyframe (in the file's axes,
 // Z up, facing +X; kept to steps of 1/64, as the file stores them) and triangles as the
 // file winds them (clockwise seen from the front), with tags given per keyframe.
-struct Md3Tag {
+struct Md3TagSpec {
     std::string Name;
     std::vector<TVertex> Origins;             // per keyframe
     std::vector<std::array<TVertex, 3>> Axes; // per keyframe; empty for the model's own axes
@@ -49,7 +52,7 @@ struct Md3Tag {
 struct Md3Spec {
     std::vector<std::vector<TVertex>> Frames;
     std::vector<TFace> Faces;
-    std::vector<Md3Tag> Tags;
+    std::vector<Md3TagSpec> Tags;
     bool Shader = false; // names a texture
 };
 void WriteMd3(const std::string& path, const Md3Spec& spec);
@@ -63,3 +66,7 @@ void WriteMd3(const std::string& path, const Md3Spec& spec);
 // looping, at 10; LEGS_WALK 3..6 at 20 looping and LEGS_IDLE 7..8 at 10 of the legs' file
 // (numbered as the format does, past the torso's ranges); the rest single keyframes.
 void WritePlayer(const std::string& folder);
+
+// An FBX (text) file of the triangle of WriteMorphGltf with one shape key that moves its
+// third corner by (0, 0, 2), at the key's weight `percent` (0 to 100); no animation.
+void WriteShapeKeyFbx(const std::string& path, int percent);

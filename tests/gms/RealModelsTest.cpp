@@ -2,7 +2,7 @@
 // its frames, moving where the file's move, standing on the floor in the middle, of one
 // size through its animation as the viewer reads it back, and characters facing us.
 
-#include "GmsWriter.h"
+#include "Imported.h"
 #include "Mesh.h"
 #include "ModelImport.h"
 #include "TempFolder.h"
@@ -108,12 +108,8 @@ TEST(RealModels, EachImportsMovingPlacedSteadyAndFacingUs) {
 
             TempFolder folder;
             const std::string gms = (folder.path() / "model.gms").string();
-            std::vector<GmsFrame> views;
-            for (const MeshFrame& f : frames)
-                views.push_back(ViewOf(f));
-            WriteGmsFile(gms, views);
             TGLMultyMesh animation;
-            animation.LoadFromFile(gms);
+            ReadBack(frames, gms, animation);
             ASSERT_EQ(animation.FrameCount(), static_cast<int>(frames.size()));
             for (const TGLMesh* frame : *animation.Meshes)
                 ASSERT_EQ(frame->Extent, (*animation.Meshes)[0]->Extent) << "the size changes";

@@ -95,3 +95,20 @@ ProgramRun RunGmsOnTerminal(const std::vector<std::string>& arguments) {
     run.exitCode = exitCodeOf(child);
     return run;
 }
+
+pid_t StartGms(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv = argvOf(arguments);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execv(GMS_PROGRAM, argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+int FinishGms(pid_t child) {
+    return exitCodeOf(child);
+}

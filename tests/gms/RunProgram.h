@@ -2,6 +2,7 @@
 // Runs the gms program as a user runs it, with its output captured.
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct ProgramRun {
@@ -24,3 +25,8 @@ ProgramRun RunGmsWithoutThreads(const std::vector<std::string>& arguments);
 // The same with standard output and standard error on a terminal (a pseudo-terminal);
 // what the program wrote there is in `out`, as the terminal got it.
 ProgramRun RunGmsOnTerminal(const std::vector<std::string>& arguments);
+
+// The program started with its output thrown away, to be signalled while it runs; its exit
+// code (-1 for a signal) from FinishGms.
+pid_t StartGms(const std::vector<std::string>& arguments);
+int FinishGms(pid_t child);

@@ -1,6 +1,6 @@
 // How an import stands: turned to face our front, placed on the floor, of one size.
 
-#include "GmsWriter.h"
+#include "Imported.h"
 #include "Mesh.h"
 #include "ModelFiles.h"
 #include "ModelImport.h"
@@ -112,12 +112,8 @@ TEST(Standing, SizeStaysSteadyThroughTheFrames) {
     const std::vector<MeshFrame> frames = ImportModels(options, noProgress);
     ASSERT_EQ(frames.size(), 4u);
     const std::string gms = (folder.path() / "grow.gms").string();
-    std::vector<GmsFrame> views;
-    for (const MeshFrame& f : frames)
-        views.push_back(ViewOf(f));
-    WriteGmsFile(gms, views);
     TGLMultyMesh animation;
-    animation.LoadFromFile(gms);
+    ReadBack(frames, gms, animation);
     ASSERT_EQ(animation.FrameCount(), 4);
     // The animation's largest coordinate, over its faces' corners alone; the bend changes
     // each frame's own.

@@ -1,5 +1,6 @@
 // The GMS reader's rules: markers, skipped lines, records, numbers, the end of the file.
 
+#include "MeshFrame.h"
 #include "MeshTestSupport.h"
 
 #include "GmsWindows.h"
@@ -13,13 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-// Element comparisons and printing, where argument lookup finds them.
-bool operator==(const TVertex& a, const TVertex& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-bool operator==(const TFace& a, const TFace& b) {
-    return a.a == b.a && a.b == b.b && a.c == b.c;
-}
+// Element printing, where argument lookup finds it.
 std::ostream& operator<<(std::ostream& out, const TVertex& v) {
     return out << '(' << v.x << ' ' << v.y << ' ' << v.z << ')';
 }
@@ -30,32 +25,25 @@ namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-// A frame's arrays as plain values, for comparing with what a file should give.
+// A frame's arrays and its Extent, for comparing with what a file should give.
 struct FrameValues {
-    std::vector<TVertex> vertices;
-    std::vector<TFace> faces;
-    std::vector<TVertex> faceNormals;
-    std::vector<TVertex> vertexNormals;
-    float extent;
+    FrameValues(std::vector<TVertex> vertices, std::vector<TFace> faces,
+                std::vector<TVertex> faceNormals, std::vector<TVertex> vertexNormals, float extent)
+        : Arrays{std::move(vertices), std::move(faces), std::move(faceNormals),
+                 std::move(vertexNormals)},
+          Extent(extent) {}
+    MeshFrame Arrays;
+    float Extent;
+    bool operator==(const FrameValues&) const = default;
 };
 
 FrameValues ValuesOf(const TGLMesh& frame) {
-    FrameValues v;
     const auto count = [](std::int32_t n) { return n > 0 ? static_cast<std::size_t>(n) : 0; };
-    // Vertices past those held read as 0.
-    v.vertices.assign(frame.Vertices, frame.Vertices + count(frame.HeldVertices));
-    v.vertices.resize(count(frame.VertexCount));
-    v.faces.assign(frame.Faces, frame.Faces + count(frame.FaceCount));
-    v.faceNormals.assign(frame.FaceNormals, frame.FaceNormals + count(frame.FaceCount));
-    v.vertexNormals.assign(frame.VertexNormals, frame.VertexNormals + count(frame.HeldVertices));
-    v.vertexNormals.resize(count(frame.VertexCount));
-    v.extent = frame.Extent;
-    return v;
-}
-
-bool operator==(const FrameValues& a, const FrameValues& b) {
-    return a.vertices == b.vertices && a.faces == b.faces && a.faceNormals == b.faceNormals &&
-           a.vertexNormals == b.vertexNormals && a.extent == b.extent;
+    return {{frame.Vertices, frame.Vertices + count(frame.VertexCount)},
+            {frame.Faces, frame.Faces + count(frame.FaceCount)},
+            {frame.FaceNormals, frame.FaceNormals + count(frame.FaceCount)},
+            {frame.VertexNormals, frame.VertexNormals + count(frame.VertexCount)},
+            frame.Extent};
 }
 
 template <class T> std::ostream& operator<<(std::ostream& out, const std::vector<T>& items) {
@@ -64,8 +52,9 @@ template <class T> std::ostream& operator<<(std::ostream& out, const std::vector
     return out;
 }
 std::ostream& operator<<(std::ostream& out, const FrameValues& v) {
-    return out << "vertices " << v.vertices << " faces " << v.faces << " face normals "
-               << v.faceNormals << " vertex normals " << v.vertexNormals << " extent " << v.extent;
+    const MeshFrame& a = v.Arrays;
+    return out << "vertices " << a.Vertices << " faces " << a.Faces << " face normals "
+               << a.FaceNormals << " vertex normals " << a.VertexNormals << " extent " << v.Extent;
 }
 
 std::vector<FrameValues> LoadValues(std::string_view text) {
@@ -102,14 +91,6 @@ TEST(GmsReader, ReadsEveryBlockInFileOrder) {
     EXPECT_EQ(frames[1], (FrameValues{{{2, 0, 0}}, {}, {}, {{5, 5, 5}}, 0.5f}));
 }
 
-// A block that gives each of its four sections inline: V vertices "x y z" and so on.
-std::string Block(std::string_view counts, std::string_view vertices, std::string_view faces,
-                  std::string_view faceNormals, std::string_view vertexNormals) {
-    return "New object\nnumverts numfaces\n" + std::string(counts) + "\nvertices\n" +
-           std::string(vertices) + "end\nfaces\n" + std::string(faces) + "end\nnormals\n" +
-           std::string(faceNormals) + "end\nvertex normals\n" + std::string(vertexNormals);
-}
-
 struct RuleCase {
     const char* name;
     std::string text;
@@ -128,16 +109,7 @@ TEST_P(GmsReaderRules, LoadsTheExpectedFrames) {
 }
 
 const FrameValues kOneVertex{{{2, 0, 0}}, {}, {}, {{0, 0, 1}}, 0.5f};
-const std::string kOneVertexBlock = Block("1 0", "2 0 0\n", "", "", "0 0 1\n");
-
-std::string WithCrLf(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
+const std::string kOneVertexBlock = GmsBlock("1 0", "2 0 0\n", "", "", "0 0 1\n");
 
 INSTANTIATE_TEST_SUITE_P(
     , GmsReaderRules,
@@ -163,16 +135,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "New object\nfirst\nNew object\nsecond\n" + kOneVertexBlock.substr(11),
                  {kOneVertex}},
         RuleCase{"TrailingWordAfterRecordIsSkipped",
-                 Block("1 0 rest of line", "1.5 -2 0.25 word\n", "", "", "0 0 1 more\n"),
+                 GmsBlock("1 0 rest of line", "1.5 -2 0.25 word\n", "", "", "0 0 1 more\n"),
                  {{{{1.5f, -2, 0.25f}}, {}, {}, {{0, 0, 1}}, 1 / 1.5f}}},
         RuleCase{"RecordSpreadOverLines",
-                 Block("1\n\n0", "1.5 -2\n0.25 rest\n", "", "", "0\n0\n1\n"),
+                 GmsBlock("1\n\n0", "1.5 -2\n0.25 rest\n", "", "", "0\n0\n1\n"),
                  {{{{1.5f, -2, 0.25f}}, {}, {}, {{0, 0, 1}}, 1 / 1.5f}}},
         RuleCase{"EmptyLinesBeforeAndBetweenRecordsAreSkipped",
-                 Block("2 0", "\n\n1 1 1\n\n \t\n2 2 2\n", "", "", "\n0 0 1\n\n0 0 2\n"),
+                 GmsBlock("2 0", "\n\n1 1 1\n\n \t\n2 2 2\n", "", "", "\n0 0 1\n\n0 0 2\n"),
                  {{{{1, 1, 1}, {2, 2, 2}}, {}, {}, {{0, 0, 1}, {0, 0, 2}}, 0.5f}}},
         RuleCase{"FacesAreStoredZeroBased",
-                 Block("3 2", "0 0 1\n0 1 0\n1 0 0\n", "1 2 3\n3 1 2\n", "0 0 1\n0 0 -1\n",
+                 GmsBlock("3 2", "0 0 1\n0 1 0\n1 0 0\n", "1 2 3\n3 1 2\n", "0 0 1\n0 0 -1\n",
                        "1 0 0\n0 1 0\n0 0 1\n"),
                  {{{{0, 0, 1}, {0, 1, 0}, {1, 0, 0}},
                    {{0, 1, 2}, {2, 0, 1}},
@@ -180,13 +152,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
                    1.0f}}},
         RuleCase{"ExtentTakesCoordinatesWithTheirSign",
-                 Block("2 0", "-100 4 -7\n2 -1e9 3\n", "", "", ""),
+                 GmsBlock("2 0", "-100 4 -7\n2 -1e9 3\n", "", "", ""),
                  {{{{-100, 4, -7}, {2, -1e9f, 3}}, {}, {}, {{0, 0, 0}, {0, 0, 0}}, 0.25f}}},
         RuleCase{"ExtentIsInfiniteWithoutPositiveCoordinate",
-                 Block("2 0", "-1 -2 -3\n0 -0 0\n", "", "", ""),
+                 GmsBlock("2 0", "-1 -2 -3\n0 -0 0\n", "", "", ""),
                  {{{{-1, -2, -3}, {0, 0, 0}}, {}, {}, {{0, 0, 0}, {0, 0, 0}}, kInf}}},
         RuleCase{
-            "IntegersInHexadecimal", Block("$1 0X0", "2 0 0\n", "", "", "0 0 1\n"), {kOneVertex}},
+            "IntegersInHexadecimal", GmsBlock("$1 0X0", "2 0 0\n", "", "", "0 0 1\n"), {kOneVertex}},
         RuleCase{"CrLfLineEnds", WithCrLf(kTriangleBlock), {kTriangle}},
         RuleCase{"LoneCrIsDroppedFromLineText",
                  "New\r object\r\r\nnumverts\r numfaces\n1 0\n\n2 0 0\n\n\n\n\n\n\n0 0 1\n",
@@ -199,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"ExtraRecordsAreReadAsTheFollowingLines",
                  // The 2 lines after the single vertex are the pair to ignore, so the
                  // record "3 3 3" stands where the vertex normals begin.
-                 Block("1 0", "2 0 0\n", "", "", "9 9 9\n3 3 3\n"),
+                 GmsBlock("1 0", "2 0 0\n", "", "", "9 9 9\n3 3 3\n"),
                  {{{{2, 0, 0}}, {}, {}, {{9, 9, 9}}, 0.5f}}},
         RuleCase{"TruncatedInsideTheVertices",
                  "New object\nnumverts numfaces\n3 1\n\n1 2 3\n4",
@@ -216,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
                    1.0f}}},
         RuleCase{"FacesOutsideTheVerticesAreDroppedWithTheirNormals",
-                 Block("3 5", "1 0 0\n0 1 0\n0 0 1\n", "1 2 4\n1 2 3\n0 1 2\n3 2 1\n-1 1 1\n",
+                 GmsBlock("3 5", "1 0 0\n0 1 0\n0 0 1\n", "1 2 4\n1 2 3\n0 1 2\n3 2 1\n-1 1 1\n",
                        "9 9 9\n1 1 1\n8 8 8\n2 2 2\n7 7 7\n", "0 0 1\n0 0 2\n0 0 3\n"),
                  {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
                    {{0, 1, 2}, {2, 1, 0}},
@@ -224,17 +196,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0, 1}, {0, 0, 2}, {0, 0, 3}},
                    1.0f}}},
         RuleCase{"ExtremeFaceNumbersAreDropped",
-                 Block("1 3", "1 1 1\n", "1 1 1\n2147483647 1 1\n-2147483648 1 1\n",
+                 GmsBlock("1 3", "1 1 1\n", "1 1 1\n2147483647 1 1\n-2147483648 1 1\n",
                        "1 0 0\n0 1 0\n0 0 1\n", "0 0 1\n"),
                  {{{{1, 1, 1}}, {{0, 0, 0}}, {{1, 0, 0}}, {{0, 0, 1}}, 1.0f}}},
         RuleCase{"NegativeCountsGiveEmptyArrays",
-                 Block("-3 -1", "", "", "", ""),
+                 GmsBlock("-3 -1", "", "", "", ""),
                  {{{}, {}, {}, {}, kInf}}}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 TEST(GmsReader, NegativeCountsAreKept) {
     TGLMultyMesh mesh;
-    LoadText(mesh, Block("-3 -1", "", "", "", ""));
+    LoadText(mesh, GmsBlock("-3 -1", "", "", "", ""));
     EXPECT_EQ(Frame(mesh, 0).VertexCount, -3);
     EXPECT_EQ(Frame(mesh, 0).FaceCount, -1);
     EXPECT_EQ(Frame(mesh, 0).Vertices, nullptr);
@@ -286,7 +258,7 @@ TEST(GmsReader, LongLinesAndNumbersAcrossChunks) {
 // the CR and LF of a line end, just before a last Ctrl-Z), the file reads as one piece.
 TEST(GmsReader, AChunkMayEndAnywhere) {
     const std::string block =
-        WithCrLf(Block("1 1", "1.5 -2\n0.25 rest\n", "1 1 1\n", "0 0 1\n", "-0.125e+2 7 1e-3\n")) +
+        WithCrLf(GmsBlock("1 1", "1.5 -2\n0.25 rest\n", "1 1 1\n", "0 0 1\n", "-0.125e+2 7 1e-3\n")) +
         "New object\x1a";
     const FrameValues expected{
         {{1.5f, -2, 0.25f}}, {{0, 0, 0}}, {{0, 0, 1}}, {{-12.5f, 7, 1e-3f}}, 1 / 1.5f};

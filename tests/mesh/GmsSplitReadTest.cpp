@@ -47,15 +47,6 @@ std::string Blocks(int count, int vertices, int digits) {
     return text;
 }
 
-std::string WithCrLf(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 // Replaces the first `what` at or after the n-th "New object".
 std::string InBlock(std::string text, int n, const std::string& what, const std::string& with) {
     std::size_t at = 0;
@@ -77,6 +68,7 @@ void PrintTo(const Layout& layout, std::ostream* out) {
 std::vector<Layout> Layouts() {
     const std::string five = Blocks(5, 6, 4);
     const std::string empty = "New object\nnumverts numfaces\n0 0\n";
+    const std::string large = Block(0, 90, 3) + "between\n" + Block(1, 3, 2);
     return {
         {"five blocks", five},
         {"short numbers", Blocks(6, 9, 1)},
@@ -123,6 +115,27 @@ std::vector<Layout> Layouts() {
              return text;
          }()},
         {"no line end at the end", five.substr(0, five.size() - 1)},
+        // A block larger than a thread's share has its records read on every thread, when
+        // each stands on a line of its own; anything else in it goes back to the one pass.
+        {"one large block", large},
+        {"one large block with CR LF line ends", WithCrLf(large)},
+        {"one large block with a record over two lines", InBlock(large, 0, "\n7 8 9\n", "\n7 8\n9\n")},
+        {"one large block with an empty line among its records",
+         InBlock(large, 0, "\n7 8 9\n", "\n\n7 8 9\n")},
+        {"one large block with a failing number", InBlock(large, 0, "\n7 8 9\n", "\n7 8 9x\n")},
+        {"one large block with a dropped face", InBlock(large, 0, "\n7 8 9\n", "\n7 8 0\n")},
+        {"one large block with a marker among its ignored lines",
+         InBlock(large, 0, "end faces", "New object")},
+        {"one large block that the file ends inside", large.substr(0, large.size() - 100)},
+        {"one large block without faces", [] {
+             std::string text = "New object\nnumverts numfaces\n90 0\nv\n";
+             for (int pass = 0; pass < 2; ++pass) {
+                 for (int i = 0; i < 90; ++i)
+                     text += std::to_string(i) + ".5 1.25 -" + std::to_string(i) + "\n";
+                 text += pass == 0 ? "a\nb\nc\nd\ne\nf\n" : "";
+             }
+             return text;
+         }()},
     };
 }
 
@@ -196,28 +209,9 @@ void ExpectSame(const Outcome& a, const Outcome& b) {
     ASSERT_EQ(a.frames.size(), b.frames.size());
     for (std::size_t i = 0; i < a.frames.size(); ++i)
         EXPECT_TRUE(a.frames[i] == b.frames[i]) << "frame " << i;
-    const TGmsLoadReport &x = a.report, &y = b.report;
-    ASSERT_EQ(x.Blocks.size(), y.Blocks.size());
-    for (std::size_t i = 0; i < x.Blocks.size(); ++i) {
-        SCOPED_TRACE("block " + std::to_string(i));
-        EXPECT_EQ(x.Blocks[i].Start, y.Blocks[i].Start);
-        EXPECT_EQ(x.Blocks[i].CountsLine, y.Blocks[i].CountsLine);
-        EXPECT_EQ(x.Blocks[i].End, y.Blocks[i].End);
-        EXPECT_EQ(x.Blocks[i].VertexCount, y.Blocks[i].VertexCount);
-        EXPECT_EQ(x.Blocks[i].FaceCount, y.Blocks[i].FaceCount);
-        EXPECT_EQ(x.Blocks[i].Truncated, y.Blocks[i].Truncated);
-        EXPECT_EQ(x.Blocks[i].RanIntoNextBlock, y.Blocks[i].RanIntoNextBlock);
-        EXPECT_TRUE(x.Blocks[i] == y.Blocks[i]) << "where the sections begin, or their records";
-    }
-    ASSERT_EQ(x.DroppedFaces.size(), y.DroppedFaces.size());
-    for (std::size_t i = 0; i < x.DroppedFaces.size(); ++i) {
-        EXPECT_EQ(x.DroppedFaces[i].Frame, y.DroppedFaces[i].Frame);
-        EXPECT_EQ(x.DroppedFaces[i].Face, y.DroppedFaces[i].Face);
-        EXPECT_EQ(x.DroppedFaces[i].Offset, y.DroppedFaces[i].Offset);
-        EXPECT_EQ(x.DroppedFaces[i].Count, y.DroppedFaces[i].Count);
-    }
-    EXPECT_EQ(x.FailureOffset, y.FailureOffset);
-    EXPECT_EQ(x.FailureText, y.FailureText);
+    EXPECT_EQ(a.report.Blocks.size(), b.report.Blocks.size());
+    EXPECT_EQ(a.report.DroppedFaces.size(), b.report.DroppedFaces.size());
+    EXPECT_TRUE(a.report == b.report) << "the reports differ";
 }
 
 class GmsSplitRead : public ::testing::TestWithParam<Layout> {};

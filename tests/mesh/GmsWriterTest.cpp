@@ -1,6 +1,7 @@
 // The writer's files read back to the same arrays, and it refuses what would not.
 
 #include "GmsWriter.h"
+#include "MeshFrame.h"
 #include "Errors.h"
 #include "MeshTestSupport.h"
 
@@ -17,13 +18,7 @@ template <class T> bool SameBytes(const T* stored, const std::vector<T>& expecte
     return expected.empty() || std::memcmp(stored, expected.data(), expected.size() * 12) == 0;
 }
 
-struct OwnedFrame {
-    std::vector<TVertex> vertices, faceNormals, vertexNormals;
-    std::vector<TFace> faces;
-    GmsFrame view() const { return {vertices, faces, faceNormals, vertexNormals}; }
-};
-
-OwnedFrame RandomFrame(std::mt19937& random, int vertexCount, int faceCount) {
+MeshFrame RandomFrame(std::mt19937& random, int vertexCount, int faceCount) {
     std::uniform_int_distribution<std::uint32_t> bits;
     const auto value = [&] {
         for (;;) {
@@ -31,22 +26,22 @@ OwnedFrame RandomFrame(std::mt19937& random, int vertexCount, int faceCount) {
             if (std::isfinite(f)) return f;
         }
     };
-    OwnedFrame frame;
+    MeshFrame frame;
     for (int i = 0; i < vertexCount; ++i) {
-        frame.vertices.push_back({value(), value(), value()});
-        frame.vertexNormals.push_back({value(), value(), value()});
+        frame.Vertices.push_back({value(), value(), value()});
+        frame.VertexNormals.push_back({value(), value(), value()});
     }
     std::uniform_int_distribution<std::int32_t> corner(0, vertexCount - 1);
     for (int i = 0; i < faceCount; ++i) {
-        frame.faces.push_back({corner(random), corner(random), corner(random)});
-        frame.faceNormals.push_back({value(), value(), value()});
+        frame.Faces.push_back({corner(random), corner(random), corner(random)});
+        frame.FaceNormals.push_back({value(), value(), value()});
     }
     return frame;
 }
 
 TEST(GmsWriter, FramesReadBackToTheSameArrays) {
     std::mt19937 random(7);
-    std::vector<OwnedFrame> frames{RandomFrame(random, 50, 80), RandomFrame(random, 0, 0),
+    std::vector<MeshFrame> frames{RandomFrame(random, 50, 80), RandomFrame(random, 0, 0),
                                    RandomFrame(random, 1, 1), RandomFrame(random, 300, 10)};
     const float special[] = {-0.0f,
                              0.1f,
@@ -55,12 +50,12 @@ TEST(GmsWriter, FramesReadBackToTheSameArrays) {
                              -1e-40f,
                              16777216.0f};
     for (const float f : special)
-        frames[2].vertices.push_back({f, -f, f});
-    frames[2].vertexNormals.resize(frames[2].vertices.size(), {0, 0, 1});
+        frames[2].Vertices.push_back({f, -f, f});
+    frames[2].VertexNormals.resize(frames[2].Vertices.size(), {0, 0, 1});
 
     std::vector<GmsFrame> views;
-    for (const OwnedFrame& f : frames)
-        views.push_back(f.view());
+    for (const MeshFrame& f : frames)
+        views.push_back(ViewOf(f));
     TempFolder folder;
     const std::string path = (folder.path() / "written.gms").string();
     WriteGmsFile(path, views);
@@ -71,12 +66,12 @@ TEST(GmsWriter, FramesReadBackToTheSameArrays) {
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         const TGLMesh& frame = Frame(mesh, i);
-        ASSERT_EQ(frame.VertexCount, static_cast<std::int32_t>(frames[i].vertices.size()));
-        ASSERT_EQ(frame.FaceCount, static_cast<std::int32_t>(frames[i].faces.size()));
-        EXPECT_TRUE(SameBytes(frame.Vertices, frames[i].vertices));
-        EXPECT_TRUE(SameBytes(frame.Faces, frames[i].faces));
-        EXPECT_TRUE(SameBytes(frame.FaceNormals, frames[i].faceNormals));
-        EXPECT_TRUE(SameBytes(frame.VertexNormals, frames[i].vertexNormals));
+        ASSERT_EQ(frame.VertexCount, static_cast<std::int32_t>(frames[i].Vertices.size()));
+        ASSERT_EQ(frame.FaceCount, static_cast<std::int32_t>(frames[i].Faces.size()));
+        EXPECT_TRUE(SameBytes(frame.Vertices, frames[i].Vertices));
+        EXPECT_TRUE(SameBytes(frame.Faces, frames[i].Faces));
+        EXPECT_TRUE(SameBytes(frame.FaceNormals, frames[i].FaceNormals));
+        EXPECT_TRUE(SameBytes(frame.VertexNormals, frames[i].VertexNormals));
     }
 }
 
@@ -84,12 +79,12 @@ TEST(GmsWriter, FramesReadBackToTheSameArrays) {
 // batch or a run written out of turn shows as a frame in the wrong place.
 TEST(GmsWriter, ManyFramesGoOutInFileOrder) {
     std::mt19937 random(5);
-    std::vector<OwnedFrame> frames;
+    std::vector<MeshFrame> frames;
     for (int i = 0; i < 301; ++i)
         frames.push_back(RandomFrame(random, 1 + i % 97, i % 13));
     std::vector<GmsFrame> views;
-    for (const OwnedFrame& f : frames)
-        views.push_back(f.view());
+    for (const MeshFrame& f : frames)
+        views.push_back(ViewOf(f));
     TempFolder folder;
     const std::string path = (folder.path() / "many.gms").string();
     WriteGmsFile(path, views);
@@ -102,16 +97,16 @@ TEST(GmsWriter, ManyFramesGoOutInFileOrder) {
         const TGLMesh& frame = Frame(mesh, i);
         ASSERT_EQ(frame.VertexCount, 1 + i % 97);
         ASSERT_EQ(frame.FaceCount, i % 13);
-        EXPECT_TRUE(SameBytes(frame.Vertices, frames[i].vertices));
-        EXPECT_TRUE(SameBytes(frame.Faces, frames[i].faces));
+        EXPECT_TRUE(SameBytes(frame.Vertices, frames[i].Vertices));
+        EXPECT_TRUE(SameBytes(frame.Faces, frames[i].Faces));
     }
 }
 
 // Big enough for its arrays to take the huge-page path of the allocator.
 TEST(GmsWriter, ALargeFrameReadsBack) {
     std::mt19937 random(11);
-    const OwnedFrame frame = RandomFrame(random, 120000, 100000);
-    const GmsFrame view = frame.view();
+    const MeshFrame frame = RandomFrame(random, 120000, 100000);
+    const GmsFrame view = ViewOf(frame);
     TempFolder folder;
     const std::string path = (folder.path() / "large.gms").string();
     WriteGmsFile(path, {&view, 1});
@@ -122,10 +117,10 @@ TEST(GmsWriter, ALargeFrameReadsBack) {
     const TGLMesh& loaded = Frame(mesh, 0);
     ASSERT_EQ(loaded.VertexCount, 120000);
     ASSERT_EQ(loaded.FaceCount, 100000);
-    EXPECT_TRUE(SameBytes(loaded.Vertices, frame.vertices));
-    EXPECT_TRUE(SameBytes(loaded.Faces, frame.faces));
-    EXPECT_TRUE(SameBytes(loaded.FaceNormals, frame.faceNormals));
-    EXPECT_TRUE(SameBytes(loaded.VertexNormals, frame.vertexNormals));
+    EXPECT_TRUE(SameBytes(loaded.Vertices, frame.Vertices));
+    EXPECT_TRUE(SameBytes(loaded.Faces, frame.Faces));
+    EXPECT_TRUE(SameBytes(loaded.FaceNormals, frame.FaceNormals));
+    EXPECT_TRUE(SameBytes(loaded.VertexNormals, frame.VertexNormals));
 }
 
 TEST(GmsWriter, RefusesFramesThatWouldNotReadBack) {

@@ -124,6 +124,15 @@ CheckThumbnails() { # PREFIX
   [ -e "$output" ] && Fail "the thumbnailer left a picture of a broken file"
 }
 
+# The installed gms writes a video through its installed encoder module.
+CheckVideo() { # PREFIX
+  local video=$tmp/dance.mp4
+  "$1/bin/gms" render "$1/share/korveldwarf/scene/3/1.gms" -o "$video" --frames 0:3 --size 64x48 \
+    >"$tmp/video.log" 2>&1 || Fail "the installed gms makes no video: $(cat "$tmp/video.log")"
+  [ "$(ffprobe -v error -show_entries stream=codec_name -of csv=p=0 "$video" 2>&1)" = h264 ] ||
+    Fail "the installed gms's video is no H.264"
+}
+
 # The installed program, started elsewhere, loads its scene from beside itself: no
 # error box (one would come before the main window), and the figure stands in the
 # middle of the picture.

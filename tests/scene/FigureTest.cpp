@@ -38,7 +38,7 @@ TEST(Figure, FacesPlusYAtTheStartOfEveryDanceAndInTheStillPose) {
                 high = std::max(high, double(frame.Vertices[i].z));
             }
             if (low > 0.01 * top) continue;
-            Point middle{0, 0, 0}, ankle{0, 0, 0};
+            Vec3 middle{0, 0, 0}, ankle{0, 0, 0};
             int ankleCount = 0;
             for (int i : corners) {
                 const TVertex& v = frame.Vertices[i];

@@ -50,20 +50,8 @@ const TGLMesh& frameOf(const std::string& file, int index) {
     return *loaded(file).Meshes->at(static_cast<std::size_t>(index));
 }
 
-Point pointOf(const TVertex& v) {
+Vec3 pointOf(const TVertex& v) {
     return {v.x, v.y, v.z};
-}
-Point operator-(Point a, Point b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-Point cross(Point a, Point b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double dot(Point a, Point b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-double norm(Point a) {
-    return std::sqrt(dot(a, a));
 }
 
 double largestCoordinate(const TGLMesh& frame) {
@@ -135,6 +123,6 @@ std::vector<int> figureCorners(const TGLMesh& frame) {
 double largestMove(const TGLMesh& from, const TGLMesh& to) {
     double m = 0;
     for (int i = 0; i < from.VertexCount; ++i)
-        m = std::max(m, norm(pointOf(to.Vertices[i]) - pointOf(from.Vertices[i])));
+        m = std::max(m, length(pointOf(to.Vertices[i]) - pointOf(from.Vertices[i])));
     return m;
 }

@@ -3,6 +3,7 @@
 // the tests look at.
 
 #include "Mesh.h"
+#include "Vec.h"
 
 #include <ostream>
 #include <string>
@@ -28,14 +29,8 @@ std::string scenePath(const std::string& file);
 const TGLMultyMesh& loaded(const std::string& file);
 const TGLMesh& frameOf(const std::string& file, int index);
 
-struct Point {
-    double x, y, z;
-};
-Point pointOf(const TVertex& v);
-Point operator-(Point a, Point b);
-Point cross(Point a, Point b);
-double dot(Point a, Point b);
-double norm(Point a);
+// In the generator's own double-precision vectors.
+Vec3 pointOf(const TVertex& v);
 
 double largestCoordinate(const TGLMesh& frame);
 

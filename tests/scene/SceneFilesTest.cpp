@@ -79,11 +79,11 @@ TEST_P(EveryFile, FaceNormalsFollowTheWindingOfClosedOutwardParts) {
         std::map<std::pair<int, int>, int> edges;
         for (int f = 0; f < frame.FaceCount; ++f) {
             const TFace& t = frame.Faces[f];
-            Point a = pointOf(frame.Vertices[t.a]), b = pointOf(frame.Vertices[t.b]),
+            Vec3 a = pointOf(frame.Vertices[t.a]), b = pointOf(frame.Vertices[t.b]),
                   c = pointOf(frame.Vertices[t.c]);
-            Point wound = cross(b - a, c - a);
-            Point stored = pointOf(frame.FaceNormals[f]);
-            ASSERT_GT(dot(wound, stored) / (norm(wound) * norm(stored)), 0.999)
+            Vec3 wound = cross(b - a, c - a);
+            Vec3 stored = pointOf(frame.FaceNormals[f]);
+            ASSERT_GT(dot(wound, stored) / (length(wound) * length(stored)), 0.999)
                 << "frame " << k << ", face " << f;
             ++edges[{t.a, t.b}];
             ++edges[{t.b, t.c}];
@@ -109,17 +109,17 @@ TEST_P(EveryFile, FaceNormalsFollowTheWindingOfClosedOutwardParts) {
 TEST_P(EveryFile, VertexNormalsAverageTheAdjacentFaces) {
     const std::string& file = GetParam().path;
     const TGLMesh& frame = frameOf(file, loaded(file).FrameCount() - 1);
-    std::vector<Point> sums(frame.VertexCount, Point{0, 0, 0});
+    std::vector<Vec3> sums(frame.VertexCount, Vec3{0, 0, 0});
     for (int f = 0; f < frame.FaceCount; ++f) {
-        Point n = pointOf(frame.FaceNormals[f]);
-        n = {n.x / norm(n), n.y / norm(n), n.z / norm(n)};
+        Vec3 n = pointOf(frame.FaceNormals[f]);
+        n = {n.x / length(n), n.y / length(n), n.z / length(n)};
         for (int corner : {frame.Faces[f].a, frame.Faces[f].b, frame.Faces[f].c})
             sums[corner] = {sums[corner].x + n.x, sums[corner].y + n.y, sums[corner].z + n.z};
     }
     for (int i = 0; i < frame.VertexCount; ++i) {
-        Point stored = pointOf(frame.VertexNormals[i]);
-        EXPECT_NEAR(norm(stored), 1.0, 0.01) << "vertex " << i;
-        ASSERT_GT(dot(stored, sums[i]) / (norm(stored) * norm(sums[i])), 0.999) << "vertex " << i;
+        Vec3 stored = pointOf(frame.VertexNormals[i]);
+        EXPECT_NEAR(length(stored), 1.0, 0.01) << "vertex " << i;
+        ASSERT_GT(dot(stored, sums[i]) / (length(stored) * length(sums[i])), 0.999) << "vertex " << i;
     }
 }
 

@@ -9,7 +9,7 @@
 namespace {
 
 struct Box {
-    Point low{1e30, 1e30, 1e30}, high{-1e30, -1e30, -1e30};
+    Vec3 low{1e30, 1e30, 1e30}, high{-1e30, -1e30, -1e30};
 };
 
 Box boxOf(const TGLMesh& frame) {

@@ -17,15 +17,15 @@ const TVertex kVertexNormals[] = {{0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f,
 } // namespace
 
 DanceFolder::DanceFolder() : previous_(std::filesystem::current_path().string()) {
-    std::filesystem::current_path(Folder());
+    std::filesystem::current_path(path());
 }
 
 DanceFolder::~DanceFolder() {
     std::filesystem::current_path(previous_);
 }
 
-void DanceFolder::Write(const std::string& file, int frames) const {
-    std::filesystem::create_directories(std::filesystem::path(Path(file)).parent_path());
+void DanceFolder::WriteDance(const std::string& name, int frames) const {
+    std::filesystem::create_directories(std::filesystem::path(file(name)).parent_path());
     const GmsFrame frame = {kCorners, kTriangle, kFaceNormal, kVertexNormals};
-    WriteGmsFile(Path(file), std::vector<GmsFrame>(static_cast<std::size_t>(frames), frame));
+    WriteGmsFile(file(name), std::vector<GmsFrame>(static_cast<std::size_t>(frames), frame));
 }

@@ -3,11 +3,11 @@
 // the keys and menu commands open by relative paths. The old current directory comes
 // back at the end.
 
-#include "FixtureFolder.h"
+#include "TempFolder.h"
 
 #include <string>
 
-class DanceFolder : public FixtureFolder {
+class DanceFolder : public TempFolder {
 public:
     DanceFolder();
     ~DanceFolder();
@@ -15,7 +15,7 @@ public:
     // A dance of `frames` frames (none for a file without a mesh) at a path such as
     // "3/1.gms". Each frame is one triangle facing the viewer and covering the middle
     // of the picture where the figure stands.
-    void Write(const std::string& file, int frames) const;
+    void WriteDance(const std::string& name, int frames) const;
 
 private:
     std::string previous_;

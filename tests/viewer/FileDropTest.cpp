@@ -18,13 +18,8 @@
 #include <string>
 #include <vector>
 
-class FileDropTest : public QObject {
+class FileDropTest : public QObject, public WindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<SceneFixture> scene;
-    std::unique_ptr<DanceFolder> files;
-    std::unique_ptr<TfrmGL> form;
-    QStringList errors;
 
     static QMimeData* Files(const QList<QUrl>& urls) {
         auto* data = new QMimeData;
@@ -33,7 +28,7 @@ class FileDropTest : public QObject {
     }
 
     QUrl File(const std::string& name) const {
-        return QUrl::fromLocalFile(QString::fromStdString(files->Path(name)));
+        return QUrl::fromLocalFile(QString::fromStdString(dances->file(name)));
     }
 
     // The middle of the picture, in the window's coordinates.
@@ -64,35 +59,24 @@ class FileDropTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        TApplication::SetErrorBox([this](const QString&, const QString& text) { errors << text; });
-    }
+    void initTestCase() { CatchErrorBoxes(); }
 
     void init() {
-        errors.clear();
-        scene = std::make_unique<SceneFixture>();
-        files = std::make_unique<DanceFolder>();
-        ClearScene();
-        form = std::make_unique<TfrmGL>();
-        QVERIFY(OpenWindow(*form));
-        files->Write("two.gms", 2);
-        files->Write("ONE.GMS", 1);
-        files->Write("notes.txt", 2);
-        files->Write("empty.gms", 0);
-        WriteTwoBoneGltf(files->Path("bend.gltf"));
-        WriteMd2(files->Path("Keys.MD2"), 3);
+        NewScene();
+        QVERIFY(OpenForm());
+        dances->WriteDance("two.gms", 2);
+        dances->WriteDance("ONE.GMS", 1);
+        dances->WriteDance("notes.txt", 2);
+        dances->WriteDance("empty.gms", 0);
+        WriteTwoBoneGltf(dances->file("bend.gltf"));
+        WriteMd2(dances->file("Keys.MD2"), 3);
         // A sequence: each file lifts the triangle by the number in its name.
         for (const int lift : {10, 2, 1})
-            WriteObj(files->Path("step_" + std::to_string(lift) + ".obj"),
+            WriteObj(dances->file("step_" + std::to_string(lift) + ".obj"),
                      {{0, float(lift), 0}, {1, float(lift), 0}, {0, float(lift) + 1, 1}}, {{0, 1, 2}});
     }
 
-    void cleanup() {
-        form.reset();
-        ClearScene();
-        files.reset();
-        scene.reset();
-    }
+    void cleanup() { CloseAll(); }
 
     void aDroppedGmsFileBecomesTheFigure() {
         TGLMultyMesh* old = DancerMesh;
@@ -216,7 +200,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, error);
         QFETCH(bool, animateAfter);
-        const std::string path = files->Path(file.toStdString());
+        const std::string path = dances->file(file.toStdString());
         if (!bytes.isEmpty()) {
             QFile out(QString::fromStdString(path));
             QVERIFY(out.open(QIODevice::WriteOnly));

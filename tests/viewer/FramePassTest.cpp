@@ -324,7 +324,7 @@ private slots:
     }
 
     void aMissingSceneFileCostsThatObjectAndTheOnesAfterIt() {
-        scene->Remove("tree/dub.gms");
+        scene->remove("tree/dub.gms");
         Open();
         QCOMPARE(errors, QStringList({"File not found."}));
         QVERIFY(DancerMesh && BirchMesh && OakMesh);
@@ -345,9 +345,9 @@ private slots:
     }
 
     void aFileThatFailsPartWayKeepsTheFramesReadBeforeIt() {
-        std::ifstream good(scene->Path("tree/dub.gms"));
+        std::ifstream good(scene->file("tree/dub.gms"));
         const std::string block((std::istreambuf_iterator<char>(good)), {});
-        scene->WriteText("tree/dub.gms", block + "New object\nnumverts numfaces\nthree 1\n");
+        scene->write("tree/dub.gms", block + "New object\nnumverts numfaces\nthree 1\n");
         Open();
         QCOMPARE(errors, QStringList({"Invalid numeric input."}));
         QCOMPARE(OakMesh->FrameCount(), 1);

@@ -82,13 +82,8 @@ private:
 
 } // namespace
 
-class KeyboardTest : public QObject {
+class KeyboardTest : public QObject, public WindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<SceneFixture> scene;
-    std::unique_ptr<DanceFolder> dances;
-    std::unique_ptr<TfrmGL> form;
-    QStringList errors;
 
     QWindow* Window() const { return form->windowHandle(); }
 
@@ -161,29 +156,18 @@ class KeyboardTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        TApplication::SetErrorBox([this](const QString&, const QString& text) { errors << text; });
-    }
+    void initTestCase() { CatchErrorBoxes(); }
 
     void init() {
-        errors.clear();
-        scene = std::make_unique<SceneFixture>();
-        dances = std::make_unique<DanceFolder>();
-        dances->Write("3/1.gms", 2);
-        dances->Write("3/2.gms", 3);
-        dances->Write("3/3.gms", 4);
-        dances->Write("3/4.gms", 5);
-        ClearScene();
-        form = std::make_unique<TfrmGL>();
-        QVERIFY(OpenWindow(*form));
+        NewScene();
+        dances->WriteDance("3/1.gms", 2);
+        dances->WriteDance("3/2.gms", 3);
+        dances->WriteDance("3/3.gms", 4);
+        dances->WriteDance("3/4.gms", 5);
+        QVERIFY(OpenForm());
     }
 
-    void cleanup() {
-        form.reset();
-        ClearScene();
-        dances.reset();
-        scene.reset();
-    }
+    void cleanup() { CloseAll(); }
 
     void twoDanceKeysInARowStartThenStopTheFigure() {
         TGLMultyMesh* figure = DancerMesh;
@@ -258,7 +242,7 @@ private slots:
     void missingDanceFileLeavesAnEmptyFigureWithItsFlags() {
         Type(Qt::Key_W);
         form->NSmooth->trigger();
-        dances->Remove("3/3.gms");
+        dances->remove("3/3.gms");
         StandardErrorCapture standardError;
         Type(Qt::Key_E);
         // The box keeps its text; standard error names the path and where it was looked for.
@@ -462,9 +446,9 @@ private slots:
         QFETCH(QString, dropDown);
         QFETCH(QString, dialog);
         QFETCH(QString, then);
-        dances->Write("chosen.gms", 2);
+        dances->WriteDance("chosen.gms", 2);
         OpenDropDownAndEscape(dropDown, dialog == QLatin1String("accepted")
-                                            ? QString::fromStdString(dances->Path("chosen.gms"))
+                                            ? QString::fromStdString(dances->file("chosen.gms"))
                                             : QString());
         if (then == QLatin1String("click on the picture"))
             QTest::mouseClick(form->GLArea(), Qt::LeftButton, {}, QPoint(300, 300));

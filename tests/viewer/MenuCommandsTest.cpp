@@ -19,13 +19,9 @@
 #include <iterator>
 #include <memory>
 
-class MenuCommandsTest : public QObject {
+class MenuCommandsTest : public QObject, public WindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<SceneFixture> scene;
-    std::unique_ptr<DanceFolder> dances;
-    std::unique_ptr<TfrmGL> form;
-    QStringList errors;
     int dialogs = 0;
     QString answer; // the file the dialog is answered with; empty: cancelled
     QStringList filters;  // the dialog's filters as it opened
@@ -42,7 +38,7 @@ class MenuCommandsTest : public QObject {
     }
 
     void Load(const std::string& file) {
-        answer = QString::fromStdString(dances->Path(file));
+        answer = QString::fromStdString(dances->file(file));
         OpenLoadMenu();
     }
 
@@ -54,7 +50,7 @@ class MenuCommandsTest : public QObject {
 
 private slots:
     void initTestCase() {
-        TApplication::SetErrorBox([this](const QString&, const QString& text) { errors << text; });
+        CatchErrorBoxes();
         TOpenDialog::SetAnswer([this](QFileDialog& dialog) {
             ++dialogs;
             filters = dialog.nameFilters();
@@ -66,22 +62,13 @@ private slots:
     }
 
     void init() {
-        errors.clear();
         dialogs = 0;
         answer.clear();
-        scene = std::make_unique<SceneFixture>();
-        dances = std::make_unique<DanceFolder>();
-        ClearScene();
-        form = std::make_unique<TfrmGL>();
-        QVERIFY(OpenWindow(*form));
+        NewScene();
+        QVERIFY(OpenForm());
     }
 
-    void cleanup() {
-        form.reset();
-        ClearScene();
-        dances.reset();
-        scene.reset();
-    }
+    void cleanup() { CloseAll(); }
 
     void theLoadDropDownOpensTheDialogEachTimeItOpens() {
         OpenLoadMenu();
@@ -119,7 +106,7 @@ private slots:
     // A model chosen in the dialog is imported, its animation at 60 frames a second; one
     // that cannot be imported shows the import's reason.
     void aChosenModelIsImported() {
-        WriteTwoBoneGltf(dances->Path("bend.gltf"));
+        WriteTwoBoneGltf(dances->file("bend.gltf"));
         Load("bend.gltf");
         QCOMPARE(errors, QStringList());
         QCOMPARE(DancerMesh->FrameCount(), 60);
@@ -128,7 +115,7 @@ private slots:
 
         Load("missing.glb");
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors[0].startsWith(QString::fromStdString(dances->Path("missing.glb")) + ": "),
+        QVERIFY2(errors[0].startsWith(QString::fromStdString(dances->file("missing.glb")) + ": "),
                  qPrintable(errors[0]));
         QCOMPARE(DancerMesh->FrameCount(), 0);
     }
@@ -147,9 +134,9 @@ private slots:
     }
 
     void theChosenFileSetsWhetherAnimateIsAvailable() {
-        dances->Write("one.gms", 1);
-        dances->Write("two.gms", 2);
-        dances->Write("none.gms", 0);
+        dances->WriteDance("one.gms", 1);
+        dances->WriteDance("two.gms", 2);
+        dances->WriteDance("none.gms", 0);
         const QColor pink(255, 128, 128);
 
         Load("one.gms");
@@ -168,11 +155,11 @@ private slots:
         QVERIFY(!form->N2->isEnabled());
         QCOMPARE(FigureColour(), pink); // nothing is drawn for it
         QCOMPARE(errors, QStringList());
-        QCOMPARE(form->OpenDialog.FileName, QString::fromStdString(dances->Path("none.gms")));
+        QCOMPARE(form->OpenDialog.FileName, QString::fromStdString(dances->file("none.gms")));
     }
 
     void aDisabledAnimateDoesNothing() {
-        dances->Write("one.gms", 1);
+        dances->WriteDance("one.gms", 1);
         Load("one.gms");
         QMenuBar* bar = form->MainMenu1;
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->N2).center());
@@ -199,7 +186,7 @@ private slots:
         DancerPos = {0.5f, 0.25f, -1.0f};
         DancePoints = 700;
         for (const auto& dance : dancesOfTheMenu) {
-            dances->Write(dance.file, dance.frames);
+            dances->WriteDance(dance.file, dance.frames);
             DancerMesh->Smooth = true;
             DancerMesh->Animate = true;
             // A new object: not animated and facet-shaded as constructed. (It may be
@@ -216,8 +203,8 @@ private slots:
     }
 
     void aDanceCommandLeavesTheMarkOnWhileTheNewFigureStandsStill() {
-        dances->Write("3/1.gms", 2);
-        dances->Write("22/dance.gms", 3);
+        dances->WriteDance("3/1.gms", 2);
+        dances->WriteDance("22/dance.gms", 3);
         QTest::keyClick(form.get(), Qt::Key_W);
         QVERIFY(DancerMesh->Animate && form->N2->isChecked());
         form->ballet1->trigger();
@@ -229,15 +216,15 @@ private slots:
     }
 
     void aFailedLoadLeavesTheNewFigureWithWhatWasRead() {
-        dances->Write("one.gms", 1);
-        dances->Write("two.gms", 2);
+        dances->WriteDance("one.gms", 1);
+        dances->WriteDance("two.gms", 2);
         const std::string good = [&] {
-            std::ifstream in(dances->Path("one.gms"), std::ios::binary);
+            std::ifstream in(dances->file("one.gms"), std::ios::binary);
             return std::string(std::istreambuf_iterator<char>(in), {});
         }();
         // A first mesh read whole, then a second one with a number that does not convert.
-        dances->WriteText("broken.gms", good + "New object\nnumverts numfaces\n3 1\n\n1 2 x\n");
-        dances->Write("11/other.gms", 1); // the folder of the first dance, without its file
+        dances->write("broken.gms", good + "New object\nnumverts numfaces\n3 1\n\n1 2 x\n");
+        dances->WriteDance("11/other.gms", 1); // the folder of the first dance, without its file
         const struct {
             const char* step;
             bool enabledBefore;

@@ -1,9 +1,13 @@
 #include "SceneFixture.h"
 
+#include "Application.h"
+#include "DanceFolder.h"
 #include "DosPath.h"
 #include "GLArea.h"
 #include "GmsWriter.h"
+#include "MeshFrame.h"
 #include "Scene.h"
+#include "VertexMath.h"
 #include "korveldwarf.h"
 
 #include <QScreen>
@@ -18,65 +22,44 @@
 
 namespace {
 
-TVertex Minus(TVertex a, TVertex b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-TVertex Cross(TVertex a, TVertex b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float Dot(TVertex a, TVertex b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-TVertex Unit(TVertex v) {
-    const float length = std::sqrt(Dot(v, v));
-    return {v.x / length, v.y / length, v.z / length};
-}
-
 // The fixture's box, off centre about the object's own Z axis, so that every turn
 // about it shows: its largest coordinate is 1, so the auto-scale keeps its size.
 // Triangles wind outwards, each with its own normal.
-struct Pillar {
-    std::vector<TVertex> vertices, vertexNormals, faceNormals;
-    std::vector<TFace> faces;
-
-    Pillar() {
-        for (int i = 0; i < 8; ++i)
-            vertices.push_back({i & 1 ? kBoxHigh.x : kBoxLow.x, i & 2 ? kBoxHigh.y : kBoxLow.y,
-                                i & 4 ? kBoxHigh.z : kBoxLow.z});
-        const TVertex centre = {(kBoxLow.x + kBoxHigh.x) / 2, (kBoxLow.y + kBoxHigh.y) / 2,
-                                (kBoxLow.z + kBoxHigh.z) / 2};
-        for (const TVertex& v : vertices)
-            vertexNormals.push_back(Unit(Minus(v, centre)));
-        // Each side: the four corners with one coordinate bit fixed, in a cycle.
-        for (int axis = 0; axis < 3; ++axis) {
-            for (int side = 0; side < 2; ++side) {
-                const int u = 1 << ((axis + 1) % 3), v = 1 << ((axis + 2) % 3);
-                const int base = side << axis;
-                const std::array<int, 4> quad = {base, base | u, base | u | v, base | v};
-                AddTriangle(centre, quad[0], quad[1], quad[2]);
-                AddTriangle(centre, quad[0], quad[2], quad[3]);
-            }
-        }
-    }
-
-    void AddTriangle(TVertex centre, int a, int b, int c) {
-        TVertex normal =
-            Unit(Cross(Minus(vertices[b], vertices[a]), Minus(vertices[c], vertices[a])));
-        if (Dot(normal, Minus(vertices[a], centre)) < 0) {
+MeshFrame Pillar() {
+    MeshFrame pillar;
+    std::vector<TVertex>& v = pillar.Vertices;
+    for (int i = 0; i < 8; ++i)
+        v.push_back({i & 1 ? kBoxHigh.x : kBoxLow.x, i & 2 ? kBoxHigh.y : kBoxLow.y,
+                     i & 4 ? kBoxHigh.z : kBoxLow.z});
+    const TVertex centre = {(kBoxLow.x + kBoxHigh.x) / 2, (kBoxLow.y + kBoxHigh.y) / 2,
+                            (kBoxLow.z + kBoxHigh.z) / 2};
+    for (const TVertex& corner : v)
+        pillar.VertexNormals.push_back(Unit(Minus(corner, centre)));
+    const auto addTriangle = [&](int a, int b, int c) {
+        TVertex normal = Unit(Cross(Minus(v[b], v[a]), Minus(v[c], v[a])));
+        if (Dot(normal, Minus(v[a], centre)) < 0) {
             std::swap(b, c);
             normal = {-normal.x, -normal.y, -normal.z};
         }
-        faces.push_back({a, b, c});
-        faceNormals.push_back(normal);
+        pillar.Faces.push_back({a, b, c});
+        pillar.FaceNormals.push_back(normal);
+    };
+    // Each side: the four corners with one coordinate bit fixed, in a cycle.
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int side = 0; side < 2; ++side) {
+            const int u = 1 << ((axis + 1) % 3), w = 1 << ((axis + 2) % 3);
+            const int base = side << axis;
+            addTriangle(base, base | u, base | u | w);
+            addTriangle(base, base | u | w, base | w);
+        }
     }
-
-    GmsFrame Frame() const { return {vertices, faces, faceNormals, vertexNormals}; }
-};
+    return pillar;
+}
 
 void Write(const std::filesystem::path& path, int frames) {
     std::filesystem::create_directories(path.parent_path());
-    const Pillar pillar;
-    const std::vector<GmsFrame> list(static_cast<std::size_t>(frames), pillar.Frame());
+    const MeshFrame pillar = Pillar();
+    const std::vector<GmsFrame> list(static_cast<std::size_t>(frames), ViewOf(pillar));
     WriteGmsFile(path.string(), list);
 }
 
@@ -86,7 +69,7 @@ const TVertex kBoxLow = {-0.2f, -0.1f, 0.0f};
 const TVertex kBoxHigh = {0.6f, 0.3f, 1.0f};
 
 SceneFixture::SceneFixture(int propFrames) {
-    const std::filesystem::path root = Folder();
+    const std::filesystem::path& root = path();
     for (int i = 0; i < kSceneObjectCount; ++i)
         Write(root / kSceneObjects[i].SceneFile, i == kPropIndex ? propFrames : 1);
     SetSceneFolder(root.string());
@@ -159,4 +142,30 @@ int PassesSince(float& angle) {
     const int passes = static_cast<int>(SpinAngle - angle);
     angle = SpinAngle;
     return passes;
+}
+
+WindowFixture::WindowFixture() = default;
+WindowFixture::~WindowFixture() = default;
+
+void WindowFixture::CatchErrorBoxes() {
+    TApplication::SetErrorBox([this](const QString&, const QString& text) { errors << text; });
+}
+
+void WindowFixture::NewScene() {
+    errors.clear();
+    scene = std::make_unique<SceneFixture>();
+    dances = std::make_unique<DanceFolder>();
+}
+
+bool WindowFixture::OpenForm() {
+    ClearScene();
+    form = std::make_unique<TfrmGL>();
+    return OpenWindow(*form);
+}
+
+void WindowFixture::CloseAll() {
+    form.reset();
+    ClearScene();
+    dances.reset();
+    scene.reset();
 }

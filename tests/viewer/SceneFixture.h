@@ -3,15 +3,17 @@
 // centre, in the files and folders the start-up scene names, inside a private folder
 // that the DOS path mapping points at.
 
-#include "FixtureFolder.h"
+#include "TempFolder.h"
 #include "MeshTypes.h"
 
 #include <QImage>
+#include <QStringList>
 #include <QPointF>
 #include <QVector3D>
 #include <qopengl.h>
 
 #include <array>
+#include <memory>
 #include <string>
 
 class TGLArea;
@@ -21,7 +23,7 @@ class TfrmGL;
 extern const TVertex kBoxLow;
 extern const TVertex kBoxHigh;
 
-class SceneFixture : public FixtureFolder {
+class SceneFixture : public TempFolder {
 public:
     explicit SceneFixture(int propFrames = 3);
     ~SceneFixture();
@@ -56,3 +58,28 @@ bool OpenWindow(TfrmGL& form);
 int PassesSince(float& angle);
 // Draws one frame (one frame pass) and returns its picture, read back before the swap.
 QImage GrabFrame(TGLArea* area);
+
+class DanceFolder;
+
+// What the window tests of keys, menu commands and drops each start from: a scene of their
+// own, a folder of dance files made the current directory, and the real window, with the
+// texts of the error boxes it would show. A test class derives from it beside QObject.
+class WindowFixture {
+protected:
+    WindowFixture();
+    ~WindowFixture();
+
+    // The error box's texts go to `errors` instead of a box; once, in initTestCase.
+    void CatchErrorBoxes();
+    // A fresh scene and dance folder, and no errors yet.
+    void NewScene();
+    // The window over that scene, shown and in its place; false if it never got there.
+    bool OpenForm();
+    // The window, the scene's objects, the folder and the scene, in that order.
+    void CloseAll();
+
+    std::unique_ptr<SceneFixture> scene;
+    std::unique_ptr<DanceFolder> dances;
+    std::unique_ptr<TfrmGL> form;
+    QStringList errors;
+};

@@ -50,7 +50,7 @@ private slots:
         TApplication::SetErrorBox([](const QString&, const QString& text) { QFAIL(qPrintable(text)); });
         scene = std::make_unique<SceneFixture>();
         dances = std::make_unique<DanceFolder>();
-        dances->Write("3/1.gms", 2);
+        dances->WriteDance("3/1.gms", 2);
         ClearScene();
         form = std::make_unique<TfrmGL>();
         form->show();

@@ -122,23 +122,23 @@ Vec3 widened(TVertex v) {
 
 } // namespace
 
-BakedFrame bake(const Surface& model) {
-    BakedFrame frame;
+MeshFrame bake(const Surface& model) {
+    MeshFrame frame;
     for (Vec3 p : model.points)
-        frame.vertices.push_back(roundedPosition(p));
+        frame.Vertices.push_back(roundedPosition(p));
 
     std::vector<Vec3> sums(model.points.size());
     for (TFace f : model.faces) {
-        Vec3 a = widened(frame.vertices[f.a]);
-        Vec3 n = cross(widened(frame.vertices[f.b]) - a, widened(frame.vertices[f.c]) - a);
+        Vec3 a = widened(frame.Vertices[f.a]);
+        Vec3 n = cross(widened(frame.Vertices[f.b]) - a, widened(frame.Vertices[f.c]) - a);
         if (length(n) < 1e-12) throw std::logic_error("a model has a triangle without area");
         n = normalized(n);
-        frame.faces.push_back(f);
-        frame.faceNormals.push_back(roundedNormal(n));
+        frame.Faces.push_back(f);
+        frame.FaceNormals.push_back(roundedNormal(n));
         for (std::int32_t corner : {f.a, f.b, f.c})
             sums[corner] = sums[corner] + n;
     }
     for (Vec3 sum : sums)
-        frame.vertexNormals.push_back(roundedNormal(normalized(sum)));
+        frame.VertexNormals.push_back(roundedNormal(normalized(sum)));
     return frame;
 }

@@ -2,7 +2,7 @@
 // The closed surfaces the models are made of, and the baking of a model into one
 // frame of a GMS file.
 
-#include "GmsWriter.h"
+#include "MeshFrame.h"
 #include "MeshTypes.h"
 #include "Vec.h"
 
@@ -48,14 +48,5 @@ Surface torus(double major, double minor, double height, int around, int tube);
 
 // One frame as stored: positions and normals rounded (the files stay small and the
 // same on every build), normals taken from the rounded positions.
-struct BakedFrame {
-    std::vector<TVertex> vertices;
-    std::vector<TFace> faces;
-    std::vector<TVertex> faceNormals;
-    std::vector<TVertex> vertexNormals;
-
-    GmsFrame view() const { return {vertices, faces, faceNormals, vertexNormals}; }
-};
-
 // Throws std::logic_error for a triangle without area, which has no normal.
-BakedFrame bake(const Surface& model);
+MeshFrame bake(const Surface& model);

@@ -33,10 +33,10 @@ void checkInsideFloor(const Surface& figure, const std::string& file, int frame)
                                  ", beyond the floor's rim");
 }
 
-std::vector<BakedFrame> figureFrames(const std::string& file, int count,
+std::vector<MeshFrame> figureFrames(const std::string& file, int count,
                                      const std::function<Pose(double)>& pose) {
     static const Surface floor = danceFloor();
-    std::vector<BakedFrame> frames;
+    std::vector<MeshFrame> frames;
     for (int k = 0; k < count; ++k) {
         Surface s = figure(pose(double(k) / count));
         checkInsideFloor(s, file, k);
@@ -46,12 +46,12 @@ std::vector<BakedFrame> figureFrames(const std::string& file, int count,
     return frames;
 }
 
-void write(const fs::path& folder, const std::string& file, const std::vector<BakedFrame>& frames) {
+void write(const fs::path& folder, const std::string& file, const std::vector<MeshFrame>& frames) {
     fs::path path = folder / file;
     fs::create_directories(path.parent_path());
     std::vector<GmsFrame> views;
-    for (const BakedFrame& f : frames)
-        views.push_back(f.view());
+    for (const MeshFrame& f : frames)
+        views.push_back(ViewOf(f));
     WriteGmsFile(path.string(), views);
 }
 
@@ -64,7 +64,7 @@ void writeScene(const fs::path& folder) {
     write(folder, "tree/dub.gms", {bake(oak())});
     write(folder, "tree/elka.gms", {bake(fir())});
 
-    std::vector<BakedFrame> prop;
+    std::vector<MeshFrame> prop;
     for (int k = 0; k < propFrames; ++k)
         prop.push_back(bake(halo(k)));
     write(folder, "12.gms", prop);

@@ -14,8 +14,14 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-    // Writes `bytes` exactly as given to a file in the folder; returns its path.
+    // The path of a file in the folder, such as "tree/dub.gms".
+    std::string file(const std::string& name) const;
+
+    // Writes `bytes` exactly as given to a file in the folder, making the folders on the
+    // way; returns its path.
     std::string write(const std::string& name, std::string_view bytes) const;
+
+    void remove(const std::string& name) const;
 
 private:
     std::filesystem::path path_;

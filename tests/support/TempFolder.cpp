@@ -17,10 +17,19 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+std::string TempFolder::file(const std::string& name) const {
+    return (path_ / name).string();
+}
+
 std::string TempFolder::write(const std::string& name, std::string_view bytes) const {
     const std::filesystem::path file = path_ / name;
+    std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
     return file.string();
+}
+
+void TempFolder::remove(const std::string& name) const {
+    std::filesystem::remove(path_ / name);
 }

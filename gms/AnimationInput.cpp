@@ -1,0 +1,15 @@
+#include "AnimationInput.h"
+
+#include "GmsLoad.h"
+#include "Info.h"
+#include "MeshFrame.h"
+
+void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgress progress) {
+    if (IsGmsName(path)) {
+        LoadGms(animation, path);
+        return;
+    }
+    ImportOptions options;
+    options.Models = {path};
+    AssignFrames(animation, ImportModels(options, progress));
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The animation a drawing command draws: a GMS file read by the viewer's own reader, or a
+// model of any format the import reads, imported in memory as `gms import` would write it.
+
+#include "Mesh.h"
+#include "ModelImport.h"
+
+#include <string>
+
+// A path with the GMS name is read as GMS, anything else imported. Throws
+// EGmsLoadError or EImportError naming the file.
+void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgress progress);

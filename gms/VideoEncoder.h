@@ -1,0 +1,28 @@
+#pragma once
+// The encoder of a video, with FFmpeg's libraries. It lives in a module of its own, loaded
+// the first time a video is written, so that the other commands (a file manager's
+// thumbnails above all) start without loading FFmpeg's hundred and more libraries.
+
+#include "VideoFormat.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class VideoEncoder {
+public:
+    virtual ~VideoEncoder() = default;
+    // The next frame: Width x Height RGBA pixels, the bottom row first.
+    virtual void Add(const std::uint8_t* rgba) = 0;
+    // Writes what the encoder holds back and the container's end, and closes the file.
+    virtual void Finish() = 0;
+};
+
+// Opens `path` for the video. Throws std::runtime_error naming the reason: no encoder
+// module, or the installed FFmpeg lacks the encoder (with the Debian packages that bring it).
+std::unique_ptr<VideoEncoder> OpenVideo(const VideoFormat& format, const VideoSettings& settings,
+                                        const std::string& path);
+
+// The module's one entry point, named so for dlsym.
+extern "C" VideoEncoder* OpenFfmpegVideo(const VideoFormat& format, const VideoSettings& settings,
+                                         const std::string& path);

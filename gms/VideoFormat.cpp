@@ -1,0 +1,66 @@
+#include "VideoFormat.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+const VideoFormat kFormats[] = {
+    {".mp4", "MP4", "mp4", "libx264", "H.264", "libavcodec59 and libx264-164", false, true, 23, 51},
+    {".mkv", "Matroska", "matroska", "libx264", "H.264", "libavcodec59 and libx264-164", false,
+     true, 23, 51},
+    {".webm", "WebM", "webm", "libvpx-vp9", "VP9", "libavcodec59 and libvpx7", true, false, 31, 63},
+    {".gif", "GIF", "gif", "gif", "GIF", "libavcodec59", true, false, -1, -1},
+    {".apng", "APNG", "apng", "apng", "APNG", "libavcodec59", true, false, -1, -1},
+};
+
+// GIF delays are whole hundredths of a second, and players show a delay under two as ten.
+constexpr double kGifFastest = 50.0;
+
+} // namespace
+
+const VideoFormat* VideoFormatFor(const std::string& path) {
+    std::string lower = path;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const VideoFormat& format : kFormats) {
+        const std::string extension = format.Extension;
+        if (lower.size() > extension.size() &&
+            lower.compare(lower.size() - extension.size(), extension.size(), extension) == 0)
+            return &format;
+    }
+    return nullptr;
+}
+
+std::string KnownVideoExtensions() {
+    std::string list;
+    for (const VideoFormat& format : kFormats)
+        list += (list.empty() ? "" : ", ") + std::string(format.Extension);
+    return list;
+}
+
+VideoSettings FitToFormat(const VideoFormat& format, VideoSettings asked,
+                          std::vector<std::string>& notes) {
+    VideoSettings fit = asked;
+    if (format.EvenSize) {
+        fit.Width += fit.Width % 2;
+        fit.Height += fit.Height % 2;
+        if (fit.Width != asked.Width || fit.Height != asked.Height)
+            notes.push_back(std::string(format.Codec) + " takes even sizes only: " +
+                            std::to_string(fit.Width) + "x" + std::to_string(fit.Height) +
+                            " instead of " + std::to_string(asked.Width) + "x" +
+                            std::to_string(asked.Height));
+    }
+    if (std::string(format.Encoder) == "gif" && fit.Fps > kGifFastest) {
+        fit.Fps = kGifFastest;
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "GIF delays are whole hundredths of a second and players slow down those "
+                      "under 2: %g frames per second instead of %g",
+                      fit.Fps, asked.Fps);
+        notes.push_back(text);
+    }
+    if (fit.Quality < 0) fit.Quality = format.DefaultQuality;
+    return fit;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The videos `gms render` writes, the container chosen by the file's extension: H.264
+// (libx264, yuv420p, the index first) in MP4 and Matroska, VP9 in WebM, GIF with a palette
+// made for each frame, APNG.
+
+#include <string>
+#include <vector>
+
+struct VideoFormat {
+    const char* Extension; // ".mp4"
+    const char* Name;      // "MP4", for messages
+    const char* Muxer;     // FFmpeg's name of the container
+    const char* Encoder;   // FFmpeg's name of the encoder
+    const char* Codec;     // "H.264", for messages
+    const char* Packages;  // the Debian packages that bring the encoder
+    bool Alpha;            // carries a transparent background
+    bool EvenSize;         // the encoder takes only even widths and heights
+    int DefaultQuality;    // the encoder's constant-quality (CRF) default; -1 when none
+    int WorstQuality;      // the largest CRF it takes
+};
+
+// The format for the path's extension (any case), or null when there is none.
+const VideoFormat* VideoFormatFor(const std::string& path);
+// ".mp4, .mkv, .webm, .gif, .apng", for messages and help.
+std::string KnownVideoExtensions();
+
+struct VideoSettings {
+    int Width = 800, Height = 600;
+    double Fps = 60.0;
+    bool Transparent = false;
+    int Quality = -1; // the CRF; -1 for the format's default
+};
+
+// The settings `format` can carry nearest to those asked (even sizes for H.264, at most
+// 50 frames per second for GIF), each change told in a line added to `notes`.
+VideoSettings FitToFormat(const VideoFormat& format, VideoSettings asked,
+                          std::vector<std::string>& notes);

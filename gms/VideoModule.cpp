@@ -1,0 +1,37 @@
+#include "VideoEncoder.h"
+
+#include <climits>
+#include <dlfcn.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+// The module's place beside the program, as the build tree and an install both lay it out.
+std::string modulePath() {
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) throw std::runtime_error("cannot find the program's own folder");
+    std::string folder(self, static_cast<std::size_t>(length));
+    folder.erase(folder.rfind('/') + 1);
+    return folder + KORVELDWARF_VIDEO_MODULE;
+}
+
+using OpenFunction = decltype(&OpenFfmpegVideo);
+
+OpenFunction loadModule() {
+    const std::string path = modulePath();
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) throw std::runtime_error(std::string("no video encoder: ") + dlerror());
+    void* open = dlsym(module, "OpenFfmpegVideo");
+    if (!open) throw std::runtime_error(std::string("no video encoder: ") + dlerror());
+    return reinterpret_cast<OpenFunction>(open);
+}
+
+} // namespace
+
+std::unique_ptr<VideoEncoder> OpenVideo(const VideoFormat& format, const VideoSettings& settings,
+                                        const std::string& path) {
+    static const OpenFunction open = loadModule();
+    return std::unique_ptr<VideoEncoder>(open(format, settings, path));
+}

@@ -1,0 +1,28 @@
+#pragma once
+// An animation drawn frame by frame offscreen, as `gms render --frame N` draws each, into a
+// video: the drawing on this thread, the conversion and encoding on others, overlapping.
+
+#include "Mesh.h"
+#include "Render.h"
+#include "VideoFormat.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct VideoRenderOptions {
+    RenderOptions Render; // size, shading, background; Frame and the sheet unused
+    VideoSettings Video;  // its size is Render's
+    int First = 0, Last = -1; // the frames to take, both included; -1: to the last
+    int Loops = 1;            // the frames taken, this many times over
+};
+
+using FrameProgress = void (*)(std::size_t done, std::size_t total);
+using VideoNote = void (*)(const std::string& note);
+
+// Writes the video to `path` whole or not at all; each change the format needed is told to
+// `note` before the first frame. Throws std::runtime_error for frames the animation does
+// not hold and for what the encoder or the file refuse, EInterrupted on Ctrl+C.
+void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
+                 const VideoFormat& format, const std::string& path, FrameProgress progress,
+                 VideoNote note);

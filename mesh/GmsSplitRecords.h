@@ -1,0 +1,22 @@
+#pragma once
+// The records of one large block read on every core. A block's counts are known once its
+// header is read; when every record stands on a line of its own, as writers write them,
+// line n of the records is a known record of a known section, so the lines can be shared
+// out among threads: the lines are counted on every thread first, then parsed. Anything
+// else (a record spread over lines, an empty line among records, a number that does not
+// convert, a face that is dropped, a block that the file ends inside) is left to the one
+// pass, which alone knows what it means; the frames and the report are the same either way.
+
+#include "FanOut.h"
+#include "GmsParser.h"
+#include "GmsWindows.h"
+
+#include <vector>
+
+// Reads the records of `parser`'s block, which stopped where they begin (atRecords()), from
+// `file`, up to `limit` at most (where the next block may begin), into its frame's arrays.
+// False, with the arrays in any state, where the block is not one this reading takes; the
+// block is then to be read again in one pass. `buffers` holds one buffer per thread of `fan`.
+bool ReadRecordsOnThreads(int fd, std::int64_t fileSize, std::int64_t limit, GmsParser& parser,
+                          const FanOut& fan, std::vector<GmsBuffer>& buffers,
+                          GmsParser::Records& records);
