@@ -3,7 +3,7 @@
 #include "FramePipeline.h"
 #include "VideoEncoder.h"
 #include "Interruption.h"
-#include "WholeFile.h"
+#include "OutputFile.h"
 
 #include <stdexcept>
 
@@ -39,8 +39,8 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
     render.Height = settings.Height;
 
     const InterruptionGuard interruption;
-    WholeFile file(path);
-    const std::unique_ptr<VideoEncoder> encoder = OpenVideo(format, settings, file.TemporaryPath());
+    OutputFile file(path);
+    const std::unique_ptr<VideoEncoder> encoder = OpenVideo(format, settings, file.temporaryPath());
     FrameDrawer drawer(animation, render);
     {
         FramePipeline pipeline(static_cast<std::size_t>(settings.Width) * settings.Height * 4,
@@ -61,5 +61,5 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
     }
     encoder->Finish();
     interruption.ThrowIfInterrupted();
-    file.Commit();
+    file.commit();
 }

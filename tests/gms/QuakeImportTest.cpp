@@ -3,7 +3,7 @@
 
 #include "Imported.h"
 #include "ModelFiles.h"
-#include "ModelImport.h"
+#include "AssimpImport.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
 

@@ -24,7 +24,7 @@ Field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(Field Package)" = korveldwarf ] || Fail "Package: $(Field Package)"
 [ "$(Field Version)" = "$version" ] || Fail "Version: $(Field Version)"
 # Dependencies from the binaries, and Qt's platform plugins, which no binary names.
-for package in libqt6widgets6 libqt6gui6 libglu1-mesa libassimp5 libavcodec59 libavfilter8 qt6-qpa-plugins; do
+for package in libqt6widgets6 libqt6gui6 libglu1-mesa libassimp5 libseccomp2 libavcodec59 libavfilter8 qt6-qpa-plugins; do
   Field Depends | grep -q "\b$package\b" || Fail "Depends lacks $package: $(Field Depends)"
 done
 [ "$(Field Recommends)" = qt6-wayland ] || Fail "Recommends: $(Field Recommends)"
