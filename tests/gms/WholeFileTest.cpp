@@ -41,7 +41,7 @@ TEST(WholeFile, ReplacesThePathOnlyOnCommit) {
     EXPECT_EQ(Read(path), "new");
     EXPECT_EQ(Entries(folder), 1u);
     // The mode a plain new file gets, not the private one of a temporary file.
-    struct stat status{};
+    struct stat status {};
     ASSERT_EQ(stat(path.c_str(), &status), 0);
     const mode_t mask = umask(0);
     umask(mask);
