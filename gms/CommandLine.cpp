@@ -40,3 +40,25 @@ CLI::Option* AddPairOption(CLI::App& command, const std::string& name, int& firs
             description)
         ->type_name(what);
 }
+
+void AddLimitOptions(CLI::App& command, ImportLimits& limits) {
+    command
+        .add_option("--time-limit", limits.Seconds,
+                    "seconds assimp may take over a model before it is stopped (default 60, "
+                    "or KORVELDWARF_IMPORT_SECONDS)")
+        ->check(CLI::Range(0.001, 1e9));
+    command
+        .add_option_function<std::string>(
+            "--memory-limit",
+            [&limits](const std::string& text) {
+                try {
+                    limits.Bytes = ParseByteSize(text);
+                } catch (const std::invalid_argument&) {
+                    throw CLI::ValidationError("--memory-limit",
+                                               "expected a size such as 8G, 512M or 4096K");
+                }
+            },
+            "memory assimp may take over a model, such as 8G (default 4G, or "
+            "KORVELDWARF_IMPORT_MEMORY)")
+        ->type_name("SIZE");
+}

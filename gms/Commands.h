@@ -3,6 +3,8 @@
 // RenderCommand.cpp ...): each adds its subcommand and binds its options to a struct of
 // its own, and `main` only parses and runs the one the user chose.
 
+#include "ModelImport.h"
+
 #include <CLI/CLI.hpp>
 
 #include <functional>
@@ -27,3 +29,7 @@ extern const char* const kAxes;
 // is parsed; anything else is a usage error that names `what`.
 CLI::Option* AddPairOption(CLI::App& command, const std::string& name, int& first, int& second,
                            const std::string& what, const std::string& description);
+
+// --time-limit and --memory-limit: what assimp may take over a model in the import child,
+// for a model too large for the defaults.
+void AddLimitOptions(CLI::App& command, ImportLimits& limits);

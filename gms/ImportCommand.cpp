@@ -63,5 +63,6 @@ Command SetupImportCommand(CLI::App& app) {
             "floor (the default): the animation's box centred in X and Y, its lowest point at "
             "Z = 0; keep: the file's own coordinates")
         ->check(CLI::IsMember({"floor", "keep"}));
+    AddLimitOptions(*command, import.Limits);
     return {command, [options] { return RunImport(*options); }};
 }

@@ -173,32 +173,24 @@ std::string gmsEntry(const std::string& path, bool json) {
     return e.done();
 }
 
-std::string modelEntry(const std::string& path, bool json) {
-    const ModelScene model(path);
-    const aiScene& scene = model.scene();
-    std::int64_t vertices = 0, faces = 0;
-    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
-        vertices += scene.mMeshes[m]->mNumVertices;
-        faces += scene.mMeshes[m]->mNumFaces;
-    }
+std::string modelEntry(const std::string& path, bool json, const ImportLimits& limits) {
+    const ModelDescription model = DescribeModel(path, limits);
     Entry e(path, json);
     e.add("format", "a model, read through assimp", "\"model\"");
-    e.add("meshes", std::to_string(scene.mNumMeshes), std::to_string(scene.mNumMeshes));
-    e.add("vertices", std::to_string(vertices), std::to_string(vertices));
-    e.add("faces", std::to_string(faces), std::to_string(faces));
-    if (const int keyframes = StoredKeyframes(path); keyframes > 0)
-        e.add("keyframes", std::to_string(keyframes), std::to_string(keyframes));
+    e.add("meshes", std::to_string(model.Meshes), std::to_string(model.Meshes));
+    e.add("vertices", std::to_string(model.Vertices), std::to_string(model.Vertices));
+    e.add("faces", std::to_string(model.Faces), std::to_string(model.Faces));
+    if (model.Keyframes > 0)
+        e.add("keyframes", std::to_string(model.Keyframes), std::to_string(model.Keyframes));
     std::string text, array = "[";
-    for (unsigned i = 0; i < scene.mNumAnimations; ++i) {
-        const aiAnimation& a = *scene.mAnimations[i];
-        const double seconds = DurationSeconds(a);
-        text += (i ? "\n              " : "") + std::to_string(i) + " \"" + a.mName.C_Str() +
-                "\", " + number(seconds, false) + " s";
+    for (std::size_t i = 0; i < model.Animations.size(); ++i) {
+        const ModelAnimation& a = model.Animations[i];
+        text += (i ? "\n              " : "") + std::to_string(i) + " \"" + a.Name + "\", " +
+                number(a.Seconds, false) + " s";
         array += std::string(i ? "," : "") + "{\"index\":" + std::to_string(i) +
-                 ",\"name\":" + quoted(a.mName.C_Str()) + ",\"seconds\":" + number(seconds, true) +
-                 "}";
+                 ",\"name\":" + quoted(a.Name) + ",\"seconds\":" + number(a.Seconds, true) + "}";
     }
-    e.add("animations", scene.mNumAnimations ? text : "none", array + "]");
+    e.add("animations", model.Animations.empty() ? "none" : text, array + "]");
     return e.done();
 }
 
@@ -211,12 +203,12 @@ bool IsGmsName(const std::string& path) {
     return ext == ".gms";
 }
 
-int RunInfo(const std::vector<std::string>& paths, bool json) {
+int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits& limits) {
     int status = 0;
     std::vector<std::string> entries;
     for (const std::string& path : paths) {
         try {
-            entries.push_back(IsGmsName(path) ? gmsEntry(path, json) : modelEntry(path, json));
+            entries.push_back(IsGmsName(path) ? gmsEntry(path, json) : modelEntry(path, json, limits));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "gms: %s\n", e.what());
             status = 1;

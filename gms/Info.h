@@ -4,12 +4,14 @@
 // models of other formats hold as the import reads them (meshes, counts, keyframes and
 // animations). As text for people or, with `json`, one JSON array for scripts.
 
+#include "ModelImport.h"
+
 #include <string>
 #include <vector>
 
 // Prints to standard output; a file that fails is told on standard error (and in the
-// JSON). Returns 0, or 1 when any file failed.
-int RunInfo(const std::vector<std::string>& paths, bool json);
+// JSON). Returns 0, or 1 when any file failed. Models are read under `limits`.
+int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits& limits = {});
 
 // True for a name that ends in ".gms" in any case: such files are read as GMS.
 bool IsGmsName(const std::string& path);

@@ -9,6 +9,7 @@ namespace {
 struct InfoOptions {
     std::vector<std::string> Files;
     bool Json = false;
+    ImportLimits Limits;
 };
 
 } // namespace
@@ -21,5 +22,6 @@ Command SetupInfoCommand(CLI::App& app) {
                 "(meshes, counts, keyframes, animations)");
     command->add_option("FILE", options->Files, "GMS files or models")->required();
     command->add_flag("--json", options->Json, "one JSON array, an object per file");
-    return {command, [options] { return RunInfo(options->Files, options->Json); }};
+    AddLimitOptions(*command, options->Limits);
+    return {command, [options] { return RunInfo(options->Files, options->Json, options->Limits); }};
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -70,6 +71,18 @@ Camera framing(const Box& box, double aspect) {
     return camera;
 }
 
+// Triangles of corners given as normal, position, normal, position ...
+void drawCorners(const std::vector<TVertex>& corners) {
+    if (corners.empty()) return;
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glNormalPointer(GL_FLOAT, 2 * sizeof(TVertex), &corners[0]);
+    glVertexPointer(3, GL_FLOAT, 2 * sizeof(TVertex), &corners[1]);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(corners.size() / 2));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+}
+
 // What TGLMultyMesh::Draw draws (the frame scaled by its Extent, each triangle with its
 // face's normal, or its corners' when smooth), handed to GL as one array: the same pixels,
 // and a frame of 100,000 triangles draws in a fraction of the time of a glBegin each.
@@ -84,14 +97,7 @@ void drawAsArray(const TGLMesh& mesh, bool smooth) {
             corners.push_back(mesh.Vertices[corner]);
         }
     }
-    if (corners.empty()) return;
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glNormalPointer(GL_FLOAT, 2 * sizeof(TVertex), &corners[0]);
-    glVertexPointer(3, GL_FLOAT, 2 * sizeof(TVertex), &corners[1]);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(corners.size() / 2));
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
+    drawCorners(corners);
 }
 
 // The viewer's look, with the clear colour asked for.
@@ -161,6 +167,15 @@ std::vector<int> SheetFrames(int frameCount, int cells) {
     return frames;
 }
 
+std::unique_ptr<OffscreenContext> PrepareContext(const RenderOptions& options) {
+    auto context = std::make_unique<OffscreenContext>(options.Width, options.Height);
+    SetClearColour(options.Transparent);
+    InitLook();
+    drawCorners({{0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}});
+    glFinish();
+    return context;
+}
+
 Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
     const int count = animation.FrameCount();
     const bool sheet = options.Columns > 0 && options.Rows > 0;
@@ -199,8 +214,12 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
 }
 
 FrameDrawer::FrameDrawer(TGLMultyMesh& animation, const RenderOptions& options)
+    : FrameDrawer(animation, options, PrepareContext(options)) {}
+
+FrameDrawer::FrameDrawer(TGLMultyMesh& animation, const RenderOptions& options,
+                         std::unique_ptr<OffscreenContext> context)
     : animation_(animation), width_(options.Width), height_(options.Height),
-      context_(options.Width, options.Height) {
+      context_(std::move(context)) {
     setLook(animation, options);
     if (animation.FrameCount() > 0)
         camera_ = framing(drawnBox(animation), static_cast<double>(width_) / height_);
@@ -213,10 +232,10 @@ void FrameDrawer::drawAt(int frame) {
 
 std::vector<std::uint8_t> FrameDrawer::Draw(int frame) {
     drawAt(frame);
-    return context_.ReadPixels();
+    return context_->ReadPixels();
 }
 
 void FrameDrawer::DrawBottomUp(int frame, std::uint8_t* rgba) {
     drawAt(frame);
-    context_.ReadPixelsBottomUp(rgba);
+    context_->ReadPixelsBottomUp(rgba);
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct RenderOptions {
 // Throws std::runtime_error for a frame the animation does not hold or no offscreen GL.
 Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options);
 
+// An offscreen context of the options' size in the viewer's state, current on this thread,
+// with one triangle drawn: a software driver compiles its shaders for the state at the
+// first draw (some 40 ms), which a caller can have done while it reads the file.
+std::unique_ptr<OffscreenContext> PrepareContext(const RenderOptions& options);
+
 // The frames a sheet of `cells` shows, evenly spaced from the first to the last; every
 // frame once when there are no more frames than cells.
 std::vector<int> SheetFrames(int frameCount, int cells);
@@ -47,6 +53,9 @@ class FrameDrawer {
 public:
     // Throws std::runtime_error when there is no offscreen GL.
     FrameDrawer(TGLMultyMesh& animation, const RenderOptions& options);
+    // Into a context that PrepareContext made with these options.
+    FrameDrawer(TGLMultyMesh& animation, const RenderOptions& options,
+                std::unique_ptr<OffscreenContext> context);
 
     // The picture of `frame` (a frame the animation holds), the top row first.
     std::vector<std::uint8_t> Draw(int frame);
@@ -58,6 +67,6 @@ private:
 
     TGLMultyMesh& animation_;
     int width_, height_;
-    OffscreenContext context_;
+    std::unique_ptr<OffscreenContext> context_;
     Camera camera_;
 };

@@ -5,12 +5,14 @@
 #include "Mesh.h"
 #include "MeshFrame.h"
 #include "ModelImport.h"
+#include "OutputFile.h"
 #include "PngFile.h"
 #include "Render.h"
 
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -20,16 +22,22 @@ namespace {
 
 // A scene file takes a tenth of a second; a file manager gives up long before this.
 constexpr unsigned kTimeLimitSeconds = 5;
+// The import child's own limit comes first, so a model that hangs it is told as such and
+// the child is gone before we end (the kernel ends it with us too).
+constexpr double kImportSeconds = kTimeLimitSeconds - 1;
 // Enough for the renderer and a frame of some millions of vertices; a file that claims
-// more is refused as "Out of memory" instead of being paged in.
+// more is refused as "Out of memory" instead of being paged in. The import child has as
+// much of its own.
 constexpr rlim_t kAddressSpaceBytes = rlim_t{4} << 30;
 
 // Async-signal-safe. The picture is written only after the file is loaded and drawn, in
-// milliseconds, so the limit all but always strikes before there is any output; a file
-// manager drops the output of a thumbnailer that fails anyway.
+// milliseconds, so the limit all but always strikes before there is any output, and what
+// is begun is only a temporary beside it; a file manager drops the output of a
+// thumbnailer that fails anyway.
 extern "C" void onTimeLimit(int) {
     static const char message[] = "gms thumbnail: time limit reached\n";
     [[maybe_unused]] const auto written = write(STDERR_FILENO, message, sizeof message - 1);
+    RemoveOutputTemporaries(); // a picture begun is not left beside the output
     _exit(1);
 }
 
@@ -61,6 +69,8 @@ void importFirstPose(TGLMultyMesh& animation, const std::string& path) {
     import.Models = {path};
     import.FrameLimit = 1;
     import.JoinVertices = false;
+    import.Limits.Seconds = kImportSeconds;
+    import.Limits.Bytes = kAddressSpaceBytes;
     AssignFrames(animation, ImportModels(import, [](std::size_t, std::size_t) {}));
 }
 
@@ -73,14 +83,21 @@ void MakeThumbnail(const ThumbnailOptions& options) {
         throw std::runtime_error(options.Input + ": " + std::strerror(errno));
     if (!S_ISREG(info.st_mode)) throw std::runtime_error(options.Input + ": not a regular file");
 
+    // The file is read (a model in the import child) while the GL context starts and
+    // compiles its shaders, which takes as long as reading a small model.
     TGLMultyMesh animation;
-    if (isGms(options.Input))
-        LoadGms(animation, options.Input);
-    else
-        importFirstPose(animation, options.Input);
-    if (animation.FrameCount() == 0) throw std::runtime_error(options.Input + ": no frames");
+    std::future<void> loaded = std::async(std::launch::async, [&animation, &options] {
+        if (isGms(options.Input))
+            LoadGms(animation, options.Input);
+        else
+            importFirstPose(animation, options.Input);
+    });
     RenderOptions render;
     render.Width = render.Height = options.Size;
     render.Transparent = options.Transparent;
-    WritePng(options.Output, RenderAnimation(animation, render));
+    std::unique_ptr<OffscreenContext> context = PrepareContext(render);
+    loaded.get();
+    if (animation.FrameCount() == 0) throw std::runtime_error(options.Input + ": no frames");
+    FrameDrawer drawer(animation, render, std::move(context));
+    WritePng(options.Output, {options.Size, options.Size, drawer.Draw(0)});
 }

@@ -2,8 +2,8 @@
 
 #include "FramePipeline.h"
 #include "Interruption.h"
+#include "OutputFile.h"
 #include "VideoEncoder.h"
-#include "WholeFile.h"
 
 #include <stdexcept>
 
@@ -39,9 +39,9 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
     render.Height = settings.Height;
 
     const InterruptionGuard interruption;
-    WholeFile file(path);
+    OutputFile file(path);
     const std::unique_ptr<VideoEncoder> encoder =
-        OpenVideo(format, settings, file.TemporaryPath(), path);
+        OpenVideo(format, settings, file.temporaryPath(), path);
     FrameDrawer drawer(animation, render);
     {
         FramePipeline pipeline(static_cast<std::size_t>(settings.Width) * settings.Height * 4,
@@ -61,5 +61,5 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
     }
     encoder->Finish();
     interruption.ThrowIfInterrupted();
-    file.Commit();
+    file.commit();
 }

@@ -2,16 +2,17 @@
 
 #include "Errors.h"
 #include "FanOut.h"
+#include "OutputFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -92,8 +93,17 @@ void appendFrame(std::string& out, const GmsFrame& frame, std::size_t index) {
     out += "end vertex normals\nend mesh\n";
 }
 
-[[noreturn]] void failWrite(const std::string& path) {
-    throw EInOutError("Cannot write " + path + ": " + std::strerror(errno));
+[[noreturn]] void failWrite(const std::string& name) {
+    throw EInOutError("Cannot write " + name + ": " + std::strerror(errno));
+}
+
+void writeAll(int fd, const std::string& text, const std::string& name) {
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) failWrite(name);
+        done += static_cast<std::size_t>(n);
+    }
 }
 
 } // namespace
@@ -101,38 +111,33 @@ void appendFrame(std::string& out, const GmsFrame& frame, std::size_t index) {
 // Formatting the numbers costs several times the writing, so the frames of a batch are
 // formatted on every core, each thread a run of them into a text of its own, and the
 // texts go out in file order. A batch of a few frames per thread bounds the text held.
-void WriteGmsFile(const std::string& path, std::span<const GmsFrame> frames) {
+void WriteGms(int fd, const std::string& name, std::span<const GmsFrame> frames) {
     for (const GmsFrame& frame : frames)
         checkFrame(frame);
-
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) failWrite(path);
 
     const FanOut fan;
     const auto threads = static_cast<std::size_t>(fan.Threads());
     constexpr std::size_t kFramesPerThread = 4;
     std::vector<std::string> texts(threads);
-    bool ok = true;
-    for (std::size_t first = 0; first < frames.size() && ok;) {
+    for (std::size_t first = 0; first < frames.size();) {
         const std::size_t batch = std::min(frames.size() - first, threads * kFramesPerThread);
         const std::size_t perText = (batch + threads - 1) / threads;
         const std::size_t used = (batch + perText - 1) / perText;
-        try {
-            fan.Run(used, [&](std::size_t t, int) {
-                texts[t].clear();
-                const std::size_t begin = first + t * perText;
-                const std::size_t end = std::min(first + batch, begin + perText);
-                for (std::size_t i = begin; i < end; ++i)
-                    appendFrame(texts[t], frames[i], i);
-            });
-        } catch (...) {
-            std::fclose(file);
-            throw;
-        }
-        for (std::size_t t = 0; t < used && ok; ++t)
-            ok = std::fwrite(texts[t].data(), 1, texts[t].size(), file) == texts[t].size();
+        fan.Run(used, [&](std::size_t t, int) {
+            texts[t].clear();
+            const std::size_t begin = first + t * perText;
+            const std::size_t end = std::min(first + batch, begin + perText);
+            for (std::size_t i = begin; i < end; ++i)
+                appendFrame(texts[t], frames[i], i);
+        });
+        for (std::size_t t = 0; t < used; ++t)
+            writeAll(fd, texts[t], name);
         first += batch;
     }
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) failWrite(path);
+}
+
+void WriteGmsFile(const std::string& path, std::span<const GmsFrame> frames) {
+    OutputFile file(path);
+    WriteGms(file.fd(), path, frames);
+    file.commit();
 }

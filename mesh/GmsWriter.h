@@ -14,7 +14,11 @@ struct GmsFrame {
     std::span<const TVertex> VertexNormals; // one per vertex
 };
 
-// Throws EInOutError when the file cannot be written, std::invalid_argument for a frame
+// The file is written whole or not at all (see OutputFile). Throws EInOutError when the
+// file cannot be written, std::invalid_argument for a frame
 // the reader would not read back as it is: normal arrays that do not match the counts, a
 // value that is not finite, or a face corner outside the vertices.
 void WriteGmsFile(const std::string& path, std::span<const GmsFrame> frames);
+
+// The same text written to an open descriptor (a pipe, say); `name` is for messages.
+void WriteGms(int fd, const std::string& name, std::span<const GmsFrame> frames);

@@ -1,4 +1,4 @@
-#include "ModelImport.h"
+#include "AssimpImport.h"
 
 #include "Facing.h"
 #include "FanOut.h"
@@ -31,8 +31,10 @@ constexpr int kDroppedComponents = aiComponent_NORMALS | aiComponent_TANGENTS_AN
                                    aiComponent_COLORS | aiComponent_TEXCOORDS |
                                    aiComponent_TEXTURES | aiComponent_LIGHTS | aiComponent_CAMERAS;
 
-constexpr unsigned kSteps =
-    aiProcess_Triangulate | aiProcess_RemoveComponent | aiProcess_SortByPType;
+// The scene is checked first: a loader may leave pointers unset that the steps after it,
+// and our pose, would follow.
+constexpr unsigned kSteps = aiProcess_ValidateDataStructure | aiProcess_Triangulate |
+                            aiProcess_RemoveComponent | aiProcess_SortByPType;
 
 std::string listAnimations(const aiScene& scene) {
     std::string list;
@@ -335,7 +337,8 @@ std::vector<ReadFrames> readSequence(const ImportOptions& options, ImportProgres
 
 } // namespace
 
-std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress progress) {
+std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options,
+                                             ImportProgress progress) {
     std::vector<ReadFrames> reads;
     std::vector<std::string> paths;
     PlayerFiles player;
@@ -361,4 +364,20 @@ std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress
     if (!options.KeepPlace) PlaceOnFloor(frames);
     KeepSizeSteady(frames);
     return frames;
+}
+
+ModelDescription DescribeModelInProcess(const std::string& path) {
+    const ModelScene model(path);
+    const aiScene& scene = model.scene();
+    ModelDescription d;
+    d.Meshes = scene.mNumMeshes;
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+        d.Vertices += scene.mMeshes[m]->mNumVertices;
+        d.Faces += scene.mMeshes[m]->mNumFaces;
+    }
+    d.Keyframes = StoredKeyframes(path);
+    for (unsigned i = 0; i < scene.mNumAnimations; ++i)
+        d.Animations.push_back({scene.mAnimations[i]->mName.C_Str(),
+                                DurationSeconds(*scene.mAnimations[i])});
+    return d;
 }

@@ -11,19 +11,26 @@
 // What GMS cannot carry (textures, materials, vertex colours), a model assembled from
 // parts or turned by its format's own rule is told once per file on standard error, as
 // "FILE: warning: ...".
+//
+// assimp reads outside files, and a broken one can crash it, hang it or make it take all
+// memory: so it runs in a child process of ours, korveldwarf-import, under the limits
+// below, able to read files and to write only to the pipe back to us (and its warnings
+// to our standard error).
 
 #include "MeshFrame.h"
 
-#include <assimp/scene.h>
-
-#include <memory>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace Assimp {
-class Importer;
-}
+// What the import child may take. 0 is the default: the environment's
+// KORVELDWARF_IMPORT_SECONDS and KORVELDWARF_IMPORT_MEMORY (a size such as 8G), else
+// 60 s and 4 GiB. Processor time is held to the seconds on each thread it may use.
+struct ImportLimits {
+    double Seconds = 0;        // wall-clock time
+    std::uint64_t Bytes = 0;   // address space
+};
 
 struct ImportOptions {
     std::vector<std::string> Models;
@@ -37,6 +44,7 @@ struct ImportOptions {
     // Faces that meet share their vertices, as smooth shading wants; a picture drawn in
     // facets does without, and a large model comes in several times faster.
     bool JoinVertices = true;
+    ImportLimits Limits;   // not the child's to know: it runs under them
 };
 
 // A model that cannot be imported as asked; the message names the file and the reason.
@@ -50,34 +58,20 @@ using ImportProgress = void (*)(std::size_t done, std::size_t total);
 
 std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress progress);
 
-// A model file read the way the import reads it. Throws EImportError.
-class ModelScene {
-public:
-    explicit ModelScene(const std::string& path, int keyframe = 0, bool joinVertices = true);
-    ~ModelScene();
-    const aiScene& scene() const { return *scene_; }
-    // What the file held that the import leaves out, for its warning: "textures,
-    // materials" ..., empty for nothing.
-    const std::string& leftOut() const { return leftOut_; }
-    // Whether the morph targets' weights are the file's defaults: assimp gives an FBX
-    // shape key the weight 1 whatever the file says, where its tool shows the rest shape.
-    bool storedWeights() const { return storedWeights_; }
-
-private:
-    std::unique_ptr<Assimp::Importer> importer_;
-    const aiScene* scene_;
-    std::string leftOut_;
-    bool storedWeights_ = true;
+// What a model file holds, as the import reads it.
+struct ModelAnimation {
+    std::string Name;
+    double Seconds = 0;
+};
+struct ModelDescription {
+    std::uint32_t Meshes = 0;
+    std::int64_t Vertices = 0;
+    std::int64_t Faces = 0;
+    int Keyframes = 0; // stored in a keyframe model's header; 0 for other files
+    std::vector<ModelAnimation> Animations;
 };
 
-// The number of keyframes a keyframe model stores (MD2, MD3, Quake MDL, read from its
-// header), or 0 for any other file.
-int StoredKeyframes(const std::string& path);
+ModelDescription DescribeModel(const std::string& path, const ImportLimits& limits);
 
-// The animation `wanted` names (a name, or an index), the first one when `wanted` is
-// empty, or null when the file has none and none was asked for. Throws EImportError for
-// an animation that does not exist, listing those that do.
-const aiAnimation* PickAnimation(const aiScene& scene, const std::string& wanted,
-                                 const std::string& path);
-
-double DurationSeconds(const aiAnimation& animation);
+// "8G", "512M", "4096K" or a number of bytes; throws std::invalid_argument otherwise.
+std::uint64_t ParseByteSize(const std::string& text);

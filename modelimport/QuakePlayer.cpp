@@ -25,6 +25,11 @@ constexpr const char* kAnimationNames[] = {
     "TORSO_NEGATIVE",
 };
 
+// A range of more keyframes (or frames a second) than a player file can hold is a broken line.
+constexpr int kMostKeyframes = 1024;
+// As for any animation: more frames than half an hour at 60 a second is a mistaken --fps.
+constexpr double kMostFrames = 100000;
+
 struct Range {
     std::string Name;
     int First = 0; // keyframe of the part's own file
@@ -49,8 +54,9 @@ std::vector<Range> readConfig(const std::string& path) {
         std::istringstream fields(line);
         Range r;
         if (!(fields >> r.First)) continue;
-        if (!(fields >> r.Count >> r.Looping >> r.Fps) || r.First < 0 || r.Count == 0 ||
-            !(r.Fps > 0.0))
+        if (!(fields >> r.Count >> r.Looping >> r.Fps) || r.First < 0 || r.First > kMostKeyframes ||
+            r.Count == 0 || r.Count < -kMostKeyframes || r.Count > kMostKeyframes ||
+            r.Looping < 0 || !(r.Fps > 0.0 && r.Fps <= kMostKeyframes))
             throw EImportError(path + ": a range line is not \"first count looping fps\": \"" +
                                line + "\"");
         r.Name = kAnimationNames[ranges.size()];
@@ -264,7 +270,11 @@ std::vector<MeshFrame> ImportPlayer(const PlayerFiles& files, const std::string&
     const Range& torso =
         both || !legsPlay ? played : rangeNamed(ranges, "TORSO_STAND", files.Config);
     const double seconds = std::abs(played.Count) / played.Fps;
-    const auto count = static_cast<std::size_t>(std::max(1.0, std::round(seconds * fps)));
+    const double total = std::round(seconds * fps);
+    if (!(total <= kMostFrames))
+        throw EImportError(files.Config + ": " + played.Name +
+                           " would take more than 100000 frames at this --fps");
+    const auto count = static_cast<std::size_t>(std::max(1.0, total));
     for (std::size_t k = 0; k < count; ++k) {
         const double t = static_cast<double>(k) / fps;
         frames.push_back(character(lower, upper, head, keyframeAt(legs, t, &legs != &played),

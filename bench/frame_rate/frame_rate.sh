@@ -18,11 +18,9 @@
 set -eu
 export vblank_mode=0
 
-if [ -z "${KORVELDWARF_FRAME_RATE_XVFB:-}" ]; then
-    export KORVELDWARF_FRAME_RATE_XVFB=1
-    # -noreset: the server would reset as each turn's program leaves and refuse the next
-    # one connecting meanwhile (Qt then aborts).
-    exec xvfb-run -a -s "-noreset -screen 0 1920x1080x24 -nolisten tcp" "$0" "$@"
+if [ -z "${KORVELDWARF_FRAME_RATE_X:-}" ]; then
+    export KORVELDWARF_FRAME_RATE_X=1
+    exec "$(dirname "$(readlink -f "$0")")/../../tools/on-private-x" "$0" "$@"
 fi
 
 program=$(readlink -f "$1")

@@ -239,26 +239,32 @@ MemoryFigures peakOfOneLoad(const std::string& path) {
     return figures;
 }
 
-MemoryFigures measureLoadMemory(const std::string& path, bool oneCore) {
+// This program run again with `arguments` (after its name), which writes its figures to
+// standard output.
+template <class Figures> Figures figuresOfChild(std::vector<const char*> arguments) {
     int channel[2];
     if (pipe(channel) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, channel[1], 1);
-    const char* argv[] = {"gms_load_bench", "--peak-memory", path.c_str(), oneCore ? "1" : "0",
-                          nullptr};
+    arguments.insert(arguments.begin(), "gms_load_bench");
+    arguments.push_back(nullptr);
     pid_t child;
-    if (posix_spawn(&child, "/proc/self/exe", &actions, nullptr, const_cast<char**>(argv),
-                    environ) != 0)
+    if (posix_spawn(&child, "/proc/self/exe", &actions, nullptr,
+                    const_cast<char**>(arguments.data()), environ) != 0)
         throw std::runtime_error("cannot run the measuring process");
     posix_spawn_file_actions_destroy(&actions);
     close(channel[1]);
-    MemoryFigures figures;
-    if (read(channel[0], &figures, sizeof figures) != sizeof figures)
-        throw std::runtime_error("the measuring process failed");
+    Figures figures{};
+    const bool got = read(channel[0], &figures, sizeof figures) == sizeof figures;
     waitpid(child, nullptr, 0);
     close(channel[0]);
+    if (!got) throw std::runtime_error("the measuring process failed");
     return figures;
+}
+
+MemoryFigures measureLoadMemory(const std::string& path, bool oneCore) {
+    return figuresOfChild<MemoryFigures>({"--peak-memory", path.c_str(), oneCore ? "1" : "0"});
 }
 
 // ---- one load per fresh process ------------------------------------------------------
@@ -293,25 +299,7 @@ int freshLoadChild(const std::string& path, const std::string& kind, bool oneCor
 }
 
 FreshLoad loadInFreshProcess(const std::string& path, const char* kind, bool oneCore) {
-    int channel[2];
-    if (pipe(channel) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, channel[1], 1);
-    const char* argv[] = {"gms_load_bench", "--fresh-load", path.c_str(), kind,
-                          oneCore ? "1" : "0", nullptr};
-    pid_t child;
-    if (posix_spawn(&child, "/proc/self/exe", &actions, nullptr, const_cast<char**>(argv),
-                    environ) != 0)
-        throw std::runtime_error("cannot run the loading process");
-    posix_spawn_file_actions_destroy(&actions);
-    close(channel[1]);
-    FreshLoad figures{};
-    const bool got = read(channel[0], &figures, sizeof figures) == sizeof figures;
-    waitpid(child, nullptr, 0);
-    close(channel[0]);
-    if (!got) throw std::runtime_error("the loading process failed");
-    return figures;
+    return figuresOfChild<FreshLoad>({"--fresh-load", path.c_str(), kind, oneCore ? "1" : "0"});
 }
 
 struct FreshFigures {

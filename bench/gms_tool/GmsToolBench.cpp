@@ -1,6 +1,9 @@
 // How fast the gms tool does what its users wait for, each the best of five runs of the
 // program itself:
-//   - importing a skinned tube of 10,000 vertices over a 3-second animation at 60 fps;
+//   - importing a skinned tube of 10,000 vertices over a 3-second animation at 60 fps,
+//     and the import of a tube of 40,000 through the guarded child against assimp in the
+//     same process, each in a program that does nothing else (this one, run with
+//     --import or --import-here FILE);
 //   - a contact sheet of 16 frames at 800 x 600 of the sample figure's dance;
 //   - a 256-pixel thumbnail of the same file, as a file manager asks for it;
 //   - `gms info` on a large animation against the mesh reader's own load of it, in this
@@ -15,7 +18,7 @@
 #include "GmsWriter.h"
 #include "Mesh.h"
 #include "ModelFiles.h"
-#include "ModelImport.h"
+#include "AssimpImport.h"
 #include "TempFolder.h"
 
 #include <chrono>
@@ -76,6 +79,14 @@ void loadInOwnProcess(const std::vector<std::string>& arguments) {
     runProgram("/proc/self/exe", {"--load", arguments.front()});
 }
 
+void importInOwnProcess(const std::vector<std::string>& arguments) {
+    runProgram("/proc/self/exe", {"--import", arguments.front()});
+}
+
+void importHereInOwnProcess(const std::vector<std::string>& arguments) {
+    runProgram("/proc/self/exe", {"--import-here", arguments.front()});
+}
+
 void loadInProcess(const std::vector<std::string>& arguments) {
     TGLMultyMesh mesh;
     mesh.LoadFromFile(arguments.front());
@@ -83,10 +94,16 @@ void loadInProcess(const std::vector<std::string>& arguments) {
 
 void noProgress(std::size_t, std::size_t) {}
 
-void importInProcess(const std::vector<std::string>& arguments) {
+void importInChild(const std::vector<std::string>& arguments) {
     ImportOptions options;
     options.Models = arguments;
     ImportModels(options, noProgress);
+}
+
+void importInProcess(const std::vector<std::string>& arguments) {
+    ImportOptions options;
+    options.Models = arguments;
+    ImportModelsInProcess(options, noProgress);
 }
 
 // The load benchmark's animation: a torus of grid x grid vertices rippling a little
@@ -155,6 +172,14 @@ int main(int argc, char** argv) {
         loadInProcess({argv[2]});
         return 0;
     }
+    if (argc == 3 && std::string(argv[1]) == "--import") {
+        importInChild({argv[2]});
+        return 0;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--import-here") {
+        importInProcess({argv[2]});
+        return 0;
+    }
     TempFolder folder;
     const std::string figure = std::string(SCENE_DIR) + "/3/1.gms";
 
@@ -164,8 +189,16 @@ int main(int argc, char** argv) {
         secondsOf(runGms, {"import", tube, "-o", (folder.path() / "tube.gms").string()});
     std::printf("import, skinned tube of 10000 vertices, 180 frames: %.3f s (goal < 1 s)\n",
                 import);
-    const double posing = secondsOf(importInProcess, {tube});
+    const double posing = secondsOf(importInChild, {tube});
     std::printf("  of which reading and posing, without writing:    %.3f s\n", posing);
+
+    const std::string large = (folder.path() / "large.gltf").string();
+    WriteSkinnedTube(large, 200, 200, 4, 3.0f);
+    const double child = secondsOf(importInOwnProcess, {large});
+    const double inProcess = secondsOf(importHereInOwnProcess, {large});
+    std::printf("import of a tube of 40000 vertices, 180 frames:    %.3f s through the child, "
+                "%.3f s in one process: %.2f times (goal <= 1.3)\n",
+                child, inProcess, child / inProcess);
 
     const double sheet =
         secondsOf(runGms, {"render", figure, "-o", (folder.path() / "sheet.png").string(),
@@ -177,16 +210,16 @@ int main(int argc, char** argv) {
     std::printf("thumbnail, 256 pixels of 3/1.gms:                 %.3f s (goal < 0.5 s)\n",
                 thumbnail);
 
-    std::string large = argc > 1 ? argv[1] : "";
-    if (large.empty()) {
-        large = (folder.path() / "torus.gms").string();
-        writeTorus(large, 16, 256);
+    std::string animation = argc > 1 ? argv[1] : "";
+    if (animation.empty()) {
+        animation = (folder.path() / "torus.gms").string();
+        writeTorus(animation, 16, 256);
     }
-    const double load = secondsOf(loadInProcess, {large});
-    const double loadProcess = secondsOf(loadInOwnProcess, {large});
-    const double info = secondsOf(runGms, {"info", large});
+    const double load = secondsOf(loadInProcess, {animation});
+    const double loadProcess = secondsOf(loadInOwnProcess, {animation});
+    const double info = secondsOf(runGms, {"info", animation});
     std::printf("reader's own load of %s: %.3f s in this process, %.3f s as a program of its own\n",
-                large.c_str(), load, loadProcess);
+                animation.c_str(), load, loadProcess);
     std::printf("gms info on it, the whole program:                %.3f s, %.2f times the load, "
                 "%.2f times the loading program (goal <= 1.1)\n",
                 info, info / load, info / loadProcess);

@@ -10,9 +10,9 @@
 # (default 5).
 set -eu
 
-if [ -z "${KORVELDWARF_MODEL_OPEN_XVFB:-}" ]; then
-    export KORVELDWARF_MODEL_OPEN_XVFB=1
-    exec xvfb-run -a -s "-noreset -screen 0 1920x1080x24 -nolisten tcp" "$0" "$@"
+if [ -z "${KORVELDWARF_MODEL_OPEN_X:-}" ]; then
+    export KORVELDWARF_MODEL_OPEN_X=1
+    exec "$(dirname "$(readlink -f "$0")")/../../tools/on-private-x" "$0" "$@"
 fi
 
 program=$(readlink -f "$1")

@@ -8,6 +8,7 @@
 set -u
 here=$(dirname "$(readlink -f "$0")")
 source "$here/xserver.sh"
+RunOnOwnXServer "${2:-}" "$0" "$@"
 source "$here/viewer.sh"
 program=$(readlink -f "$1")
 failures=0
@@ -15,7 +16,7 @@ failures=0
 Fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 tmp=$(mktemp -d)
-trap 'StopXServer; rm -rf "$tmp"' EXIT
+trap 'StopProgram; rm -rf "$tmp"' EXIT
 MakeViewerPrefix "$program"
 WriteSquare "$work/right.gms" -1 -0.2 2
 WriteSquare "$work/-right.gms" -1 -0.2 1
@@ -43,8 +44,7 @@ Answer 2 "" "unknown option '-qwindowtitle'" -qwindowtitle Title
 Answer 2 "" "unknown option '-reverse'" right.gms -reverse
 Answer 2 "" "only one file can be given" right.gms bad.gms
 
-# In a private X server: what the window shows.
-StartXServer "${2:-}"
+# On the X server: what the window shows.
 
 # A case with no error: the window shows SQUARES and no error box is there.
 Shows() { # NAME SQUARES ARGS...

@@ -8,6 +8,7 @@
 set -u
 here=$(dirname "$(readlink -f "$0")")
 source "$here/xserver.sh"
+RunOnOwnXServer "${3:-}" "$0" "$@"
 source "$here/viewer.sh"
 program=$(readlink -f "$1") source=$(readlink -f "$2")
 failures=0
@@ -15,12 +16,11 @@ failures=0
 Fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 tmp=$(mktemp -d)
-trap 'StopXServer; rm -rf "$tmp"' EXIT
+trap 'StopProgram; rm -rf "$tmp"' EXIT
 MakeViewerPrefix "$program"
 WriteSquare "$work/right.gms" -1 -0.2 2
 cp "$work/right.gms" "$work/right.txt"
 printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n' >"$work/triangle.obj"
-StartXServer "${3:-}"
 
 # Drags what the drag source is given from its window to the middle of the picture and
 # drops it there.

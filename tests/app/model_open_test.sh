@@ -8,6 +8,7 @@
 set -u
 here=$(dirname "$(readlink -f "$0")")
 source "$here/xserver.sh"
+RunOnOwnXServer "${4:-}" "$0" "$@"
 source "$here/viewer.sh"
 program=$(readlink -f "$1") source=$(readlink -f "$2") models=$3
 failures=0
@@ -15,11 +16,10 @@ failures=0
 Fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 tmp=$(mktemp -d)
-trap 'StopXServer; rm -rf "$tmp"' EXIT
+trap 'StopProgram; rm -rf "$tmp"' EXIT
 MakeViewerPrefix "$program"
 printf 'glTF\2\0\0\0 cut short' >"$work/broken.glb"
 printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\n' >"$work/points.obj"
-StartXServer "${4:-}"
 
 # One of each kind: binary glTF, COLLADA, FBX, OBJ, Quake II keyframes, 3DS with a
 # keyframed animation, Blender, PLY, binary STL.

@@ -24,6 +24,9 @@ MakeViewerPrefix() { # PROGRAM
   prefix=$tmp/prefix work=$tmp/work
   mkdir -p "$prefix/bin" "$work"
   cp "$1" "$prefix/bin/korveldwarf"
+  # The model import's child, found from the program as in an installed tree.
+  mkdir -p "$prefix/libexec/korveldwarf"
+  cp "$(dirname "$1")/../libexec/korveldwarf/korveldwarf-import" "$prefix/libexec/korveldwarf/"
   local scene=$prefix/share/korveldwarf/scene file
   WriteSquare "$scene/3/1.gms" 0.2 1 1
   for file in tree/bereza.gms tree/dub.gms tree/elka.gms 12.gms; do

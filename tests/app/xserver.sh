@@ -2,44 +2,21 @@
 # window manager when asked), its windows and the colours of its screen. Sourced.
 # Needs xvfb, xdotool, imagemagick and, for a window manager, openbox.
 
-# Starts Xvfb and exports DISPLAY; with "wm" as argument, openbox as well. The
-# caller's exit trap calls StopXServer. The display number is drawn at random from a
-# range that other test runs on this machine keep clear of (they count up from 0 or
-# from 99).
-StartXServer() {
-  local display ready
-  for _ in $(seq 20); do
-    display=$((300 + RANDOM % 600))
-    [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] && continue
-    # -noreset: the server stays up between one program's end and the next's start
-    # (by default it resets when its last client goes, and a client that connects
-    # meanwhile is refused).
-    Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    XSERVER_PID=$! ready=0
-    for _ in $(seq 100); do
-      kill -0 "$XSERVER_PID" 2>/dev/null || break
-      DISPLAY=:$display xdotool getdisplaygeometry >/dev/null 2>&1 && { ready=1; break; }
-      sleep 0.1
-    done
-    sleep 0.2
-    [ "$ready" = 1 ] && kill -0 "$XSERVER_PID" 2>/dev/null && break
-    kill "$XSERVER_PID" 2>/dev/null
-    wait "$XSERVER_PID" 2>/dev/null
-    XSERVER_PID=
-  done
-  [ -n "${XSERVER_PID:-}" ] || { echo "FAIL: no X server would start"; exit 1; }
-  export DISPLAY=:$display
-  if [ "${1:-}" = wm ]; then
-    openbox --sm-disable >/dev/null 2>&1 &
-    WM_PID=$!
-    for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
-  fi
+# Runs the calling script again on a virtual X server of its own (tools/on-private-x),
+# with a window manager when the first argument is "wm", unless this run is that one:
+#   RunOnOwnXServer "${N:-}" "$0" "$@"
+RunOnOwnXServer() {
+  local wm=$1 script
+  script=$(readlink -f "$2")
+  shift 2
+  [ "${KORVELDWARF_OWN_X_SERVER:-}" = "$script" ] && return 0
+  export KORVELDWARF_OWN_X_SERVER=$script
+  exec "$(dirname "${BASH_SOURCE[0]}")/../../tools/on-private-x" ${wm:+--wm} "$script" "$@"
 }
 
-StopXServer() {
+# Ends the program a test started, if it still runs; for the caller's exit trap.
+StopProgram() {
   [ -n "${PROGRAM_PID:-}" ] && kill "$PROGRAM_PID" 2>/dev/null
-  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
-  [ -n "${XSERVER_PID:-}" ] && kill "$XSERVER_PID" 2>/dev/null
   wait 2>/dev/null
 }
 

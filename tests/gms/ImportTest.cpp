@@ -2,7 +2,7 @@
 
 #include "Imported.h"
 #include "ModelFiles.h"
-#include "ModelImport.h"
+#include "AssimpImport.h"
 #include "TempFolder.h"
 
 #include <algorithm>

@@ -369,7 +369,7 @@ void WriteMd3(const std::string& path, const Md3Spec& spec) {
     }
     const std::int32_t tagTable = kHeader + static_cast<std::int32_t>(body.size());
     for (std::int32_t k = 0; k < frames; ++k)
-        for (const Md3Tag& tag : spec.Tags) {
+        for (const Md3TagSpec& tag : spec.Tags) {
             name(body, tag.Name, 64);
             vector(body, tag.Origins[static_cast<std::size_t>(k)]);
             const std::array<TVertex, 3> own = {TVertex{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};

@@ -44,7 +44,7 @@ void WriteMorphGltf(const std::string& path, float weight, bool animated = false
 // A Quake III MD3 file of one surface: its positions per keyframe (in the file's axes,
 // Z up, facing +X; kept to steps of 1/64, as the file stores them) and triangles as the
 // file winds them (clockwise seen from the front), with tags given per keyframe.
-struct Md3Tag {
+struct Md3TagSpec {
     std::string Name;
     std::vector<TVertex> Origins;             // per keyframe
     std::vector<std::array<TVertex, 3>> Axes; // per keyframe; empty for the model's own axes
@@ -52,7 +52,7 @@ struct Md3Tag {
 struct Md3Spec {
     std::vector<std::vector<TVertex>> Frames;
     std::vector<TFace> Faces;
-    std::vector<Md3Tag> Tags;
+    std::vector<Md3TagSpec> Tags;
     bool Shader = false; // names a texture
 };
 void WriteMd3(const std::string& path, const Md3Spec& spec);

@@ -3,7 +3,7 @@
 
 #include "Imported.h"
 #include "ModelFiles.h"
-#include "ModelImport.h"
+#include "AssimpImport.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
 
@@ -180,11 +180,33 @@ TEST(QuakeImport, PlayerAnimationsByName) {
     }
 }
 
-TEST(QuakeImport, PlayerFolderWithoutItsPartsIsRefused) {
-    TempFolder folder;
-    WritePlayer(folder.path().string());
-    std::filesystem::remove(folder.path() / "head.md3");
-    EXPECT_THROW(Import({folder.path().string()}), EImportError);
+TEST(QuakeImport, BrokenPlayersAreRefused) {
+    struct Broken {
+        const char* name;
+        const char* config; // in place of the player's animation.cfg; null for no head
+        const char* reason;
+    };
+    const std::vector<Broken> cases = {
+        {"no head", nullptr, ""},
+        {"a line short of numbers", "0 2 0\n", "a range line is not"},
+        {"a count out of range", "0 -2147483648 0 10\n", "a range line is not"},
+        {"a pace of years", "0 2 0 0.0001\n", "BOTH_DEATH1 would take more than 100000 frames"},
+    };
+    for (const Broken& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        WritePlayer(folder.path().string());
+        if (c.config)
+            std::ofstream(folder.path() / "animation.cfg") << c.config;
+        else
+            std::filesystem::remove(folder.path() / "head.md3");
+        try {
+            Import({folder.path().string()}, c.config ? "BOTH_DEATH1" : "");
+            FAIL() << "no error";
+        } catch (const EImportError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(QuakeImport, PlayerImportTellsItWasAssembled) {

@@ -243,4 +243,22 @@ TEST(Thumbnailer, ModelsOfEachKindGiveTheirPictureAlsoInTheSandbox) {
     }
 }
 
+// Models that crash, abort or hang assimp: each a message and exit 1 within the thumbnail's
+// time limit (5 s), and nothing in the output's folder.
+TEST(Thumbnailer, HostileModelsFailWithinTheLimitAndLeaveNoPicture) {
+    for (const bool sandboxed : {false, true}) {
+        for (const auto& fixture : fs::directory_iterator(HOSTILE_FIXTURES)) {
+            const std::string input = fixture.path().string();
+            SCOPED_TRACE(input + (sandboxed ? " in the sandbox" : ""));
+            TempFolder out;
+            const EntryRun run = RunEntry(128, input, (out.path() / "thumbnail.png").string(),
+                                          sandboxed);
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            EXPECT_NE(run.err.find("gms: "), std::string::npos) << run.err;
+            EXPECT_LT(run.seconds, 5.5);
+            EXPECT_TRUE(fs::is_empty(out.path()));
+        }
+    }
+}
+
 } // namespace

@@ -315,7 +315,7 @@ TEST(Video, InterruptedRenderLeavesNoFile) {
     // Wait until the video is being written beside its path.
     const auto writing = [&d] {
         for (const auto& entry : std::filesystem::directory_iterator(d.folder.path()))
-            if (entry.path().filename().string().rfind(".long.mp4.", 0) == 0) return true;
+            if (entry.path().filename().string().rfind(".long.mp4-tmp-", 0) == 0) return true;
         return false;
     };
     for (int i = 0; i < 500 && !writing(); ++i)

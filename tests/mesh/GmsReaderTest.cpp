@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sys/stat.h>
@@ -39,10 +40,16 @@ struct FrameValues {
 
 FrameValues ValuesOf(const TGLMesh& frame) {
     const auto count = [](std::int32_t n) { return n > 0 ? static_cast<std::size_t>(n) : 0; };
-    return {{frame.Vertices, frame.Vertices + count(frame.VertexCount)},
+    // Vertices past those held read as 0.
+    const auto vertices = [&](const TVertex* held) {
+        std::vector<TVertex> all(held, held + count(frame.HeldVertices));
+        all.resize(count(frame.VertexCount));
+        return all;
+    };
+    return {vertices(frame.Vertices),
             {frame.Faces, frame.Faces + count(frame.FaceCount)},
             {frame.FaceNormals, frame.FaceNormals + count(frame.FaceCount)},
-            {frame.VertexNormals, frame.VertexNormals + count(frame.VertexCount)},
+            vertices(frame.VertexNormals),
             frame.Extent};
 }
 
@@ -252,6 +259,19 @@ TEST(GmsReader, LongLinesAndNumbersAcrossChunks) {
     const auto frames = LoadValues(text);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0], (FrameValues{{{2.5f, 0, 10}}, {}, {}, {{-0.5f, 0, 0}}, 0.1f}));
+}
+
+// A number of 64 MiB digits rounds as its exact value does: the midpoint between 1 and the
+// next Single goes to the even 1, and a last digit 1 after 64 MiB of zeros tips it up.
+TEST(GmsReader, ANumberOf64MiBDigitsRoundsExactly) {
+    const std::string midpoint = "1.000000059604644775390625" + std::string(64 << 20, '0');
+    const std::string text = "New object\nnumverts numfaces\n2 0\n\n" + midpoint + " 0 0\n" +
+                             midpoint + "1 0 0\n";
+    const auto frames = LoadValues(text);
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(frames[0].Arrays.Vertices.size(), 2u);
+    EXPECT_EQ(frames[0].Arrays.Vertices[0].x, 1.0f);
+    EXPECT_EQ(frames[0].Arrays.Vertices[1].x, std::nextafter(1.0f, 2.0f));
 }
 
 // Wherever one chunk of a large file ends and the next begins (inside a number, between

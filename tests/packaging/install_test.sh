@@ -6,12 +6,13 @@
 set -u
 here=$(dirname "$(readlink -f "$0")")
 source "$here/../app/xserver.sh"
+RunOnOwnXServer "" "$0" "$@"
 source "$here/layout.sh"
 failures=0
 Fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 tmp=$(mktemp -d)
-trap 'StopXServer; rm -rf "$tmp"' EXIT
+trap 'StopProgram; rm -rf "$tmp"' EXIT
 prefix=$tmp/usr
 cmake --install "$1" --prefix "$prefix" >"$tmp/install.log" || { cat "$tmp/install.log"; exit 1; }
 
@@ -24,7 +25,6 @@ CheckManualPage "$prefix" "$prefix/bin/korveldwarf" korveldwarf
 CheckManualPage "$prefix" "$prefix/bin/gms" gms $("$prefix/bin/gms" --help | sed -n '/^Subcommands:/,/^$/s/^  \([a-z]*\) .*/\1/p')
 CheckThumbnails "$prefix"
 CheckVideo "$prefix"
-StartXServer
 CheckSceneFound "$prefix/bin/korveldwarf"
 CheckDesktopLaunch "$prefix" "$prefix/share/korveldwarf/scene/1/l.gms"
 

@@ -117,6 +117,23 @@ CheckThumbnails() { # PREFIX
   Thumbnail 128 "$1/share/korveldwarf/scene/3/1.gms" || Fail "the thumbnailer fails on a scene file: $(cat "$tmp/thumbnail.log")"
   [ "$(identify -format '%wx%h %m' "$output" 2>&1)" = "128x128 PNG" ] ||
     Fail "the thumbnail is not a 128 x 128 PNG: $(identify "$output" 2>&1)"
+  # A model goes through the installed import child.
+  printf 'v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n%s\n' \
+    'f 1 3 2
+f 1 4 3
+f 5 6 7
+f 5 7 8
+f 1 2 6
+f 1 6 5
+f 3 4 8
+f 3 8 7
+f 2 3 7
+f 2 7 6
+f 1 5 8
+f 1 8 4' >"$tmp/cube.obj"
+  Thumbnail 128 "$tmp/cube.obj" || Fail "the thumbnailer fails on a model: $(cat "$tmp/thumbnail.log")"
+  [ "$(convert "$output" -alpha off -format '%[pixel:p{64,64}]' info: 2>&1)" = "srgb(122,184,184)" ] ||
+    Fail "the thumbnail of a cube shows no face of it in the middle: $(convert "$output" -format '%[pixel:p{64,64}]' info: 2>&1)"
   printf 'New object\nnumverts numfaces\n3 1\nvertices:\n1 2 x\n' >"$broken"
   Thumbnail 256 "$broken"
   local status=$?

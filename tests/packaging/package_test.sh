@@ -7,12 +7,13 @@
 set -u
 here=$(dirname "$(readlink -f "$0")")
 source "$here/../app/xserver.sh"
+RunOnOwnXServer "" "$0" "$@"
 source "$here/layout.sh"
 failures=0
 Fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 tmp=$(mktemp -d)
-trap 'StopXServer; rm -rf "$tmp"' EXIT
+trap 'StopProgram; rm -rf "$tmp"' EXIT
 build=$(readlink -f "$1") version=$2
 (cd "$tmp" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out") >"$tmp/cpack.log" 2>&1 ||
   { cat "$tmp/cpack.log"; exit 1; }
@@ -23,7 +24,7 @@ Field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(Field Package)" = korveldwarf ] || Fail "Package: $(Field Package)"
 [ "$(Field Version)" = "$version" ] || Fail "Version: $(Field Version)"
 # Dependencies from the binaries, and Qt's platform plugins, which no binary names.
-for package in libqt6widgets6 libqt6gui6 libglu1-mesa libassimp5 libavcodec59 libavfilter8 qt6-qpa-plugins; do
+for package in libqt6widgets6 libqt6gui6 libglu1-mesa libassimp5 libseccomp2 libavcodec59 libavfilter8 qt6-qpa-plugins; do
   Field Depends | grep -q "\b$package\b" || Fail "Depends lacks $package: $(Field Depends)"
 done
 [ "$(Field Recommends)" = qt6-wayland ] || Fail "Recommends: $(Field Recommends)"
@@ -46,7 +47,6 @@ scene=$(cd "$prefix/share/korveldwarf/scene" && find . -name '*.gms' | sort)
   Fail "gms info tells of $(grep -c '^  frames ' "$tmp/info") of the scene's $(echo "$scene" | wc -l) files"
 CheckThumbnails "$prefix"
 CheckVideo "$prefix"
-StartXServer
 CheckSceneFound "$prefix/bin/korveldwarf"
 
 [ "$failures" -eq 0 ] && echo "the package is complete"

@@ -5,11 +5,8 @@
 #
 #   no_opengl_test.sh PROGRAM SCENE_FOLDER
 set -eu
-
-if [ -z "${NO_OPENGL_TEST_XVFB:-}" ]; then
-    export NO_OPENGL_TEST_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
-fi
+source "$(dirname "$(readlink -f "$0")")/../app/xserver.sh"
+RunOnOwnXServer "" "$0" "$@"
 
 program=$(readlink -f "$1")
 scene=$2
@@ -29,7 +26,6 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$window" ] || fail "no window"
-sleep 0.5
 
 # A pixel of the screen, in the window's coordinates, as "r,g,b".
 pixel() {
@@ -39,18 +35,37 @@ pixel() {
     convert "$work/pixel.png" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:
 }
 
+# Waits until the pixel at X Y is COLOUR, or with "!" until it is not; status 1 when
+# five seconds pass first.
+wait_for_pixel() { # X Y [!] COLOUR
+    local x=$1 y=$2 not="" colour
+    [ "$3" = "!" ] && { not=1; shift; }
+    colour=$3
+    for _ in $(seq 50); do
+        if [ "$(pixel "$x" "$y")" = "$colour" ]; then [ -z "$not" ] && return 0
+        else [ -n "$not" ] && return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
 xdotool windowfocus --sync "$window" key w Up Left Right space
-sleep 0.3
-kill -0 "$pid" 2>/dev/null || fail "the program ended on a key"
 
 # "вид", the last title of the menu bar; its drop-down covers the black client area.
-under_menu=$(pixel 440 45)
-[ "$under_menu" = "0,0,0" ] || fail "the client area is not black without OpenGL: $under_menu"
+wait_for_pixel 440 45 "0,0,0" || fail "the client area is not black without OpenGL: $(pixel 440 45)"
+kill -0 "$pid" 2>/dev/null || fail "the program ended on a key"
+# The drop-down is a window of its own; without OpenGL nothing paints over the place it
+# leaves, so its closing shows in the windows on the screen, not in a pixel.
+visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
+windows=$(visible_windows)
 xdotool mousemove --window "$window" 404 10 click 1
-sleep 0.5
-[ "$(pixel 440 45)" != "0,0,0" ] || fail "the drop-down did not open"
+wait_for_pixel 440 45 ! "0,0,0" || fail "the drop-down did not open"
 xdotool mousemove --window "$window" 500 500 click 1 # closes it
-sleep 0.3
+for _ in $(seq 50); do
+    [ "$(visible_windows)" -le "$windows" ] && break
+    sleep 0.1
+done
+[ "$(visible_windows)" -le "$windows" ] || fail "the drop-down did not close"
 
 xdotool key Escape
 for _ in $(seq 50); do

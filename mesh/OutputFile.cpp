@@ -1,0 +1,157 @@
+#include "OutputFile.h"
+
+#include "Errors.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void fail(const std::string& path, int error) {
+    throw EInOutError("Cannot write " + path + ": " + std::strerror(error));
+}
+
+// The temporaries a signal handler removes. It may run at any moment, so it only reads
+// the slots (each holds the temporary's name or null) and calls unlink.
+constexpr int kSlots = 256;
+std::array<std::atomic<const char*>, kSlots> gTemporaries;
+
+extern "C" void removeTemporariesAndDie(int signal) {
+    RemoveOutputTemporaries();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal); // delivered when the handler returns: the program ends as it would have
+}
+
+// Only signals whose default ends the program: a caller that ignores one keeps it ignored.
+void catchEndingSignals() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction current {};
+            if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+                continue;
+            struct sigaction ours {};
+            ours.sa_handler = removeTemporariesAndDie;
+            sigemptyset(&ours.sa_mask);
+            sigaction(signal, &ours, nullptr);
+        }
+    });
+}
+
+int holdTemporary(const char* name) {
+    for (int i = 0; i < kSlots; ++i) {
+        const char* empty = nullptr;
+        if (gTemporaries[static_cast<std::size_t>(i)].compare_exchange_strong(empty, name))
+            return i;
+    }
+    return -1; // more outputs open at once than slots: this one is not removed on a signal
+}
+
+void dropTemporary(int slot) {
+    if (slot >= 0) gTemporaries[static_cast<std::size_t>(slot)].store(nullptr);
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// ".NAME-tmp-": the name cut so that a PID and a number still fit in a file name.
+std::string temporaryPrefix(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return "." + name.substr(0, 200) + "-tmp-";
+}
+
+// Temporaries of this path left by programs that are gone (killed before they could
+// remove them). A PID that is in use again keeps its file until a later run.
+void removeStaleTemporaries(const std::string& folder, const std::string& prefix) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name + prefix.size(), &end, 10);
+        if (end == name + prefix.size() || (*end != '\0' && *end != '.') || pid <= 0) continue;
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            unlinkat(dirfd(dir), name, 0);
+    }
+    closedir(dir);
+}
+
+bool isDeviceOrPipe(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+void RemoveOutputTemporaries() {
+    for (auto& slot : gTemporaries)
+        if (const char* name = slot.load()) unlink(name);
+}
+
+OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+    if (isDeviceOrPipe(path_)) {
+        direct_ = true;
+        temporary_ = path_;
+        fd_ = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0) fail(path_, errno);
+        return;
+    }
+    catchEndingSignals();
+    const std::string folder = folderOf(path_);
+    const std::string prefix = temporaryPrefix(path_);
+    removeStaleTemporaries(folder, prefix);
+    const std::size_t slash = path_.rfind('/');
+    const std::string base = (slash == std::string::npos ? "" : path_.substr(0, slash + 1)) +
+                             prefix + std::to_string(getpid());
+    for (int n = 1; fd_ < 0; ++n) {
+        temporary_ = n == 1 ? base : base + "." + std::to_string(n);
+        fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) fail(path_, errno);
+    }
+    slot_ = holdTemporary(temporary_.c_str());
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!direct_ && !temporary_.empty()) {
+        unlink(temporary_.c_str());
+        dropTemporary(slot_);
+    }
+}
+
+void OutputFile::commit() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (direct_) {
+        if (close(fd) != 0) fail(path_, errno);
+        return;
+    }
+    if (fsync(fd) != 0) {
+        const int error = errno;
+        close(fd);
+        fail(path_, error);
+    }
+    if (close(fd) != 0) fail(path_, errno);
+    if (rename(temporary_.c_str(), path_.c_str()) != 0) fail(path_, errno);
+    dropTemporary(slot_);
+    temporary_.clear();
+    // The rename itself reaches the disk with the folder.
+    const int folder = open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+}

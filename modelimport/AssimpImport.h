@@ -1,0 +1,52 @@
+#pragma once
+// The import through assimp in this process: what the import child runs. Nothing else
+// calls it, since assimp may crash or hang on the file it is given.
+
+#include "ModelImport.h"
+
+#include <assimp/scene.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Assimp {
+class Importer;
+}
+
+std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options,
+                                             ImportProgress progress);
+
+ModelDescription DescribeModelInProcess(const std::string& path);
+
+// A model file read the way the import reads it. Throws EImportError.
+class ModelScene {
+public:
+    explicit ModelScene(const std::string& path, int keyframe = 0, bool joinVertices = true);
+    ~ModelScene();
+    const aiScene& scene() const { return *scene_; }
+    // What the file held that the import leaves out, for its warning: "textures,
+    // materials" ..., empty for nothing.
+    const std::string& leftOut() const { return leftOut_; }
+    // Whether the morph targets' weights are the file's defaults: assimp gives an FBX
+    // shape key the weight 1 whatever the file says, where its tool shows the rest shape.
+    bool storedWeights() const { return storedWeights_; }
+
+private:
+    std::unique_ptr<Assimp::Importer> importer_;
+    const aiScene* scene_;
+    std::string leftOut_;
+    bool storedWeights_ = true;
+};
+
+// The number of keyframes a keyframe model stores (MD2, MD3, Quake MDL, read from its
+// header), or 0 for any other file.
+int StoredKeyframes(const std::string& path);
+
+// The animation `wanted` names (a name, or an index), the first one when `wanted` is
+// empty, or null when the file has none and none was asked for. Throws EImportError for
+// an animation that does not exist, listing those that do.
+const aiAnimation* PickAnimation(const aiScene& scene, const std::string& wanted,
+                                 const std::string& path);
+
+double DurationSeconds(const aiAnimation& animation);

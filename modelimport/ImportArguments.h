@@ -1,0 +1,13 @@
+#pragma once
+// ImportOptions as the import child's command line, and back: every field the child
+// needs, so a new field is one line in each direction (ImportArguments.cpp).
+
+#include "ModelImport.h"
+
+#include <string>
+#include <vector>
+
+std::vector<std::string> ImportArguments(const ImportOptions& options);
+
+// Throws std::invalid_argument for a command line that ImportArguments did not make.
+ImportOptions ImportOptionsFrom(const std::vector<std::string>& arguments);

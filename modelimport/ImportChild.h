@@ -1,0 +1,43 @@
+#pragma once
+// The import child at work: korveldwarf-import, found beside the running program as
+// its scene is, run with a command and its arguments under the import's limits, its
+// standard output a pipe to us. It is killed when it outlives its wall-clock time, and
+// by the kernel when we die first.
+
+#include "ModelImport.h"
+
+#include <atomic>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+// Limits with every 0 replaced by its default.
+ImportLimits EffectiveLimits(const ImportLimits& asked);
+
+class ImportChild {
+public:
+    // Throws EImportError when the helper cannot be run.
+    ImportChild(const std::string& command, const std::vector<std::string>& arguments,
+                const ImportLimits& limits);
+    ~ImportChild(); // a child still running is killed
+    ImportChild(const ImportChild&) = delete;
+    ImportChild& operator=(const ImportChild&) = delete;
+
+    int output() const { return pipe_; }
+
+    // Waits for the child's end (closing the pipe first, so that a child still writing
+    // stops). True when it exited with 0, false for another exit code or when it
+    // stopped for the closed pipe. Throws EImportError with the reason, naming `file`,
+    // when it crashed or a limit stopped it.
+    bool finish(const std::string& file);
+
+private:
+    void watch(std::stop_token stop);
+
+    ImportLimits limits_;
+    pid_t pid_ = -1;
+    int pipe_ = -1;
+    std::atomic<bool> timedOut_{false};
+    std::jthread watchdog_;
+};

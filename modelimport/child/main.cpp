@@ -1,0 +1,92 @@
+// korveldwarf-import: the model import through assimp, in a process of its own. The
+// program that starts it (ImportChild) reads its answer from standard output:
+//
+//   korveldwarf-import import SECONDS BYTES IMPORT-ARGUMENTS...
+//   korveldwarf-import describe SECONDS BYTES FILE
+
+#include "AssimpImport.h"
+#include "ImportArguments.h"
+#include "ImportChannel.h"
+#include "Sandbox.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// assimp turns a failed allocation into an error text; this flag tells us it was memory.
+bool gOutOfMemory = false;
+
+void onOutOfMemory() {
+    gOutOfMemory = true;
+    std::set_new_handler(nullptr);
+    throw std::bad_alloc();
+}
+
+void sendProgress(std::size_t done, std::size_t total) {
+    SendProgress(STDOUT_FILENO, done, total);
+}
+
+std::string sizeText(std::uint64_t bytes) {
+    if (bytes % (std::uint64_t{1} << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
+    return std::to_string(bytes >> 20) + " MiB";
+}
+
+template <class Number> Number parse(const char* text) {
+    Number value{};
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || stop != end) throw std::invalid_argument(text);
+    return value;
+}
+
+// The file named in an error that has no name of its own (memory ran out).
+std::string firstFile(const std::string& command, const std::vector<std::string>& arguments) {
+    if (command == "describe") return arguments.empty() ? "" : arguments.front();
+    const ImportOptions options = ImportOptionsFrom(arguments);
+    return options.Models.empty() ? "" : options.Models.front();
+}
+
+void run(const std::string& command, const std::vector<std::string>& arguments) {
+    if (command == "import") {
+        const ImportOptions options = ImportOptionsFrom(arguments);
+        SendFrames(STDOUT_FILENO, ImportModelsInProcess(options, sendProgress));
+    } else if (command == "describe" && arguments.size() == 1) {
+        SendDescription(STDOUT_FILENO, DescribeModelInProcess(arguments.front()));
+    } else {
+        throw std::invalid_argument("unknown command " + command);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "korveldwarf-import: run by korveldwarf and gms, not by hand\n");
+        return 2;
+    }
+    const std::string command = argv[1];
+    const std::vector<std::string> arguments(argv + 4, argv + argc);
+    std::uint64_t bytes = 0;
+    std::string file;
+    try {
+        bytes = parse<std::uint64_t>(argv[3]);
+        file = firstFile(command, arguments);
+        LimitProcess(parse<double>(argv[2]), bytes);
+        std::set_new_handler(onOutOfMemory);
+        EnterSandbox();
+        run(command, arguments);
+    } catch (const std::exception& e) {
+        const bool memory = gOutOfMemory || dynamic_cast<const std::bad_alloc*>(&e);
+        SendError(STDOUT_FILENO, memory ? file + ": out of memory (the import may take " +
+                                              sizeText(bytes) + ")"
+                                        : std::string(e.what()));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,134 @@
+// Files written whole or not at all: what stood at the path stays until the commit, a
+// symlink there is replaced rather than written through, and no temporary file stays
+// behind a failure, a signal, or (by the next run's cleaning) a kill.
+
+#include "Errors.h"
+#include "OutputFile.h"
+#include "TempFolder.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Entries(const TempFolder& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void Write(const OutputFile& file, const std::string& text) {
+    ASSERT_EQ(write(file.fd(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+TEST(OutputFile, ReplacesThePathOnlyOnCommit) {
+    TempFolder folder;
+    const std::string path = folder.write("out.gms", "old");
+    {
+        OutputFile file(path);
+        Write(file, "half");
+        EXPECT_EQ(Read(path), "old");
+        EXPECT_EQ(Entries(folder), (std::vector<std::string>{".out.gms-tmp-" + std::to_string(getpid()), "out.gms"}));
+    }
+    EXPECT_EQ(Read(path), "old");
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"out.gms"});
+
+    OutputFile file(path);
+    Write(file, "new");
+    file.commit();
+    EXPECT_EQ(Read(path), "new");
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"out.gms"});
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask); // a plain new file's mode
+}
+
+TEST(OutputFile, ASymlinkAtThePathIsReplacedAndItsTargetKept) {
+    TempFolder folder;
+    const std::string target = folder.write("precious.txt", "keep me");
+    const std::string link = folder.file("out.png");
+    fs::create_symlink(target, link);
+    OutputFile file(link);
+    Write(file, "picture");
+    file.commit();
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(Read(link), "picture");
+    EXPECT_EQ(Read(target), "keep me");
+}
+
+TEST(OutputFile, ADeviceIsWrittenStraight) {
+    OutputFile file("/dev/null");
+    EXPECT_EQ(file.temporaryPath(), "/dev/null");
+    Write(file, "gone");
+    file.commit();
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST(OutputFile, AFolderThatTakesNoFileIsNamed) {
+    TempFolder folder;
+    const std::string path = (folder.path() / "missing" / "out.gms").string();
+    try {
+        OutputFile file(path);
+        FAIL();
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot write " + path + ": No such file or directory");
+    }
+}
+
+// A killed program cannot clean up: the next one writing the same path removes what a
+// program that is gone left, and keeps what a running one is writing.
+TEST(OutputFile, TemporariesOfProgramsThatAreGoneAreRemoved) {
+    TempFolder folder;
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string stale = folder.write(".out.gms-tmp-" + std::to_string(gone), "cut short");
+    const std::string running = folder.write(".out.gms-tmp-" + std::to_string(getppid()), "busy");
+    const std::string other = folder.write(".other.gms-tmp-" + std::to_string(gone), "not ours");
+    OutputFile file(folder.file("out.gms"));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(other));
+}
+
+// SIGTERM, SIGINT and SIGHUP end the program as they would have, the temporary removed.
+TEST(OutputFile, AnEndingSignalRemovesTheTemporary) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        TempFolder folder;
+        const std::string path = folder.write("out.gms", "old");
+        const pid_t child = fork();
+        if (child == 0) {
+            OutputFile file(path);
+            [[maybe_unused]] const ssize_t n = write(file.fd(), "half", 4);
+            raise(signal);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+        EXPECT_EQ(Read(path), "old");
+        EXPECT_EQ(Entries(folder), std::vector<std::string>{"out.gms"});
+    }
+}
+
+} // namespace
