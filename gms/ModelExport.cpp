@@ -1,6 +1,7 @@
 #include "ModelExport.h"
 
 #include "Facing.h"
+#include "ExportFiles.h"
 #include "GmsLoad.h"
 #include "Mesh.h"
 
@@ -116,6 +117,9 @@ std::vector<std::string> ExportFrames(const ExportOptions& options) {
         throw std::runtime_error(options.Input + ": no frame " + std::to_string(options.Frame) +
                                  "; the file holds frames 0 to " + std::to_string(count - 1));
 
+    // Every frame's files are put in place together, once all are written.
+    auto* files = new ExportFiles;
+    exporter.SetIOHandler(files); // the exporter owns it from here
     std::vector<std::string> written;
     const int first = options.All ? 0 : options.Frame;
     const int last = options.All ? count - 1 : options.Frame;
@@ -138,5 +142,6 @@ std::vector<std::string> ExportFrames(const ExportOptions& options) {
             throw std::runtime_error(path + ": " + exporter.GetErrorString());
         written.push_back(path);
     }
+    files->commit();
     return written;
 }

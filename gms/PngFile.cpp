@@ -1,12 +1,13 @@
 #include "PngFile.h"
 
+#include "OutputFile.h"
+
 #include <png.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
@@ -17,19 +18,6 @@ namespace {
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
-
-// Opens `path` for writing; `created` tells whether this made the file, so that only a
-// file of our own is removed after a failure, never one that stood there before (which
-// may be a device such as /dev/stdout).
-std::FILE* openForWriting(const std::string& path, bool& created) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    created = fd >= 0;
-    if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    std::FILE* file = fdopen(fd, "wb");
-    if (!file) close(fd);
-    return file;
-}
 
 // libpng's errors come here with their message, kept for ours, and go on by the long jump
 // libpng expects; its warnings are about nothing this writer does.
@@ -59,8 +47,8 @@ bool encode(png_structp png, png_infop info, std::FILE* file, const Picture& pic
 } // namespace
 
 void WritePng(const std::string& path, const Picture& picture) {
-    bool created = false;
-    std::unique_ptr<std::FILE, FileCloser> file(openForWriting(path, created));
+    OutputFile output(path);
+    std::unique_ptr<std::FILE, FileCloser> file(fdopen(dup(output.fd()), "wb"));
     if (!file) throw std::runtime_error(path + ": " + std::strerror(errno));
 
     std::vector<png_bytep> rows(static_cast<std::size_t>(picture.Height));
@@ -74,12 +62,9 @@ void WritePng(const std::string& path, const Picture& picture) {
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     const bool written = info && encode(png, info, file.get(), picture, rows.data());
     png_destroy_write_struct(&png, &info);
-    // No half-written picture of ours stays behind for a file manager or a script to take.
     const bool closed = std::fclose(file.release()) == 0;
-    if (!written || !closed) {
-        const std::string reason =
-            written ? std::strerror(errno) : "cannot write the PNG: " + pngError;
-        if (created) unlink(path.c_str());
-        throw std::runtime_error(path + ": " + reason);
-    }
+    if (!written || !closed)
+        throw std::runtime_error(path + ": " + (written ? std::strerror(errno)
+                                                        : "cannot write the PNG: " + pngError));
+    output.commit();
 }

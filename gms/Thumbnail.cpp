@@ -5,6 +5,7 @@
 #include "Mesh.h"
 #include "MeshFrame.h"
 #include "ModelImport.h"
+#include "OutputFile.h"
 #include "PngFile.h"
 #include "Render.h"
 
@@ -31,11 +32,13 @@ constexpr double kImportSeconds = kTimeLimitSeconds - 1;
 constexpr rlim_t kAddressSpaceBytes = rlim_t{4} << 30;
 
 // Async-signal-safe. The picture is written only after the file is loaded and drawn, in
-// milliseconds, so the limit all but always strikes before there is any output; a file
-// manager drops the output of a thumbnailer that fails anyway.
+// milliseconds, so the limit all but always strikes before there is any output, and what
+// is begun is only a temporary beside it; a file manager drops the output of a
+// thumbnailer that fails anyway.
 extern "C" void onTimeLimit(int) {
     static const char message[] = "gms thumbnail: time limit reached\n";
     [[maybe_unused]] const auto written = write(STDERR_FILENO, message, sizeof message - 1);
+    RemoveOutputTemporaries(); // a picture begun is not left beside the output
     _exit(1);
 }
 

@@ -101,6 +101,9 @@ bool ReadRecordsOnThreads(int fd, std::int64_t fileSize, std::int64_t limit, Gms
         return from + (to - from) * static_cast<std::int64_t>(k) / static_cast<std::int64_t>(shares);
     };
 
+    // Whether every line is one this reading takes. (A file with a line too long for a
+    // thread to hold is read in one pass before it gets here.)
+    std::atomic<bool> taken{true};
     // Each share begins with the first line that starts at or after its part of the bytes,
     // and counts the line feeds up to the next part.
     fan.Run(shares, [&](std::size_t k, int worker) {
@@ -141,7 +144,6 @@ bool ReadRecordsOnThreads(int fd, std::int64_t fileSize, std::int64_t limit, Gms
     }
 
     // Each share parses its lines; any line this reading does not take stops them all.
-    std::atomic<bool> taken{true};
     fan.Run(shares, [&](std::size_t k, int worker) {
         Share& s = share[k];
         const std::int64_t shareEnd = k + 1 < shares ? share[k + 1].begin : to;

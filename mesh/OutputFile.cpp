@@ -25,8 +25,7 @@ constexpr int kSlots = 256;
 std::array<std::atomic<const char*>, kSlots> gTemporaries;
 
 extern "C" void removeTemporariesAndDie(int signal) {
-    for (auto& slot : gTemporaries)
-        if (const char* name = slot.load()) unlink(name);
+    RemoveOutputTemporaries();
     std::signal(signal, SIG_DFL);
     std::raise(signal); // delivered when the handler returns: the program ends as it would have
 }
@@ -96,6 +95,11 @@ bool isDeviceOrPipe(const std::string& path) {
 }
 
 } // namespace
+
+void RemoveOutputTemporaries() {
+    for (auto& slot : gTemporaries)
+        if (const char* name = slot.load()) unlink(name);
+}
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     if (isDeviceOrPipe(path_)) {

@@ -11,6 +11,10 @@
 
 #include <string>
 
+// Removes every temporary of the outputs being written, for a signal handler that ends
+// the program with _exit; async-signal-safe.
+void RemoveOutputTemporaries();
+
 class OutputFile {
 public:
     // Throws EInOutError when the temporary cannot be made.

@@ -235,6 +235,19 @@ TEST_P(GmsSplitRead, EveryWayOfReadingGivesTheSameLoad) {
     }
 }
 
+// A large block with a line longer than a thread holds (1 MiB) is read in one pass, with
+// the same result.
+TEST(GmsSplitReadLongLine, ALargeBlockWithALongLineReadsAsInOnePass) {
+    TempFolder folder;
+    const std::string text = InBlock(Block(0, 90000, 3), 0, "end faces",
+                                     "end faces" + std::string(3 << 20, 'x'));
+    const std::string path = folder.write("long.gms", text);
+    const Outcome reference = Load(path, {.Threads = 1});
+    ASSERT_EQ(reference.frames.size(), 1u);
+    for (const int threads : {2, 8})
+        ExpectSame(Load(path, {.Threads = threads}), reference);
+}
+
 INSTANTIATE_TEST_SUITE_P(, GmsSplitRead, ::testing::ValuesIn(Layouts()),
                          [](const ::testing::TestParamInfo<Layout>& info) {
                              std::string name;

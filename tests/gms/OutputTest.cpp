@@ -1,0 +1,120 @@
+// What the commands write is whole or not there: a symlink at the output is replaced, not
+// written through; a command that fails or is ended leaves what stood there, and no
+// temporary file beside it.
+
+#include "GmsWriter.h"
+#include "MeshFrame.h"
+#include "ModelFiles.h"
+#include "RunProgram.h"
+#include "TempFolder.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool HasTemporary(const fs::path& folder) {
+    for (const std::string& name : Entries(folder))
+        if (name.find("-tmp-") != std::string::npos) return true;
+    return false;
+}
+
+std::string WriteSquareGms(const fs::path& folder) {
+    MeshFrame f;
+    f.Vertices = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}};
+    f.Faces = {{0, 1, 2}, {0, 2, 3}};
+    ComputeNormals(f);
+    const std::string path = (folder / "square.gms").string();
+    const std::vector<GmsFrame> frames = {ViewOf(f)};
+    WriteGmsFile(path, frames);
+    return path;
+}
+
+TEST(Outputs, ASymlinkAtTheOutputIsReplacedByEveryCommand) {
+    TempFolder folder;
+    const fs::path out = folder.path() / "out";
+    fs::create_directory(out);
+    const std::string gms = WriteSquareGms(folder.path());
+    const std::string obj = (folder.path() / "square.obj").string();
+    WriteObj(obj, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    struct Case {
+        std::string output;
+        std::vector<std::string> arguments; // OUT stands for the output
+    };
+    const Case cases[] = {
+        {"a.gms", {"import", obj, "-o", "OUT"}},
+        {"a.png", {"render", gms, "-o", "OUT", "--size", "64x48"}},
+        {"b.png", {"render", gms, "-o", "OUT", "--sheet", "2x1", "--size", "64x48"}},
+        {"c.png", {"thumbnail", "-s", "32", gms, "OUT"}},
+        {"a.obj", {"export", gms, "-o", "OUT"}},
+        {"a.stl", {"export", gms, "-o", "OUT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.output);
+        const std::string victim = (folder.path() / ("victim-" + c.output)).string();
+        std::ofstream(victim) << "not yours";
+        const fs::path link = out / c.output;
+        fs::create_symlink(victim, link);
+        std::vector<std::string> arguments = c.arguments;
+        std::replace(arguments.begin(), arguments.end(), std::string("OUT"), link.string());
+        const ProgramRun run = RunGms(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_FALSE(fs::is_symlink(link));
+        EXPECT_GT(fs::file_size(link), 0u);
+        EXPECT_EQ(Read(victim), "not yours");
+    }
+    EXPECT_FALSE(HasTemporary(out));
+}
+
+TEST(Outputs, AFailedCommandLeavesTheOutputAsItWas) {
+    TempFolder folder;
+    const std::string broken = folder.write("broken.obj", "f 1 2 3\n");
+    const std::string out = folder.write("out.gms", "the old animation");
+    const ProgramRun run = RunGms({"import", broken, "-o", out});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(Read(out), "the old animation");
+    EXPECT_FALSE(HasTemporary(folder.path()));
+}
+
+// SIGTERM while the GMS file is being written: the program ends by the signal, the old
+// file stays, the temporary goes.
+TEST(Outputs, SigtermInTheMiddleOfALargeImportLeavesTheOutputAsItWas) {
+    TempFolder folder;
+    const std::string model = (folder.path() / "tube.gltf").string();
+    WriteSkinnedTube(model, 100, 100, 4, 2.0f); // 120 frames of 10,000 vertices, some 200 MB
+    const std::string out = folder.write("out.gms", "the old animation");
+    const pid_t gms = StartGms({"import", model, "-o", out});
+    const auto start = std::chrono::steady_clock::now();
+    while (!HasTemporary(folder.path()) &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(HasTemporary(folder.path()));
+    kill(gms, SIGTERM);
+    EXPECT_EQ(FinishGms(gms), -1);
+    EXPECT_EQ(Read(out), "the old animation");
+    EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"out.gms", "tube.gltf"}));
+}
+
+} // namespace
