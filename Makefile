@@ -12,10 +12,10 @@ PACKAGES := cmake ninja-build g++ pkg-config \
             libassimp-dev libseccomp-dev assimp-testmodels libcli11-dev libegl-dev libegl-mesa0 libpng-dev libstb-dev \
             libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libavutil-dev ffmpeg \
             clang-14 libclang-rt-14-dev \
-            xvfb xauth fonts-dejavu-core locales libx11-dev libxcb1-dev x11-utils xdotool imagemagick \
+            xvfb xauth fonts-dejavu-core locales libx11-dev libxcb1-dev x11-utils xdotool imagemagick librsvg2-bin \
             openbox weston qt6-wayland
 # The Debian package and its checks.
-PACKAGES += help2man man-db desktop-file-utils libxml2-utils shared-mime-info dpkg-dev
+PACKAGES += help2man man-db desktop-file-utils libxml2-utils shared-mime-info dpkg-dev file lintian
 # The thumbnailer: Debian's assimp test models to draw, and the sandbox a file manager runs it in.
 PACKAGES += assimp-testmodels bubblewrap
 
@@ -24,9 +24,10 @@ PACKAGES += assimp-testmodels bubblewrap
 # places and focuses windows as a desktop does.
 ONX := tools/on-private-x
 
-.PHONY: run test deb deps build sanitize
+.PHONY: run test deb deps configure build viewer sanitize fresh-test
 
-run: build
+# Only what the viewer needs to start: the program, its libraries and the scene.
+run: viewer
 	cd $(SCENE) && exec $(CURDIR)/$(BUILD)/bin/korveldwarf
 
 test: build sanitize tsan
@@ -42,9 +43,19 @@ deb: build
 deps:
 	@tools/ensure-packages.sh $(PACKAGES)
 
-build: deps
+configure: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(BUILD)
+
+viewer: configure
+	cmake --build $(BUILD) --target korveldwarf korveldwarf_scene
+
+# `make test` on a fresh minimal Debian 12 in a chroot, from a clean clone of the last
+# commit, and the package installed on a second, bare one: what CI runs (.ci/run).
+fresh-test:
+	tools/fresh-test
 
 # The mesh library, its tests and its fuzzer, and the windows with their tests, once
 # more, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer. Leaks that
@@ -60,9 +71,11 @@ sanitize: deps
 # that share the reading of a large file (a build of its own: ThreadSanitizer does not
 # mix with the other sanitizers).
 TSAN := $(BUILD)/tsan
-.PHONY: tsan
-tsan: deps
+.PHONY: tsan tsan-build
+tsan: tsan-build
+	ctest --test-dir $(TSAN) --output-on-failure
+
+tsan-build: deps
 	@[ -f $(TSAN)/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S tests/mesh/tsan -B $(TSAN) \
 	    -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(TSAN)
-	ctest --test-dir $(TSAN) --output-on-failure

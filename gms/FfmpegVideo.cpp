@@ -47,6 +47,7 @@ bool yuv(AVPixelFormat pixels) {
 struct State {
     const VideoFormat& format;
     VideoSettings settings;
+    std::string shownAs; // the file's name in messages
     AVFormatContext* output = nullptr;
     AVStream* stream = nullptr;
     AVCodecContext* codec = nullptr;
@@ -59,7 +60,8 @@ struct State {
     AVFilterContext* sink = nullptr;
     std::int64_t nextPts = 0;
 
-    State(const VideoFormat& f, const VideoSettings& s) : format(f), settings(s) {}
+    State(const VideoFormat& f, const VideoSettings& s, const std::string& name)
+        : format(f), settings(s), shownAs(name) {}
     ~State() {
         if (output && output->pb) avio_closep(&output->pb);
         avformat_free_context(output);
@@ -82,7 +84,8 @@ struct State {
 
 class FfmpegVideo final : public VideoEncoder {
 public:
-    FfmpegVideo(const VideoFormat& format, const VideoSettings& settings, const std::string& path);
+    FfmpegVideo(const VideoFormat& format, const VideoSettings& settings, const std::string& path,
+                const std::string& shownAs);
     void Add(const std::uint8_t* rgba) override;
     void Finish() override;
 
@@ -170,7 +173,7 @@ void State::openFile(const std::string& path) {
     stream->time_base = codec->time_base;
     stream->avg_frame_rate = codec->framerate;
     check(avcodec_parameters_from_context(stream->codecpar, codec), "video stream");
-    check(avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE), path);
+    check(avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE), shownAs);
 
     AVDictionary* options = nullptr;
     // The index first, so a browser or phone plays the file while it downloads; GIF and APNG
@@ -179,7 +182,7 @@ void State::openFile(const std::string& path) {
     if (std::string(format.Muxer) == "apng") av_dict_set(&options, "plays", "0", 0);
     const int written = avformat_write_header(output, &options);
     av_dict_free(&options);
-    check(written, path);
+    check(written, shownAs);
 }
 
 void State::encode(const AVFrame* frame) {
@@ -191,7 +194,7 @@ void State::encode(const AVFrame* frame) {
         if (packet->duration == 0) packet->duration = 1;
         av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
-        check(av_interleaved_write_frame(output, packet), output->url);
+        check(av_interleaved_write_frame(output, packet), shownAs);
     }
 }
 
@@ -206,8 +209,8 @@ void State::drainFilters() {
 }
 
 FfmpegVideo::FfmpegVideo(const VideoFormat& format, const VideoSettings& settings,
-                         const std::string& path)
-    : s_(format, settings) {
+                         const std::string& path, const std::string& shownAs)
+    : s_(format, settings, shownAs) {
     // The libraries' chatter stays quiet; their errors reach the user as ours.
     av_log_set_level(AV_LOG_FATAL);
     State& s = s_;
@@ -240,8 +243,7 @@ void FfmpegVideo::Add(const std::uint8_t* rgba) {
     const std::uint8_t* const rows[1] = {rgba + static_cast<std::ptrdiff_t>(row) *
                                                     (s.settings.Height - 1)};
     const int strides[1] = {-row};
-    sws_scale(s.scaler, rows, strides, 0, s.settings.Height, s.picture->data,
-              s.picture->linesize);
+    sws_scale(s.scaler, rows, strides, 0, s.settings.Height, s.picture->data, s.picture->linesize);
     s.picture->pts = s.nextPts++;
     if (s.gif()) {
         check(av_buffersrc_add_frame_flags(s.source, s.picture, AV_BUFFERSRC_FLAG_KEEP_REF),
@@ -259,13 +261,13 @@ void FfmpegVideo::Finish() {
         s.drainFilters();
     }
     s.encode(nullptr);
-    check(av_write_trailer(s.output), s.output->url);
-    check(avio_closep(&s.output->pb), s.output->url);
+    check(av_write_trailer(s.output), s.shownAs);
+    check(avio_closep(&s.output->pb), s.shownAs);
 }
 
 } // namespace
 
 VideoEncoder* OpenFfmpegVideo(const VideoFormat& format, const VideoSettings& settings,
-                              const std::string& path) {
-    return new FfmpegVideo(format, settings, path);
+                              const std::string& path, const std::string& shownAs) {
+    return new FfmpegVideo(format, settings, path, shownAs);
 }

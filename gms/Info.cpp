@@ -4,6 +4,7 @@
 #include "GmsLoad.h"
 #include "GmsText.h"
 #include "ModelImport.h"
+#include "PlayerFiles.h"
 
 #include <algorithm>
 #include <charconv>
@@ -194,6 +195,31 @@ std::string modelEntry(const std::string& path, bool json, const ImportLimits& l
     return e.done();
 }
 
+std::string playerEntry(const std::string& path, const PlayerFiles& files, bool json) {
+    Entry e(path, json);
+    e.add("format", "a Quake III player: lower.md3, upper.md3, head.md3", "\"player\"");
+    std::string text, array = "[";
+    const std::vector<PlayerRange> ranges =
+        files.Config.empty() ? std::vector<PlayerRange>() : ReadAnimationConfig(files.Config);
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const double seconds = std::abs(ranges[i].Count) / ranges[i].Fps;
+        const std::string& name = ranges[i].Name;
+        text += (i ? "\n              " : "") + name + ", " + number(seconds, false) + " s";
+        array += std::string(i ? "," : "") + "{\"name\":" + quoted(name) +
+                 ",\"seconds\":" + number(seconds, true) + "}";
+    }
+    e.add("animations", ranges.empty() ? "none (no animation.cfg)" : text, array + "]");
+    return e.done();
+}
+
+// A player is read here, in this process: only its folder and its animation.cfg's text.
+std::string entry(const std::string& path, bool json, const ImportLimits& limits) {
+    if (IsGmsName(path)) return gmsEntry(path, json);
+    PlayerFiles player;
+    if (FindPlayer({path}, player)) return playerEntry(path, player, json);
+    return modelEntry(path, json, limits);
+}
+
 } // namespace
 
 bool IsGmsName(const std::string& path) {
@@ -208,7 +234,7 @@ int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits
     std::vector<std::string> entries;
     for (const std::string& path : paths) {
         try {
-            entries.push_back(IsGmsName(path) ? gmsEntry(path, json) : modelEntry(path, json, limits));
+            entries.push_back(entry(path, json, limits));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "gms: %s\n", e.what());
             status = 1;

@@ -16,7 +16,7 @@ namespace {
 
 struct RenderCommandOptions {
     std::string Input, Output;
-    VideoRenderOptions Video; // its Render holds the options pictures share
+    VideoRenderOptions Video;            // its Render holds the options pictures share
     const VideoFormat* Format = nullptr; // null for a PNG picture
 };
 
@@ -98,7 +98,8 @@ void CheckOutput(RenderCommandOptions& options, const CLI::App& command) {
     if (given("--crf") && format.DefaultQuality < 0)
         throw CLI::ValidationError("--crf", std::string(format.Name) + " has no quality setting");
     if (quality > format.WorstQuality)
-        throw CLI::ValidationError("--crf", std::string("for ") + format.Codec + " is 0 (best) to " +
+        throw CLI::ValidationError("--crf", std::string("for ") + format.Codec +
+                                                " is 0 (best) to " +
                                                 std::to_string(format.WorstQuality));
 }
 
@@ -112,8 +113,9 @@ Command SetupRenderCommand(CLI::App& app) {
     CLI::App* command = app.add_subcommand(
         "render", "Draw a GMS animation offscreen as the viewer draws it, into a PNG picture or "
                   "a video of every frame (MP4 and Matroska: H.264; WebM: VP9; GIF; APNG)");
-    command->add_option("FILE", options->Input,
-                        "a GMS file, or a model of any format `gms import` reads")
+    command
+        ->add_option("FILE", options->Input,
+                     "a GMS file, or a model of any format `gms import` reads")
         ->required();
     command
         ->add_option("-o,--output", options->Output,
@@ -145,7 +147,8 @@ Command SetupRenderCommand(CLI::App& app) {
             },
             "video: the frames A to B, both included, numbered from 0 (default all)")
         ->type_name("A:B");
-    command->add_option("--loops", video.Loops, "video: the frames this many times over (default 1)")
+    command
+        ->add_option("--loops", video.Loops, "video: the frames this many times over (default 1)")
         ->check(CLI::Range(1, 100000));
     command
         ->add_option("--crf", video.Video.Quality,

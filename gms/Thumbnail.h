@@ -13,5 +13,6 @@ struct ThumbnailOptions {
 };
 
 // Sets the process's limits (for the rest of its life), then renders frame 0 (a model's
-// first pose) framed in a square of Size pixels. Throws std::runtime_error, EInOutError or EOutOfMemory.
-void MakeThumbnail(const ThumbnailOptions& options);
+// first pose) framed in a square of Size pixels and ends the process with exit status 0
+// once the picture is in place. Throws std::runtime_error, EInOutError or EOutOfMemory.
+[[noreturn]] void MakeThumbnail(const ThumbnailOptions& options);

@@ -22,8 +22,5 @@ Command SetupThumbnailCommand(CLI::App& app) {
     command->add_option("OUTPUT", options->Output, "the PNG file to write")->required();
     command->add_flag("--transparent", options->Transparent,
                       "a transparent background instead of the viewer's pink");
-    return {command, [options] {
-                MakeThumbnail(*options);
-                return 0;
-            }};
+    return {command, [options]() -> int { MakeThumbnail(*options); }};
 }

@@ -18,11 +18,13 @@ public:
     virtual void Finish() = 0;
 };
 
-// Opens `path` for the video. Throws std::runtime_error naming the reason: no encoder
-// module, or the installed FFmpeg lacks the encoder (with the Debian packages that bring it).
+// Opens `path` for the video; messages name the file `shownAs` (the one the user asked
+// for, when `path` is a temporary beside it). Throws std::runtime_error naming the reason:
+// no encoder module, or the installed FFmpeg lacks the encoder (with the Debian packages
+// that bring it).
 std::unique_ptr<VideoEncoder> OpenVideo(const VideoFormat& format, const VideoSettings& settings,
-                                        const std::string& path);
+                                        const std::string& path, const std::string& shownAs);
 
 // The module's one entry point, named so for dlsym.
 extern "C" VideoEncoder* OpenFfmpegVideo(const VideoFormat& format, const VideoSettings& settings,
-                                         const std::string& path);
+                                         const std::string& path, const std::string& shownAs);

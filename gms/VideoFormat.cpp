@@ -47,10 +47,10 @@ VideoSettings FitToFormat(const VideoFormat& format, VideoSettings asked,
         fit.Width += fit.Width % 2;
         fit.Height += fit.Height % 2;
         if (fit.Width != asked.Width || fit.Height != asked.Height)
-            notes.push_back(std::string(format.Codec) + " takes even sizes only: " +
-                            std::to_string(fit.Width) + "x" + std::to_string(fit.Height) +
-                            " instead of " + std::to_string(asked.Width) + "x" +
-                            std::to_string(asked.Height));
+            notes.push_back(std::string(format.Codec) +
+                            " takes even sizes only: " + std::to_string(fit.Width) + "x" +
+                            std::to_string(fit.Height) + " instead of " +
+                            std::to_string(asked.Width) + "x" + std::to_string(asked.Height));
     }
     if (std::string(format.Encoder) == "gif" && fit.Fps > kGifFastest) {
         fit.Fps = kGifFastest;

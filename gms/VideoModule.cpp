@@ -31,7 +31,7 @@ OpenFunction loadModule() {
 } // namespace
 
 std::unique_ptr<VideoEncoder> OpenVideo(const VideoFormat& format, const VideoSettings& settings,
-                                        const std::string& path) {
+                                        const std::string& path, const std::string& shownAs) {
     static const OpenFunction open = loadModule();
-    return std::unique_ptr<VideoEncoder>(open(format, settings, path));
+    return std::unique_ptr<VideoEncoder>(open(format, settings, path, shownAs));
 }

@@ -1,9 +1,9 @@
 #include "VideoRender.h"
 
 #include "FramePipeline.h"
-#include "VideoEncoder.h"
 #include "Interruption.h"
 #include "OutputFile.h"
+#include "VideoEncoder.h"
 
 #include <stdexcept>
 
@@ -40,13 +40,13 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
 
     const InterruptionGuard interruption;
     OutputFile file(path);
-    const std::unique_ptr<VideoEncoder> encoder = OpenVideo(format, settings, file.temporaryPath());
+    const std::unique_ptr<VideoEncoder> encoder =
+        OpenVideo(format, settings, file.temporaryPath(), path);
     FrameDrawer drawer(animation, render);
     {
         FramePipeline pipeline(static_cast<std::size_t>(settings.Width) * settings.Height * 4,
-                               kFramesAhead, [&encoder](const std::uint8_t* frame) {
-                                   encoder->Add(frame);
-                               });
+                               kFramesAhead,
+                               [&encoder](const std::uint8_t* frame) { encoder->Add(frame); });
         const std::size_t total =
             static_cast<std::size_t>(last - options.First + 1) * options.Loops;
         std::size_t done = 0;

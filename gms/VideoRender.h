@@ -11,8 +11,8 @@
 #include <vector>
 
 struct VideoRenderOptions {
-    RenderOptions Render; // size, shading, background; Frame and the sheet unused
-    VideoSettings Video;  // its size is Render's
+    RenderOptions Render;     // size, shading, background; Frame and the sheet unused
+    VideoSettings Video;      // its size is Render's
     int First = 0, Last = -1; // the frames to take, both included; -1: to the last
     int Loops = 1;            // the frames taken, this many times over
 };

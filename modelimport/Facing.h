@@ -21,8 +21,9 @@ struct Facing {
 constexpr Facing kAssimpFacing{{1, 1.0f}, {2, 1.0f}};
 // The Quake family in its own files: Z up, facing +X.
 constexpr Facing kQuakeFacing{{2, 1.0f}, {0, 1.0f}};
-// The Quake formats assimp reads (MD2, MDL): their Z becomes assimp's Y, their -Y its Z.
-constexpr Facing kAssimpQuakeFacing{{1, 1.0f}, {0, 1.0f}};
+// assimp's turn of the Quake format it reads (MD2): the file's Z becomes its Y, the file's
+// -Y its Z. Turned "to ours" by this, its frames are back in the file's own axes.
+constexpr Facing kQuakeInAssimp{{1, 1.0f}, {2, -1.0f}};
 
 // "+x", "-y", "z" (for "+z") ...; false for anything else.
 bool ParseAxis(const std::string& text, Axis& axis);

@@ -265,7 +265,7 @@ ReadFrames readMd3(const std::string& path, std::size_t limit, ImportProgress pr
 // MD2: assimp reads its keyframes one import at a time.
 ReadFrames readKeyframes(const std::string& path, int stored, const ImportOptions& options,
                          ImportProgress progress) {
-    ReadFrames read{{}, kAssimpQuakeFacing, true};
+    ReadFrames read{{}, kQuakeFacing, true};
     const std::size_t keyframes = limited(static_cast<std::size_t>(stored), options.FrameLimit);
     for (std::size_t k = 0; k < keyframes; ++k) {
         const ModelScene model(path, static_cast<int>(k), options.JoinVertices);
@@ -274,6 +274,7 @@ ReadFrames readKeyframes(const std::string& path, int stored, const ImportOption
         requireMeshes(read.Frames.back(), path);
         progress(k + 1, keyframes);
     }
+    TurnToOurs(read.Frames, kQuakeInAssimp); // back in the file's axes, as --up names them
     return read;
 }
 
@@ -282,7 +283,6 @@ ReadFrames readScene(const std::string& path, const ImportOptions& options, bool
     const ModelScene model(path, 0, options.JoinVertices);
     WarnLeftOut(path, model.leftOut());
     ReadFrames read;
-    if (magicOf(path) == "IDP2") read = {{}, kAssimpQuakeFacing, true};
     if (animate) {
         const aiAnimation* animation = PickAnimation(model.scene(), options.Animation, path);
         read.Frames = importAnimation(model, path, animation, options, progress);
@@ -290,6 +290,11 @@ ReadFrames readScene(const std::string& path, const ImportOptions& options, bool
         read.Frames.push_back(ScenePose(model.scene(), nullptr, model.storedWeights()).At(0.0));
     }
     requireMeshes(read.Frames.front(), path);
+    if (magicOf(path) == "IDP2") {
+        TurnToOurs(read.Frames, kQuakeInAssimp);
+        read.Convention = kQuakeFacing;
+        read.ByRule = true;
+    }
     return read;
 }
 
@@ -377,7 +382,7 @@ ModelDescription DescribeModelInProcess(const std::string& path) {
     }
     d.Keyframes = StoredKeyframes(path);
     for (unsigned i = 0; i < scene.mNumAnimations; ++i)
-        d.Animations.push_back({scene.mAnimations[i]->mName.C_Str(),
-                                DurationSeconds(*scene.mAnimations[i])});
+        d.Animations.push_back(
+            {scene.mAnimations[i]->mName.C_Str(), DurationSeconds(*scene.mAnimations[i])});
     return d;
 }

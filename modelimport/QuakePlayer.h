@@ -6,18 +6,10 @@
 
 #include "MeshFrame.h"
 #include "ModelImport.h"
+#include "PlayerFiles.h"
 
 #include <string>
 #include <vector>
-
-struct PlayerFiles {
-    std::string Lower, Upper, Head;
-    std::string Config; // empty when the folder has no animation.cfg
-};
-
-// The player `models` names, a folder holding the three parts or the three part files
-// themselves (animation.cfg beside them or among them); false for anything else.
-bool FindPlayer(const std::vector<std::string>& models, PlayerFiles& files);
 
 // The character playing `animation` (a name from animation.cfg; empty for the torso's idle
 // TORSO_STAND) at `fps`, the keyframes blended between. A BOTH_ range moves both halves,

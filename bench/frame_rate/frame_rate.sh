@@ -18,10 +18,8 @@
 set -eu
 export vblank_mode=0
 
-if [ -z "${KORVELDWARF_FRAME_RATE_X:-}" ]; then
-    export KORVELDWARF_FRAME_RATE_X=1
-    exec "$(dirname "$(readlink -f "$0")")/../../tools/on-private-x" "$0" "$@"
-fi
+source "$(dirname "$(readlink -f "$0")")/../../tests/app/xserver.sh"
+RunOnOwnXServer "" "$0" "$@"
 
 program=$(readlink -f "$1")
 counter=$(readlink -f "$2")
@@ -51,6 +49,11 @@ floor_turn() {
 
 best() { printf '%s\n' "$@" | sort -g | tail -n 1; }
 least() { printf '%s\n' "$@" | sort -g | head -n 1; }
+# The middle value, or the mean of the two middle ones.
+median() {
+    printf '%s\n' "$@" | sort -g |
+        awk '{ r[NR] = $1 } END { print NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2 }'
+}
 
 # One line per core set: both best rates, every turn, and the ratio.
 compare() {
@@ -61,19 +64,19 @@ compare() {
         floor_rates+=("$(floor_turn "$@")")
         viewer_rates+=("$(viewer_turn "$@" | cut -d' ' -f1)")
     done
-    local f v
-    f=$(best "${floor_rates[@]}")
-    v=$(best "${viewer_rates[@]}")
-    echo "$label: floor $f fps, viewer $v fps, ratio $(awk -v v="$v" -v f="$f" 'BEGIN { printf "%.3f", v / f }') (goal: at least 0.9)"
-    echo "    floor turns:  ${floor_rates[*]}"
-    echo "    viewer turns: ${viewer_rates[*]}"
     # Each viewer turn against the floor turn just before it, which saw much the same
-    # load from the rest of the machine: the median of these ratios drifts less.
-    local pairs=()
+    # load from the rest of the machine: the median of these ratios drifts less than the
+    # ratio of the best turns while the machine settles.
+    local pairs=() f v
     for i in "${!floor_rates[@]}"; do
         pairs+=("$(awk -v v="${viewer_rates[$i]}" -v f="${floor_rates[$i]}" 'BEGIN { printf "%.3f", v / f }')")
     done
-    echo "    turn by turn: ${pairs[*]} (median $(printf '%s\n' "${pairs[@]}" | sort -g | awk '{ r[NR] = $1 } END { print r[int((NR + 1) / 2)] }'))"
+    f=$(best "${floor_rates[@]}")
+    v=$(best "${viewer_rates[@]}")
+    echo "$label: floor $f fps, viewer $v fps, ratio of the best $(awk -v v="$v" -v f="$f" 'BEGIN { printf "%.3f", v / f }'), median of the turns' ratios $(median "${pairs[@]}") (goal: at least 0.9)"
+    echo "    floor turns:  ${floor_rates[*]}"
+    echo "    viewer turns: ${viewer_rates[*]}"
+    echo "    turn by turn: ${pairs[*]}"
 }
 
 echo "client size $size"
@@ -113,5 +116,5 @@ paced=()
 for _ in $(seq "$rounds"); do
     paced+=("$(viewer_turn env -u vblank_mode | cut -d' ' -f1)")
 done
-echo "paced to the display: median $(printf '%s\n' "${paced[@]}" | sort -g | awk '{ r[NR] = $1 } END { print r[int((NR + 1) / 2)] }') redraws a second (goal: 59 to 61)"
+echo "paced to the display: median $(median "${paced[@]}") redraws a second (goal: 59 to 61)"
 echo "    turns:           ${paced[*]}"

@@ -10,10 +10,8 @@
 # (default 5).
 set -eu
 
-if [ -z "${KORVELDWARF_MODEL_OPEN_X:-}" ]; then
-    export KORVELDWARF_MODEL_OPEN_X=1
-    exec "$(dirname "$(readlink -f "$0")")/../../tools/on-private-x" "$0" "$@"
-fi
+source "$(dirname "$(readlink -f "$0")")/../../tests/app/xserver.sh"
+RunOnOwnXServer "" "$0" "$@"
 
 program=$(readlink -f "$1")
 gms=$(readlink -f "$2")

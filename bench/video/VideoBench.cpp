@@ -87,16 +87,17 @@ int main(int argc, char** argv) {
     const VideoFormat& format = *VideoFormatFor(mp4);
     VideoRenderOptions video;
     video.Render = render;
-    const double encoded = bestSeconds([&] {
-        RenderVideo(animation, video, format, mp4, nullptr, [](const std::string&) {});
-    });
+    const double encoded = bestSeconds(
+        [&] { RenderVideo(animation, video, format, mp4, nullptr, [](const std::string&) {}); });
     const double program = bestSeconds([&] { runProgram({gms, "render", input, "-o", mp4}); });
     std::printf("%d frames of %s at %dx%d\n", frames, input.c_str(), render.Width, render.Height);
     std::printf("  drawn to memory alone          %.3f s\n", drawOnly);
-    std::printf("  drawn and encoded to MP4       %.3f s  (%.2f times the drawing alone; goal 1.5)\n",
-                encoded, encoded / drawOnly);
-    std::printf("  gms render -o dance.mp4        %.3f s  (%.2f of real time, %.2f s; goal under 1)\n",
-                program, program / (frames / 60.0), frames / 60.0);
+    std::printf(
+        "  drawn and encoded to MP4       %.3f s  (%.2f times the drawing alone; goal 1.5)\n",
+        encoded, encoded / drawOnly);
+    std::printf(
+        "  gms render -o dance.mp4        %.3f s  (%.2f of real time, %.2f s; goal under 1)\n",
+        program, program / (frames / 60.0), frames / 60.0);
 
     // One picture per frame, then ffmpeg to join them, once: it takes a while.
     const auto start = std::chrono::steady_clock::now();
@@ -115,10 +116,11 @@ int main(int argc, char** argv) {
                 byHand, byHand / program);
 
     // 100 and 3,000 frames: the first 50 frames over and over.
-    const long few = runProgram({gms, "render", input, "-o", mp4, "--frames", "0:49", "--loops", "2"});
+    const long few =
+        runProgram({gms, "render", input, "-o", mp4, "--frames", "0:49", "--loops", "2"});
     const long many =
         runProgram({gms, "render", input, "-o", mp4, "--frames", "0:49", "--loops", "60"});
-    std::printf("peak memory: 100 frames %ld KiB, 3000 frames %ld KiB (%.2f times; goal 1.2)\n", few,
-                many, static_cast<double>(many) / few);
+    std::printf("peak memory: 100 frames %ld KiB, 3000 frames %ld KiB (%.2f times; goal 1.2)\n",
+                few, many, static_cast<double>(many) / few);
     return 0;
 }

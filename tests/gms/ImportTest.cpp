@@ -1,8 +1,8 @@
 // Import through assimp: what each kind of model becomes, worked out by hand.
 
+#include "AssimpImport.h"
 #include "Imported.h"
 #include "ModelFiles.h"
-#include "AssimpImport.h"
 #include "TempFolder.h"
 
 #include <algorithm>
@@ -126,6 +126,16 @@ TEST(Import, KeyframeModelGivesOneFramePerKeyframe) {
             for (const TVertex& v : frames[k].Vertices)
                 EXPECT_FLOAT_EQ(v.z, static_cast<float>(k));
         }
+        // Named in the file's own axes (Z up, facing +X), the convention changes nothing.
+        ImportOptions named;
+        named.Models = {path};
+        named.Up = "+z";
+        named.Front = "+x";
+        named.KeepPlace = true;
+        const std::vector<MeshFrame> same = ImportModels(named, [](std::size_t, std::size_t) {});
+        ASSERT_EQ(same.size(), frames.size());
+        for (std::size_t v = 0; v < frames.back().Vertices.size(); ++v)
+            ExpectNear(same.back().Vertices[v], frames.back().Vertices[v]);
         const TFace& f = frames.back().Faces[0];
         corners.push_back({});
         for (const std::int32_t c : {f.a, f.b, f.c})

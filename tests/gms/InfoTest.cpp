@@ -57,6 +57,16 @@ TEST(Info, ModelListsItsAnimations) {
     EXPECT_NE(run.out.find("  vertices    4\n"), std::string::npos) << run.out;
 }
 
+TEST(Info, PlayerFolderListsItsAnimations) {
+    TempFolder folder;
+    WritePlayer(folder.path().string());
+    const ProgramRun run = RunGms({"info", folder.path().string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("  format      a Quake III player"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  animations  BOTH_DEATH1, 0.2 s\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("              LEGS_WALK, 0.2 s\n"), std::string::npos) << run.out;
+}
+
 TEST(Info, FailingFileGivesItsPlaceAndExitOne) {
     TempFolder folder;
     const std::string good = folder.write("good.gms", kTwoFrames);

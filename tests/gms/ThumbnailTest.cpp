@@ -254,7 +254,9 @@ TEST(Thumbnailer, HostileModelsFailWithinTheLimitAndLeaveNoPicture) {
             const EntryRun run = RunEntry(128, input, (out.path() / "thumbnail.png").string(),
                                           sandboxed);
             EXPECT_EQ(run.exitCode, 1) << run.err;
+            // The import's own reason, naming the file: the child ran, in the sandbox too.
             EXPECT_NE(run.err.find("gms: "), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(input), std::string::npos) << run.err;
             EXPECT_LT(run.seconds, 5.5);
             EXPECT_TRUE(fs::is_empty(out.path()));
         }

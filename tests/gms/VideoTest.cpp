@@ -106,8 +106,8 @@ struct Drawn {
 
     // `gms render --frame N` of the same file and options, decoded to RGBA.
     const std::string& Picture(int frame, const std::vector<std::string>& options) {
-        std::vector<std::string> arguments{"render", input, "-o", path("frame.png"), "--frame",
-                                           std::to_string(frame)};
+        std::vector<std::string> arguments{"render",          input,     "-o",
+                                           path("frame.png"), "--frame", std::to_string(frame)};
         arguments.insert(arguments.end(), options.begin(), options.end());
         std::string key;
         for (const std::string& a : arguments)
@@ -203,8 +203,8 @@ TEST(Video, TransparentApngAndGifKeepTheClearBackground) {
     for (const char* name : {"clear.apng", "clear.gif"}) {
         SCOPED_TRACE(name);
         const std::string out = d.path(name);
-        ASSERT_EQ(RunGms({"render", d.input, "-o", out, "--size", "64x48", "--transparent",
-                          "--fps", "25"})
+        ASSERT_EQ(RunGms({"render", d.input, "-o", out, "--size", "64x48", "--transparent", "--fps",
+                          "25"})
                       .exitCode,
                   0);
         const std::string frames = DecodeRgba(out);
@@ -231,11 +231,13 @@ TEST(Video, GifDelays) {
     for (const Case& c : {Case{"25", "4", false}, Case{"60", "2", true}}) {
         SCOPED_TRACE(c.fps);
         const std::string out = d.path("a" + c.fps + ".gif");
-        const ProgramRun run = RunGms({"render", d.input, "-o", out, "--size", "64x48", "--fps", c.fps});
+        const ProgramRun run =
+            RunGms({"render", d.input, "-o", out, "--size", "64x48", "--fps", c.fps});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(Contains(run.err, "50 frames per second instead of 60"), c.note) << run.err;
         std::istringstream delays(Capture("ffprobe -v error -show_entries packet=duration -of "
-                                          "csv=p=0 " + Quoted(out)));
+                                          "csv=p=0 " +
+                                          Quoted(out)));
         int count = 0;
         for (std::string delay; std::getline(delays, delay); ++count)
             EXPECT_EQ(delay, c.delay) << "frame " << count;
@@ -262,9 +264,8 @@ TEST(Video, FramesLoopsAndSizes) {
 
     // "A:" runs to the last frame.
     const std::string open = d.path("open.apng");
-    ASSERT_EQ(RunGms({"render", d.input, "-o", open, "--size", "64x48", "--frames", "10:"})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        RunGms({"render", d.input, "-o", open, "--size", "64x48", "--frames", "10:"}).exitCode, 0);
     EXPECT_EQ(Probe(open)["nb_read_frames"], "2");
 
     // H.264 takes even sizes only: an odd one grows by a pixel and the user is told.
@@ -308,9 +309,7 @@ TEST(Video, ProgressBarOnATerminalOnly) {
 TEST(Video, InterruptedRenderLeavesNoFile) {
     Drawn d;
     const std::string out = d.path("long.mp4");
-    {
-        std::ofstream(out) << "before";
-    }
+    { std::ofstream(out) << "before"; }
     const pid_t child =
         StartGms({"render", d.input, "-o", out, "--size", "320x240", "--loops", "100000"});
     // Wait until the video is being written beside its path.
@@ -386,7 +385,7 @@ TEST(Video, AMissingEncoderNamesItsPackages) {
     format.Encoder = "no-such-encoder";
     const std::string path = (folder.path() / "a.mp4").string();
     try {
-        OpenVideo(format, VideoSettings{}, path);
+        OpenVideo(format, VideoSettings{}, path, path);
         FAIL() << "opened";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "the installed FFmpeg has no H.264 encoder (no-such-encoder), "

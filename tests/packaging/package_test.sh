@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package, made by CPack from the build: its name, its control fields,
-# every file under /usr and nothing else, and its programs run from the unpacked tree:
-# both programs' versions, gms info on the scene, the thumbnailer, the viewer's scene.
+# lintian's verdict, every file under /usr and nothing else, and its programs run from
+# the unpacked tree: both programs' versions, gms info on the scene, the thumbnailer,
+# the viewer's scene.
 #
 #   package_test.sh BUILD-DIR VERSION
 set -u
@@ -28,6 +29,9 @@ for package in libqt6widgets6 libqt6gui6 libglu1-mesa libassimp5 libseccomp2 lib
   Field Depends | grep -q "\b$package\b" || Fail "Depends lacks $package: $(Field Depends)"
 done
 [ "$(Field Recommends)" = qt6-wayland ] || Fail "Recommends: $(Field Recommends)"
+
+# Debian's checks of a package: no error and no warning.
+lintian --fail-on error,warning "$deb" >"$tmp/lintian" 2>&1 || Fail "lintian: $(grep -v '^running with root' "$tmp/lintian")"
 
 # Only /usr, owned by root.
 dpkg-deb -c "$deb" | awk '{ print $2, $6 }' | grep -v ' \./usr/' | grep -v ' \./$' >"$tmp/outside" &&

@@ -35,12 +35,8 @@ double ShareOf(const QImage& picture, bool (*hue)(const QColor&)) {
 
 } // namespace
 
-class WaylandSessionTest : public QObject {
+class WaylandSessionTest : public QObject, public WindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<SceneFixture> scene;
-    std::unique_ptr<DanceFolder> dances;
-    std::unique_ptr<TfrmGL> form;
 
     TGLArea* Area() const { return form->GLArea(); }
 
@@ -48,8 +44,7 @@ private slots:
     void initTestCase() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
         TApplication::SetErrorBox([](const QString&, const QString& text) { QFAIL(qPrintable(text)); });
-        scene = std::make_unique<SceneFixture>();
-        dances = std::make_unique<DanceFolder>();
+        NewScene();
         dances->WriteDance("3/1.gms", 2);
         ClearScene();
         form = std::make_unique<TfrmGL>();
@@ -63,12 +58,7 @@ private slots:
         QTest::qWait(50);
     }
 
-    void cleanupTestCase() {
-        form.reset();
-        ClearScene();
-        dances.reset();
-        scene.reset();
-    }
+    void cleanupTestCase() { CloseAll(); }
 
     void thePictureShowsTheSceneOnPink() {
         const QImage picture = GrabFrame(Area());

@@ -83,7 +83,7 @@ pixel_of() {
         f = 1 / (sin(20 * 3.14159265 / 180) / cos(20 * 3.14159265 / 180)); d = 5 - z
         printf "%d %d", w / 2 * (1 + f * h / w * x / d), h / 2 * (1 - f * y / d) }'
 }
-for object in "figure 0 0.3 0" "birch 2 0.3 0" "oak 2 0.3 -7" "fir -2 0.2 -7" "prop 0 1.4 0"; do
+for object in "figure 0 0.3 0" "birch 2 0.3 0" "oak 2 0.3 -7" "fir -2 0.2 -7" "prop 0 1.62 0"; do
     set -- $object
     lit_near $(pixel_of "$2" "$3" "$4") || fail "the $1 is not where it stands (picture $pink_area)"
 done
