@@ -9,6 +9,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <climits>
+#include <cstdlib>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,9 +91,25 @@ void removeStaleTemporaries(const std::string& folder, const std::string& prefix
     closedir(dir);
 }
 
-bool isDeviceOrPipe(const std::string& path) {
+bool startsWithProc(const std::string& path) {
+    return path.rfind("/proc/", 0) == 0;
+}
+
+// A device, a pipe, or a descriptor named through /proc (/dev/stdout, /dev/fd/1): written
+// straight, since there is no file of ours there to replace, and replacing the link
+// /dev/stdout would take it from everyone.
+bool writtenStraight(const std::string& path) {
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        return true;
+    char target[PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+    if (length > 0 && startsWithProc(std::string(target, static_cast<std::size_t>(length))))
+        return true;
+    char* folder = realpath(folderOf(path).c_str(), nullptr);
+    const bool inProc = folder && startsWithProc(std::string(folder) + "/");
+    std::free(folder);
+    return inProc;
 }
 
 } // namespace
@@ -102,10 +120,12 @@ void RemoveOutputTemporaries() {
 }
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
-    if (isDeviceOrPipe(path_)) {
+    if (writtenStraight(path_)) {
         direct_ = true;
         temporary_ = path_;
-        fd_ = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+        struct stat info {};
+        const bool regular = stat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        fd_ = open(path_.c_str(), O_WRONLY | O_CLOEXEC | (regular ? O_TRUNC : 0));
         if (fd_ < 0) fail(path_, errno);
         return;
     }

@@ -6,8 +6,8 @@
 // when the object does, and when SIGINT, SIGTERM or SIGHUP ends the program; one that a
 // killed program left is removed by the next that writes the same path.
 //
-// A path that names a device or a pipe (/dev/stdout, /dev/null) is written straight:
-// there is no file there to keep whole.
+// A path that names a device, a pipe or a descriptor (/dev/null, /dev/stdout, /dev/fd/3)
+// is written straight: there is no file there to keep whole.
 
 #include <string>
 

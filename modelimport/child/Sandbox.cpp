@@ -18,7 +18,9 @@
 namespace {
 
 // AddressSanitizer reserves terabytes of address space for its shadow memory before main:
-// under a limit on it every allocation would fail, so its build does without.
+// under a limit on it every allocation would fail, so its build does without. Its build's
+// UndefinedBehaviorSanitizer tells whether memory is readable by writing it to a pipe of
+// its own, so that build may make pipes and write to them.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
 #elif defined(__has_feature)
@@ -79,6 +81,10 @@ void EnterSandbox() {
 
     for (const int call : kAllowed)
         check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0), "a call");
+    if (kAddressSanitizer) {
+        for (const int call : {SCMP_SYS(pipe), SCMP_SYS(pipe2), SCMP_SYS(write), SCMP_SYS(writev)})
+            check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0), "a sanitizer's call");
+    }
     for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
         check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(write), 1,
                                SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd))),

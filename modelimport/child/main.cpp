@@ -17,6 +17,21 @@
 #include <unistd.h>
 #include <vector>
 
+// In the sanitized build, a crash is to end the child by its signal, as it does in the
+// plain one, for the parent to name, not to be caught and reported by AddressSanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVELDWARF_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVELDWARF_ASAN 1
+#endif
+#endif
+#ifdef KORVELDWARF_ASAN
+extern "C" const char* __asan_default_options() {
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
+}
+#endif
+
 namespace {
 
 // assimp turns a failed allocation into an error text; this flag tells us it was memory.

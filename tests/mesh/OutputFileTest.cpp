@@ -7,6 +7,7 @@
 #include "TempFolder.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -75,12 +76,28 @@ TEST(OutputFile, ASymlinkAtThePathIsReplacedAndItsTargetKept) {
     EXPECT_EQ(Read(target), "keep me");
 }
 
-TEST(OutputFile, ADeviceIsWrittenStraight) {
-    OutputFile file("/dev/null");
-    EXPECT_EQ(file.temporaryPath(), "/dev/null");
-    Write(file, "gone");
-    file.commit();
+// A device, or our standard output by its name (a regular file here): never replaced,
+// which as root would take /dev/stdout from everyone.
+TEST(OutputFile, ADeviceOrADescriptorIsWrittenStraight) {
+    OutputFile null("/dev/null");
+    EXPECT_EQ(null.temporaryPath(), "/dev/null");
+    Write(null, "gone");
+    null.commit();
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    TempFolder folder;
+    const std::string path = folder.write("redirected.png", "old and longer");
+    const int fd = open(path.c_str(), O_WRONLY);
+    for (const std::string name : {"/dev/fd/", "/proc/self/fd/"}) {
+        OutputFile file(name + std::to_string(fd));
+        EXPECT_EQ(file.temporaryPath(), name + std::to_string(fd));
+        Write(file, "new");
+        file.commit();
+        EXPECT_EQ(Read(path), "new");
+    }
+    close(fd);
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"redirected.png"});
 }
 
 TEST(OutputFile, AFolderThatTakesNoFileIsNamed) {

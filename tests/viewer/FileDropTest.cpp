@@ -228,6 +228,30 @@ private slots:
         QVERIFY(DragAndDrop(Files({File("two.gms")}), overEdit7));
         QCOMPARE(DancerMesh->FrameCount(), 2);
     }
+
+    // assimp crashing on a model, or stuck in it, is the import's failure: its box, and
+    // the window goes on taking drops. The limit on its time is the environment's.
+    void aModelThatBreaksAssimpShowsTheErrorBoxAndTheWindowRunsOn_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a crash") << QStringLiteral("md5-segfaults.md5mesh")
+                                 << QStringLiteral("assimp crashed reading FILE (segmentation fault)");
+        QTest::newRow("a hang") << QStringLiteral("ply-hangs.ply")
+                                << QStringLiteral("assimp took too long reading FILE: gave up after 1 s.");
+    }
+
+    void aModelThatBreaksAssimpShowsTheErrorBoxAndTheWindowRunsOn() {
+        QFETCH(QString, file);
+        QFETCH(QString, error);
+        qputenv("KORVELDWARF_IMPORT_SECONDS", "1");
+        const QString path = QStringLiteral(HOSTILE_DIR "/") + file;
+        QVERIFY(DragAndDrop(Files({QUrl::fromLocalFile(path)}), OverPicture()));
+        qunsetenv("KORVELDWARF_IMPORT_SECONDS");
+        QCOMPARE(errors, QStringList({error.replace(QStringLiteral("FILE"), path)}));
+        QCOMPARE(DancerMesh->FrameCount(), 0);
+        QVERIFY(DragAndDrop(Files({File("bend.gltf")}), OverPicture()));
+        QCOMPARE(DancerMesh->FrameCount(), 60);
+    }
 };
 
 QTEST_MAIN(FileDropTest)
