@@ -14,7 +14,7 @@ Command SetupThumbnailCommand(CLI::App& app) {
     auto options = std::make_shared<ThumbnailOptions>();
     CLI::App* command = app.add_subcommand(
         "thumbnail", "A file manager's thumbnail: frame 0 of a GMS file, or the first pose of any "
-                 "model import reads, framed in a square PNG");
+                     "model import reads, framed in a square PNG");
     command->add_option("-s,--size", options->Size, "the square's side in pixels")
         ->required()
         ->check(CLI::Range(1, kMaxThumbnail));

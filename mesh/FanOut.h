@@ -17,7 +17,8 @@ public:
     // 0 being this thread) names the thread, so a task may use what that thread owns. Where
     // no thread can be had, this one runs the items the others would have. The exception of
     // the lowest item that threw is thrown here; items after it may not have run.
-    void Run(std::size_t count, const std::function<void(std::size_t item, int worker)>& task) const;
+    void Run(std::size_t count,
+             const std::function<void(std::size_t item, int worker)>& task) const;
 
     // The cores this process may run on (its affinity, so taskset counts).
     static int AvailableCores();

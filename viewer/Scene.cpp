@@ -27,8 +27,8 @@ float SpinAngle = 0.0f;
 float SpinStep = 1.0f;
 float SavedSpinStep = 1.0f;
 
-TGLMultyMesh** const kSceneSlots[kSceneObjectCount] = {&DancerMesh, &BirchMesh, &OakMesh,
-                                                       &FirMesh, &PropMesh};
+TGLMultyMesh** const kSceneSlots[kSceneObjectCount] = {&DancerMesh, &BirchMesh, &OakMesh, &FirMesh,
+                                                       &PropMesh};
 TPosition* const kScenePositions[kSceneObjectCount] = {&DancerPos, &BirchPos, &OakPos, &FirPos,
                                                        &PropPos};
 
@@ -55,7 +55,8 @@ void LoadMesh(TGLMultyMesh& object, const std::string& path) {
     try {
         object.LoadFromFile(path);
     } catch (const std::exception& error) {
-        const char* message = dynamic_cast<const std::bad_alloc*>(&error) ? "Out of memory" : error.what();
+        const char* message =
+            dynamic_cast<const std::bad_alloc*>(&error) ? "Out of memory" : error.what();
         std::error_code noFolder;
         const std::string folder = std::filesystem::current_path(noFolder).string();
         std::fprintf(stderr, "korveldwarf: %s: %s (current folder: %s)\n", path.c_str(), message,

@@ -52,7 +52,8 @@ TEST(FanOut, ThrowsTheLowestItemsFailureAfterAllBelowItRan) {
     try {
         fan.Run(300, [&](std::size_t item, int worker) {
             runs.Note(item, worker);
-            if (item == 250 || item == 17 || item == 90) throw std::runtime_error(std::to_string(item));
+            if (item == 250 || item == 17 || item == 90)
+                throw std::runtime_error(std::to_string(item));
         });
         ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& e) {

@@ -90,8 +90,8 @@ void ClearScene() {
 
 QImage GrabFrame(TGLArea* area) {
     QImage picture;
-    const QMetaObject::Connection grab = QObject::connect(
-        area, &TGLArea::Paint, area, [&] { picture = area->grabFramebuffer(); });
+    const QMetaObject::Connection grab =
+        QObject::connect(area, &TGLArea::Paint, area, [&] { picture = area->grabFramebuffer(); });
     area->DrawFrame();
     QObject::disconnect(grab);
     return picture;

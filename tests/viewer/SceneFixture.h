@@ -3,12 +3,12 @@
 // centre, in the files and folders the start-up scene names, inside a private folder
 // that the DOS path mapping points at.
 
-#include "TempFolder.h"
 #include "MeshTypes.h"
+#include "TempFolder.h"
 
 #include <QImage>
-#include <QStringList>
 #include <QPointF>
+#include <QStringList>
 #include <QVector3D>
 #include <qopengl.h>
 
