@@ -1,6 +1,6 @@
 #include "AnimationInput.h"
 
-#include "GmsLoad.h"
+#include "LoadGms.h"
 #include "Info.h"
 #include "MeshFrame.h"
 

@@ -1,7 +1,7 @@
 #include "Check.h"
 
 #include "FilePlaces.h"
-#include "GmsLoad.h"
+#include "LoadGms.h"
 #include "GmsParser.h"
 #include "GmsText.h"
 #include "VertexMath.h"
@@ -20,16 +20,16 @@ constexpr double kUnitTolerance = 0.1;
 struct Counted {
     std::int64_t count = 0;
     std::int64_t first = -1; // the index of the first case
-    void add(std::int64_t index) {
+    void Add(std::int64_t index) {
         if (count++ == 0) first = index;
     }
 };
 
-bool finite(const TVertex& v) {
+bool Finite(const TVertex& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-std::string plural(std::int64_t n, const char* one, const char* many) {
+std::string Plural(std::int64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
@@ -41,21 +41,21 @@ public:
     Checker(const std::string& path, const TGmsLoadReport& report)
         : path_(path), places_(path), report_(report) {}
 
-    std::size_t warnings() const { return messages_.size(); }
+    std::size_t Warnings() const { return messages_.size(); }
 
-    void warn(std::int64_t offset, const std::string& message) {
+    void Warn(std::int64_t offset, const std::string& message) {
         offsets_.push_back(offset);
         messages_.push_back(message);
     }
 
     // A warning at a record, whose offset is found later.
-    void warnAt(const GmsRecordQuery& record, const std::string& message) {
+    void WarnAt(const GmsRecordQuery& record, const std::string& message) {
         records_.push_back(record);
         atRecord_.push_back(offsets_.size());
-        warn(-1, message);
+        Warn(-1, message);
     }
 
-    void print() {
+    void Print() {
         const std::vector<std::int64_t> found = FindGmsRecords(path_, records_);
         for (std::size_t i = 0; i < found.size(); ++i)
             offsets_[atRecord_[i]] = found[i];
@@ -81,35 +81,35 @@ public:
         std::fwrite(text.data(), 1, text.size(), stderr);
     }
 
-    void checkFrame(int index, const TGLMesh& frame) {
+    void CheckFrame(int index, const TGLMesh& frame) {
         const TGmsBlockReport& block = report_.Blocks[static_cast<std::size_t>(index)];
         const std::string name = "frame " + std::to_string(index) + ": ";
         if (block.RanIntoNextBlock)
-            warn(block.Start, name + "the block reads on past a later \"New object\" line, "
+            Warn(block.Start, name + "the block reads on past a later \"New object\" line, "
                                      "which opens no block of its own");
         if (block.Truncated)
-            warn(block.CountsLine >= 0 ? block.CountsLine : block.Start,
+            Warn(block.CountsLine >= 0 ? block.CountsLine : block.Start,
                  name + "the file ends inside the block, whose counts promise " +
-                     plural(block.VertexCount, "vertex", "vertices") + " and " +
-                     plural(block.FaceCount, "face", "faces") + "; what is missing reads as 0");
+                     Plural(block.VertexCount, "vertex", "vertices") + " and " +
+                     Plural(block.FaceCount, "face", "faces") + "; what is missing reads as 0");
         const std::int64_t heldVertices = block.RecordsRead[kGmsVertices];
         if (heldVertices < block.VertexCount)
-            warn(block.CountsOffset, name + "claims " + std::to_string(block.VertexCount) +
+            Warn(block.CountsOffset, name + "claims " + std::to_string(block.VertexCount) +
                                          " vertices, the file holds " + std::to_string(heldVertices));
-        checkDropped(index, block, name);
+        CheckDropped(index, block, name);
 
         // Only the records the file holds are looked at: those it ends before are zeros the
         // truncation warning has told of already, and may be billions.
         const auto supplied = [&block](TGmsSection section) { return block.RecordsRead[section]; };
         Counted notFinite, degenerate, against, notUnitFace, notUnitVertex;
         for (std::int64_t v = 0; v < supplied(kGmsVertices); ++v)
-            if (!finite(frame.Vertices[v])) notFinite.add(v);
+            if (!Finite(frame.Vertices[v])) notFinite.Add(v);
         for (std::int64_t v = 0; v < supplied(kGmsVertexNormals); ++v)
             if (std::abs(Length(frame.VertexNormals[v]) - 1.0) > kUnitTolerance)
-                notUnitVertex.add(v);
+                notUnitVertex.Add(v);
         for (std::int32_t f = 0; f < frame.FaceCount; ++f) {
             // Kept faces were all in the file; their normals may not be.
-            const bool normalSupplied = fileFace(index, f) < supplied(kGmsFaceNormals);
+            const bool normalSupplied = FileFace(index, f) < supplied(kGmsFaceNormals);
             const TFace& face = frame.Faces[f];
             const TVertex &a = frame.Vertices[face.a], &b = frame.Vertices[face.b],
                           &c = frame.Vertices[face.c];
@@ -119,37 +119,37 @@ public:
                                  u[0] * w[1] - u[1] * w[0]};
             const TVertex& stored = frame.FaceNormals[f];
             if (n[0] == 0 && n[1] == 0 && n[2] == 0)
-                degenerate.add(f);
+                degenerate.Add(f);
             else if (normalSupplied && n[0] * stored.x + n[1] * stored.y + n[2] * stored.z < 0)
-                against.add(f);
+                against.Add(f);
             if (normalSupplied && std::abs(Length(stored) - 1.0) > kUnitTolerance)
-                notUnitFace.add(f);
+                notUnitFace.Add(f);
         }
-        warnFirst(block, notFinite, kGmsVertices, index, name,
+        WarnFirst(block, notFinite, kGmsVertices, index, name,
                   "coordinates that are not finite numbers", "vertex");
         if (std::isinf(frame.Extent))
-            warn(block.Start, name + "no vertex coordinate is above 0, so the auto-scale "
+            Warn(block.Start, name + "no vertex coordinate is above 0, so the auto-scale "
                                      "factor (Extent) is infinite and the frame does not show");
-        warnFirst(block, degenerate, kGmsFaces, index, name, "degenerate triangles (no area)",
+        WarnFirst(block, degenerate, kGmsFaces, index, name, "degenerate triangles (no area)",
                   "face");
-        warnFirst(block, against, kGmsFaceNormals, index, name,
+        WarnFirst(block, against, kGmsFaceNormals, index, name,
                   "face normals that point against the winding of their triangles", "face normal");
-        warnFirst(block, notUnitFace, kGmsFaceNormals, index, name,
+        WarnFirst(block, notUnitFace, kGmsFaceNormals, index, name,
                   "face normals far from unit length", "face normal");
-        warnFirst(block, notUnitVertex, kGmsVertexNormals, index, name,
+        WarnFirst(block, notUnitVertex, kGmsVertexNormals, index, name,
                   "vertex normals far from unit length", "vertex normal");
     }
 
 private:
     // A face's index in the file from its index among the faces the reader kept.
-    std::int64_t fileFace(int frame, std::int64_t kept) const {
+    std::int64_t FileFace(int frame, std::int64_t kept) const {
         std::int64_t index = kept;
         for (const TGmsDroppedFace& d : report_.DroppedFaces)
             if (d.Frame == frame && d.Face <= index) index += d.Count;
         return index;
     }
 
-    void checkDropped(int index, const TGmsBlockReport& block, const std::string& name) {
+    void CheckDropped(int index, const TGmsBlockReport& block, const std::string& name) {
         std::int64_t dropped = 0;
         const TGmsDroppedFace* first = nullptr;
         for (const TGmsDroppedFace& d : report_.DroppedFaces) {
@@ -158,23 +158,23 @@ private:
             if (!first) first = &d;
         }
         if (!first) return;
-        const std::string what = name + plural(dropped, "face", "faces") + " dropped";
+        const std::string what = name + Plural(dropped, "face", "faces") + " dropped";
         if (first->Offset < 0)
-            warn(block.End,
+            Warn(block.End,
                  what + ": the file ends before face " + std::to_string(first->Face + 1));
         else
-            warn(first->Offset, what + ", a corner outside 1 to " +
+            Warn(first->Offset, what + ", a corner outside 1 to " +
                                     std::to_string(block.VertexCount) + ", the first \"" +
                                     std::string(places_.LineFrom(first->Offset)) + "\"");
     }
 
     // One warning for all the cases of a kind, at the first one's record.
-    void warnFirst(const TGmsBlockReport& block, const Counted& cases, TGmsSection section,
+    void WarnFirst(const TGmsBlockReport& block, const Counted& cases, TGmsSection section,
                    int frame, const std::string& name, const char* what, const char* record) {
         if (cases.count == 0) return;
         std::int64_t index = cases.first;
-        if (section == kGmsFaces || section == kGmsFaceNormals) index = fileFace(frame, index);
-        warnAt({block.SectionStart[section], index}, name + std::to_string(cases.count) + " " + what + ", the first " + record +
+        if (section == kGmsFaces || section == kGmsFaceNormals) index = FileFace(frame, index);
+        WarnAt({block.SectionStart[section], index}, name + std::to_string(cases.count) + " " + what + ", the first " + record +
                          " " + std::to_string(index + 1));
     }
 
@@ -205,12 +205,12 @@ int RunCheck(const std::vector<std::string>& paths, bool strict) {
         Checker checker(path, report);
         for (int f = 0;
              f < animation.FrameCount() && static_cast<std::size_t>(f) < report.Blocks.size(); ++f)
-            checker.checkFrame(f, *(*animation.Meshes)[static_cast<std::size_t>(f)]);
-        checker.print();
+            checker.CheckFrame(f, *(*animation.Meshes)[static_cast<std::size_t>(f)]);
+        checker.Print();
         if (!failure.empty()) {
             std::fprintf(stderr, "%s\n", failure.c_str());
             status = 1;
-        } else if (strict && checker.warnings() > 0) {
+        } else if (strict && checker.Warnings() > 0) {
             status = 1;
         }
     }

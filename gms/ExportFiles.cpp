@@ -63,15 +63,15 @@ bool ExportFiles::Exists(const char* path) const {
 Assimp::IOStream* ExportFiles::Open(const char* path, const char* mode) {
     if (std::strchr(mode, 'w') == nullptr) return nullptr;
     files_.emplace_back(path);
-    return new FileStream(files_.back().fd(), path);
+    return new FileStream(files_.back().Fd(), path);
 }
 
 void ExportFiles::Close(Assimp::IOStream* stream) {
     delete stream;
 }
 
-void ExportFiles::commit() {
+void ExportFiles::Commit() {
     for (OutputFile& file : files_)
-        file.commit();
+        file.Commit();
     files_.clear();
 }

@@ -20,7 +20,7 @@ public:
     void Close(Assimp::IOStream* stream) override;
 
     // Every file opened so far into its place. Throws EInOutError.
-    void commit();
+    void Commit();
 
 private:
     std::deque<OutputFile> files_; // a deque: an OutputFile never moves

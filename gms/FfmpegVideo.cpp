@@ -16,31 +16,31 @@ extern "C" {
 
 namespace {
 
-std::string avError(int code) {
+std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
 }
 
-void check(int code, const std::string& what) {
-    if (code < 0) throw std::runtime_error(what + ": " + avError(code));
+void Check(int code, const std::string& what) {
+    if (code < 0) throw std::runtime_error(what + ": " + AvError(code));
 }
 
 // The frame's palette for GIF is made by libavfilter, for each frame, so a picture with
 // more than 256 colours is dithered over its own colours rather than banded.
-std::string gifFilters(bool transparent) {
+std::string GifFilters(bool transparent) {
     return std::string("split[a][b];[a]palettegen=stats_mode=single:reserve_transparent=") +
            (transparent ? "1" : "0") + "[p];[b][p]paletteuse=new=1";
 }
 
-AVPixelFormat encoderPixels(const VideoFormat& format, bool transparent) {
+AVPixelFormat EncoderPixels(const VideoFormat& format, bool transparent) {
     const std::string encoder = format.Encoder;
     if (encoder == "gif") return AV_PIX_FMT_PAL8;
     if (encoder == "apng") return transparent ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24;
     return transparent ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P;
 }
 
-bool yuv(AVPixelFormat pixels) {
+bool Yuv(AVPixelFormat pixels) {
     return pixels == AV_PIX_FMT_YUV420P || pixels == AV_PIX_FMT_YUVA420P;
 }
 
@@ -73,13 +73,13 @@ struct State {
         avfilter_graph_free(&filters);
     }
 
-    bool gif() const { return std::string(format.Encoder) == "gif"; }
+    bool Gif() const { return std::string(format.Encoder) == "gif"; }
 
-    void openCodec(const std::string& path);
-    void openFilters();
-    void openFile(const std::string& path);
-    void encode(const AVFrame* frame);
-    void drainFilters();
+    void OpenCodec(const std::string& path);
+    void OpenFilters();
+    void OpenFile(const std::string& path);
+    void Encode(const AVFrame* frame);
+    void DrainFilters();
 };
 
 class FfmpegVideo final : public VideoEncoder {
@@ -93,13 +93,13 @@ private:
     State s_; // first, so what a failing constructor opened is closed
 };
 
-void State::openCodec(const std::string& path) {
+void State::OpenCodec(const std::string& path) {
     const AVCodec* encoder = avcodec_find_encoder_by_name(format.Encoder);
     if (!encoder)
         throw std::runtime_error(std::string("the installed FFmpeg has no ") + format.Codec +
                                  " encoder (" + format.Encoder + "), which " + format.Name +
                                  " needs; Debian's " + format.Packages + " bring it");
-    check(avformat_alloc_output_context2(&output, nullptr, format.Muxer, path.c_str()),
+    Check(avformat_alloc_output_context2(&output, nullptr, format.Muxer, path.c_str()),
           std::string("no ") + format.Name + " container");
 
     const AVRational rate = av_d2q(settings.Fps, 100000);
@@ -109,9 +109,9 @@ void State::openCodec(const std::string& path) {
     codec->height = settings.Height;
     codec->time_base = av_inv_q(rate);
     codec->framerate = rate;
-    codec->pix_fmt = encoderPixels(format, settings.Transparent);
+    codec->pix_fmt = EncoderPixels(format, settings.Transparent);
     codec->thread_count = 0; // as many as the machine has
-    if (yuv(codec->pix_fmt)) {
+    if (Yuv(codec->pix_fmt)) {
         // Told as players assume for pictures of a screen: BT.709 colours, video range.
         codec->colorspace = AVCOL_SPC_BT709;
         codec->color_primaries = AVCOL_PRI_BT709;
@@ -134,10 +134,10 @@ void State::openCodec(const std::string& path) {
     }
     const int opened = avcodec_open2(codec, encoder, &options);
     av_dict_free(&options);
-    check(opened, std::string("cannot open the ") + format.Codec + " encoder");
+    Check(opened, std::string("cannot open the ") + format.Codec + " encoder");
 }
 
-void State::openFilters() {
+void State::OpenFilters() {
     filters = avfilter_graph_alloc();
     if (!filters) throw std::bad_alloc();
     char arguments[160];
@@ -145,10 +145,10 @@ void State::openFilters() {
                   "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=1/1", settings.Width,
                   settings.Height, static_cast<int>(AV_PIX_FMT_RGB32), codec->time_base.num,
                   codec->time_base.den);
-    check(avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in", arguments,
+    Check(avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in", arguments,
                                        nullptr, filters),
           "no GIF filters");
-    check(avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr,
+    Check(avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr,
                                        nullptr, filters),
           "no GIF filters");
     AVFilterInOut* in = avfilter_inout_alloc();
@@ -157,23 +157,23 @@ void State::openFilters() {
     in->filter_ctx = source;
     out->name = av_strdup("out");
     out->filter_ctx = sink;
-    const int parsed = avfilter_graph_parse_ptr(filters, gifFilters(settings.Transparent).c_str(),
+    const int parsed = avfilter_graph_parse_ptr(filters, GifFilters(settings.Transparent).c_str(),
                                                 &out, &in, nullptr);
     avfilter_inout_free(&in);
     avfilter_inout_free(&out);
-    check(parsed, "no GIF palette filters (palettegen, paletteuse)");
-    check(avfilter_graph_config(filters, nullptr), "GIF palette filters");
+    Check(parsed, "no GIF palette filters (palettegen, paletteuse)");
+    Check(avfilter_graph_config(filters, nullptr), "GIF palette filters");
     filtered = av_frame_alloc();
     if (!filtered) throw std::bad_alloc();
 }
 
-void State::openFile(const std::string& path) {
+void State::OpenFile(const std::string& path) {
     stream = avformat_new_stream(output, nullptr);
     if (!stream) throw std::bad_alloc();
     stream->time_base = codec->time_base;
     stream->avg_frame_rate = codec->framerate;
-    check(avcodec_parameters_from_context(stream->codecpar, codec), "video stream");
-    check(avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE), shownAs);
+    Check(avcodec_parameters_from_context(stream->codecpar, codec), "video stream");
+    Check(avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE), shownAs);
 
     AVDictionary* options = nullptr;
     // The index first, so a browser or phone plays the file while it downloads; GIF and APNG
@@ -182,28 +182,28 @@ void State::openFile(const std::string& path) {
     if (std::string(format.Muxer) == "apng") av_dict_set(&options, "plays", "0", 0);
     const int written = avformat_write_header(output, &options);
     av_dict_free(&options);
-    check(written, shownAs);
+    Check(written, shownAs);
 }
 
-void State::encode(const AVFrame* frame) {
-    check(avcodec_send_frame(codec, frame), std::string(format.Codec) + " encoder");
+void State::Encode(const AVFrame* frame) {
+    Check(avcodec_send_frame(codec, frame), std::string(format.Codec) + " encoder");
     for (;;) {
         const int received = avcodec_receive_packet(codec, packet);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
-        check(received, std::string(format.Codec) + " encoder");
+        Check(received, std::string(format.Codec) + " encoder");
         if (packet->duration == 0) packet->duration = 1;
         av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
-        check(av_interleaved_write_frame(output, packet), shownAs);
+        Check(av_interleaved_write_frame(output, packet), shownAs);
     }
 }
 
-void State::drainFilters() {
+void State::DrainFilters() {
     for (;;) {
         const int got = av_buffersink_get_frame(sink, filtered);
         if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
-        check(got, "GIF palette filters");
-        encode(filtered);
+        Check(got, "GIF palette filters");
+        Encode(filtered);
         av_frame_unref(filtered);
     }
 }
@@ -214,16 +214,16 @@ FfmpegVideo::FfmpegVideo(const VideoFormat& format, const VideoSettings& setting
     // The libraries' chatter stays quiet; their errors reach the user as ours.
     av_log_set_level(AV_LOG_FATAL);
     State& s = s_;
-    s.openCodec(path);
-    if (s.gif()) s.openFilters();
-    s.openFile(path);
+    s.OpenCodec(path);
+    if (s.Gif()) s.OpenFilters();
+    s.OpenFile(path);
 
     // The drawn RGBA to what the encoder or the palette filters take, at the same size.
-    const AVPixelFormat into = s.gif() ? AV_PIX_FMT_RGB32 : s.codec->pix_fmt;
+    const AVPixelFormat into = s.Gif() ? AV_PIX_FMT_RGB32 : s.codec->pix_fmt;
     s.scaler = sws_getContext(settings.Width, settings.Height, AV_PIX_FMT_RGBA, settings.Width,
                               settings.Height, into, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!s.scaler) throw std::runtime_error("no conversion of RGBA pictures for the encoder");
-    if (yuv(into))
+    if (Yuv(into))
         sws_setColorspaceDetails(s.scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1,
                                  sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
     s.picture = av_frame_alloc();
@@ -232,12 +232,12 @@ FfmpegVideo::FfmpegVideo(const VideoFormat& format, const VideoSettings& setting
     s.picture->format = into;
     s.picture->width = settings.Width;
     s.picture->height = settings.Height;
-    check(av_frame_get_buffer(s.picture, 0), "video frame");
+    Check(av_frame_get_buffer(s.picture, 0), "video frame");
 }
 
 void FfmpegVideo::Add(const std::uint8_t* rgba) {
     State& s = s_;
-    check(av_frame_make_writable(s.picture), "video frame");
+    Check(av_frame_make_writable(s.picture), "video frame");
     // GL's rows run bottom up: the conversion reads them from the last with a negative stride.
     const int row = s.settings.Width * 4;
     const std::uint8_t* const rows[1] = {rgba + static_cast<std::ptrdiff_t>(row) *
@@ -245,24 +245,24 @@ void FfmpegVideo::Add(const std::uint8_t* rgba) {
     const int strides[1] = {-row};
     sws_scale(s.scaler, rows, strides, 0, s.settings.Height, s.picture->data, s.picture->linesize);
     s.picture->pts = s.nextPts++;
-    if (s.gif()) {
-        check(av_buffersrc_add_frame_flags(s.source, s.picture, AV_BUFFERSRC_FLAG_KEEP_REF),
+    if (s.Gif()) {
+        Check(av_buffersrc_add_frame_flags(s.source, s.picture, AV_BUFFERSRC_FLAG_KEEP_REF),
               "GIF palette filters");
-        s.drainFilters();
+        s.DrainFilters();
     } else {
-        s.encode(s.picture);
+        s.Encode(s.picture);
     }
 }
 
 void FfmpegVideo::Finish() {
     State& s = s_;
-    if (s.gif()) {
-        check(av_buffersrc_add_frame_flags(s.source, nullptr, 0), "GIF palette filters");
-        s.drainFilters();
+    if (s.Gif()) {
+        Check(av_buffersrc_add_frame_flags(s.source, nullptr, 0), "GIF palette filters");
+        s.DrainFilters();
     }
-    s.encode(nullptr);
-    check(av_write_trailer(s.output), s.shownAs);
-    check(avio_closep(&s.output->pb), s.shownAs);
+    s.Encode(nullptr);
+    Check(av_write_trailer(s.output), s.shownAs);
+    Check(avio_closep(&s.output->pb), s.shownAs);
 }
 
 } // namespace

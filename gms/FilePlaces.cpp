@@ -22,16 +22,16 @@ public:
     ReadOnly(const ReadOnly&) = delete;
     ReadOnly& operator=(const ReadOnly&) = delete;
     // The size of the file's text: a last Ctrl-Z is no part of it. 0 when it cannot be read.
-    std::int64_t textSize() const {
+    std::int64_t TextSize() const {
         struct stat info;
         if (fd_ < 0 || ::fstat(fd_, &info) != 0 || info.st_size <= 0) return 0;
         char last = 0;
-        const bool mark = read(&last, 1, info.st_size - 1) == 1 && last == kEndOfFileMark;
+        const bool mark = Read(&last, 1, info.st_size - 1) == 1 && last == kEndOfFileMark;
         return info.st_size - (mark ? 1 : 0);
     }
 
     // Up to `size` bytes at `offset`; fewer at the end of the file or on an error.
-    std::size_t read(char* into, std::size_t size, std::int64_t offset) const {
+    std::size_t Read(char* into, std::size_t size, std::int64_t offset) const {
         std::size_t got = 0;
         while (fd_ >= 0 && got < size) {
             const ssize_t n = ::pread(fd_, into + got, size - got, offset + static_cast<std::int64_t>(got));
@@ -59,7 +59,7 @@ FilePlaces::LinesAndColumns(const std::vector<std::int64_t>& offsets) const {
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
 
     const ReadOnly file(path_);
-    const std::int64_t size = file.textSize();
+    const std::int64_t size = file.TextSize();
     std::vector<LineColumn> places(offsets.size());
     std::int64_t line = 1, lineStart = 0; // of the line that holds `at`
     std::int64_t at = 0;                  // bytes counted so far
@@ -70,7 +70,7 @@ FilePlaces::LinesAndColumns(const std::vector<std::int64_t>& offsets) const {
         while (at < target) {
             if (used == held) {
                 const auto room = std::min<std::int64_t>(static_cast<std::int64_t>(chunk.size()), size - at);
-                held = file.read(chunk.data(), static_cast<std::size_t>(room), at);
+                held = file.Read(chunk.data(), static_cast<std::size_t>(room), at);
                 used = 0;
                 if (held == 0) break; // the file shrank
             }
@@ -96,7 +96,7 @@ std::string FilePlaces::Place(std::int64_t offset) const {
 std::string FilePlaces::LineFrom(std::int64_t offset) const {
     if (offset < 0) return {};
     std::string text(kLongestLine + 2, '\0');
-    text.resize(ReadOnly(path_).read(text.data(), text.size(), offset));
+    text.resize(ReadOnly(path_).Read(text.data(), text.size(), offset));
     text = text.substr(0, text.find('\n'));
     if (text.size() > kLongestLine) return text.substr(0, kLongestLine) + "...";
     if (!text.empty() && text.back() == '\r') text.pop_back();
@@ -105,6 +105,6 @@ std::string FilePlaces::LineFrom(std::int64_t offset) const {
 
 bool FilePlaces::empty() const {
     char start[2];
-    const std::size_t got = ReadOnly(path_).read(start, sizeof start, 0);
+    const std::size_t got = ReadOnly(path_).Read(start, sizeof start, 0);
     return got == 0 || (got == 1 && start[0] == kEndOfFileMark);
 }

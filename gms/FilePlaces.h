@@ -21,7 +21,7 @@ public:
     std::vector<LineColumn> LinesAndColumns(const std::vector<std::int64_t>& offsets) const;
     // "PATH:LINE:COLUMN".
     std::string Place(std::int64_t offset) const;
-    const std::string& path() const { return path_; }
+    const std::string& Path() const { return path_; }
 
     // The text from `offset` to the end of its line, without the CR LF: a record as
     // written, its first kLongestLine bytes and "..." for a longer one.

@@ -2,7 +2,7 @@
 
 FramePipeline::FramePipeline(std::size_t frameBytes, std::size_t depth, Consumer consume)
     : ring_(depth, std::vector<std::uint8_t>(frameBytes)), consume_(std::move(consume)),
-      worker_([this] { consumeAll(); }) {}
+      worker_([this] { ConsumeAll(); }) {}
 
 FramePipeline::~FramePipeline() {
     {
@@ -13,14 +13,14 @@ FramePipeline::~FramePipeline() {
     worker_.join();
 }
 
-void FramePipeline::rethrowFailure() {
+void FramePipeline::RethrowFailure() {
     if (failure_) std::rethrow_exception(failure_);
 }
 
 std::uint8_t* FramePipeline::NextBuffer() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return failure_ || submitted_ - consumed_ < ring_.size(); });
-    rethrowFailure();
+    RethrowFailure();
     return ring_[submitted_ % ring_.size()].data();
 }
 
@@ -35,10 +35,10 @@ void FramePipeline::Submit() {
 void FramePipeline::Finish() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return failure_ || consumed_ == submitted_; });
-    rethrowFailure();
+    RethrowFailure();
 }
 
-void FramePipeline::consumeAll() {
+void FramePipeline::ConsumeAll() {
     for (;;) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return stopping_ || consumed_ < submitted_; });

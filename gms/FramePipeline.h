@@ -31,8 +31,8 @@ public:
     void Finish();
 
 private:
-    void consumeAll();
-    void rethrowFailure();
+    void ConsumeAll();
+    void RethrowFailure();
 
     std::vector<std::vector<std::uint8_t>> ring_;
     Consumer consume_;

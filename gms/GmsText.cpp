@@ -1,7 +1,7 @@
 #include "GmsText.h"
 
 #include "FilePlaces.h"
-#include "GmsLoad.h"
+#include "LoadGms.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "Info.h"
 
 #include "FanOut.h"
-#include "GmsLoad.h"
+#include "LoadGms.h"
 #include "GmsText.h"
 #include "ModelImport.h"
 #include "PlayerFiles.h"
@@ -19,7 +19,7 @@ namespace {
 
 // A Single or a count in its shortest form that reads back the same, and JSON's null for
 // what JSON cannot hold.
-std::string number(double value, bool json) {
+std::string Number(double value, bool json) {
     if (!std::isfinite(value))
         return json ? "null" : (value > 0 ? "inf" : value < 0 ? "-inf" : "nan");
     char text[32];
@@ -27,7 +27,7 @@ std::string number(double value, bool json) {
     return std::string(text, end);
 }
 
-std::string quoted(const std::string& s) {
+std::string Quoted(const std::string& s) {
     std::string out = "\"";
     for (const char c : s) {
         if (c == '"' || c == '\\') {
@@ -47,13 +47,13 @@ std::string quoted(const std::string& s) {
 struct Range {
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
-    void add(double v) {
+    void Add(double v) {
         low = std::min(low, v);
         high = std::max(high, v);
     }
-    std::string text(bool json) const {
-        if (json) return "{\"min\":" + number(low, true) + ",\"max\":" + number(high, true) + "}";
-        return low == high ? number(low, false) : number(low, false) + " to " + number(high, false);
+    std::string Text(bool json) const {
+        if (json) return "{\"min\":" + Number(low, true) + ",\"max\":" + Number(high, true) + "}";
+        return low == high ? Number(low, false) : Number(low, false) + " to " + Number(high, false);
     }
 };
 
@@ -62,11 +62,11 @@ class Entry {
 public:
     Entry(const std::string& path, bool json) : json_(json) {
         if (json)
-            text_ = "{\"file\":" + quoted(path);
+            text_ = "{\"file\":" + Quoted(path);
         else
             text_ = path + "\n";
     }
-    void add(const char* name, const std::string& text, const std::string& jsonValue) {
+    void Add(const char* name, const std::string& text, const std::string& jsonValue) {
         if (json_)
             text_ += std::string(",\"") + name + "\":" + jsonValue;
         else
@@ -74,7 +74,7 @@ public:
                      std::string(12 - std::min<std::size_t>(11, std::strlen(name)), ' ') + text +
                      "\n";
     }
-    std::string done() const { return json_ ? text_ + "}" : text_; }
+    std::string Done() const { return json_ ? text_ + "}" : text_; }
 
 private:
     bool json_;
@@ -89,7 +89,7 @@ struct FrameBox {
 
 // Branch-free, so it runs at the speed of memory; a NaN never compares and is left out.
 // The vertices a short file does not hold read as 0; they are not walked.
-FrameBox boxOf(const TGLMesh& frame) {
+FrameBox BoxOf(const TGLMesh& frame) {
     FrameBox b;
     if (frame.HeldVertices < frame.VertexCount)
         for (int k = 0; k < 3; ++k)
@@ -106,13 +106,13 @@ FrameBox boxOf(const TGLMesh& frame) {
 
 // The boxes of a large animation's frames, on as many threads as there are cores: one
 // thread reads memory too slowly to keep up with the reader, which loads on all of them.
-std::vector<FrameBox> boxesOf(const std::vector<TGLMesh*>& frames) {
+std::vector<FrameBox> BoxesOf(const std::vector<TGLMesh*>& frames) {
     std::vector<FrameBox> boxes(frames.size());
-    FanOut().Run(frames.size(), [&](std::size_t f, int) { boxes[f] = boxOf(*frames[f]); });
+    FanOut().Run(frames.size(), [&](std::size_t f, int) { boxes[f] = BoxOf(*frames[f]); });
     return boxes;
 }
 
-std::string gmsEntry(const std::string& path, bool json) {
+std::string GmsEntry(const std::string& path, bool json) {
     TGLMultyMesh animation;
     TGmsLoadReport report;
     RequireGmsText(path);
@@ -127,18 +127,18 @@ std::string gmsEntry(const std::string& path, bool json) {
     bool short_ = false; // a frame claims more vertices than the file gives it
     for (std::size_t f = 0; f < animation.Meshes->size(); ++f) {
         const TGLMesh* frame = (*animation.Meshes)[f];
-        vertices.add(frame->VertexCount);
-        faces.add(frame->FaceCount);
-        extent.add(frame->Extent);
+        vertices.Add(frame->VertexCount);
+        faces.Add(frame->FaceCount);
+        extent.Add(frame->Extent);
         const std::int64_t read = report.Blocks[f].RecordsRead[kGmsVertices];
-        supplied.add(static_cast<double>(read));
+        supplied.Add(static_cast<double>(read));
         short_ = short_ || read < frame->VertexCount;
     }
-    for (const FrameBox& b : boxesOf(*animation.Meshes))
+    for (const FrameBox& b : BoxesOf(*animation.Meshes))
         for (int k = 0; k < 3; ++k)
             if (b.low[k] <= b.high[k]) {
-                box[k].add(b.low[k]);
-                box[k].add(b.high[k]);
+                box[k].Add(b.low[k]);
+                box[k].Add(b.high[k]);
             }
     std::int64_t dropped = 0;
     for (const TGmsDroppedFace& d : report.DroppedFaces)
@@ -146,78 +146,78 @@ std::string gmsEntry(const std::string& path, bool json) {
 
     Entry e(path, json);
     const int frames = animation.FrameCount();
-    e.add("format", "GMS", "\"gms\"");
-    e.add("frames", std::to_string(frames), std::to_string(frames));
+    e.Add("format", "GMS", "\"gms\"");
+    e.Add("frames", std::to_string(frames), std::to_string(frames));
     const char* differ = vertices.low != vertices.high ? " (the frames differ)" : "";
-    e.add("vertices", vertices.text(false) + differ, vertices.text(true));
+    e.Add("vertices", vertices.Text(false) + differ, vertices.Text(true));
     if (short_)
-        e.add("supplied", supplied.text(false) + " (the file holds fewer vertices than it claims)",
-              supplied.text(true));
-    e.add("faces", faces.text(false), faces.text(true));
-    e.add("extent", extent.text(false), extent.text(true));
+        e.Add("supplied", supplied.Text(false) + " (the file holds fewer vertices than it claims)",
+              supplied.Text(true));
+    e.Add("faces", faces.Text(false), faces.Text(true));
+    e.Add("extent", extent.Text(false), extent.Text(true));
     if (box[0].low <= box[0].high) {
         const auto corner = [&](bool high, bool asJson) {
             std::string out = asJson ? "[" : "(";
             for (int k = 0; k < 3; ++k)
-                out += (k ? ", " : "") + number(high ? box[k].high : box[k].low, asJson);
+                out += (k ? ", " : "") + Number(high ? box[k].high : box[k].low, asJson);
             return out + (asJson ? "]" : ")");
         };
-        e.add("box", corner(false, false) + " to " + corner(true, false),
+        e.Add("box", corner(false, false) + " to " + corner(true, false),
               "{\"min\":" + corner(false, true) + ",\"max\":" + corner(true, true) + "}");
     }
-    e.add("dropped", std::to_string(dropped) + " faces", std::to_string(dropped));
+    e.Add("dropped", std::to_string(dropped) + " faces", std::to_string(dropped));
     const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
-    e.add("size", std::to_string(bytes) + " bytes", std::to_string(bytes));
+    e.Add("size", std::to_string(bytes) + " bytes", std::to_string(bytes));
     char time[32];
     std::snprintf(time, sizeof time, "%.3f", seconds);
-    e.add("load", std::string(time) + " s", time);
-    return e.done();
+    e.Add("load", std::string(time) + " s", time);
+    return e.Done();
 }
 
-std::string modelEntry(const std::string& path, bool json, const ImportLimits& limits) {
+std::string ModelEntry(const std::string& path, bool json, const ImportLimits& limits) {
     const ModelDescription model = DescribeModel(path, limits);
     Entry e(path, json);
-    e.add("format", "a model, read through assimp", "\"model\"");
-    e.add("meshes", std::to_string(model.Meshes), std::to_string(model.Meshes));
-    e.add("vertices", std::to_string(model.Vertices), std::to_string(model.Vertices));
-    e.add("faces", std::to_string(model.Faces), std::to_string(model.Faces));
+    e.Add("format", "a model, read through assimp", "\"model\"");
+    e.Add("meshes", std::to_string(model.Meshes), std::to_string(model.Meshes));
+    e.Add("vertices", std::to_string(model.Vertices), std::to_string(model.Vertices));
+    e.Add("faces", std::to_string(model.Faces), std::to_string(model.Faces));
     if (model.Keyframes > 0)
-        e.add("keyframes", std::to_string(model.Keyframes), std::to_string(model.Keyframes));
+        e.Add("keyframes", std::to_string(model.Keyframes), std::to_string(model.Keyframes));
     std::string text, array = "[";
     for (std::size_t i = 0; i < model.Animations.size(); ++i) {
         const ModelAnimation& a = model.Animations[i];
         text += (i ? "\n              " : "") + std::to_string(i) + " \"" + a.Name + "\", " +
-                number(a.Seconds, false) + " s";
+                Number(a.Seconds, false) + " s";
         array += std::string(i ? "," : "") + "{\"index\":" + std::to_string(i) +
-                 ",\"name\":" + quoted(a.Name) + ",\"seconds\":" + number(a.Seconds, true) + "}";
+                 ",\"name\":" + Quoted(a.Name) + ",\"seconds\":" + Number(a.Seconds, true) + "}";
     }
-    e.add("animations", model.Animations.empty() ? "none" : text, array + "]");
-    return e.done();
+    e.Add("animations", model.Animations.empty() ? "none" : text, array + "]");
+    return e.Done();
 }
 
-std::string playerEntry(const std::string& path, const PlayerFiles& files, bool json) {
+std::string PlayerEntry(const std::string& path, const PlayerFiles& files, bool json) {
     Entry e(path, json);
-    e.add("format", "a Quake III player: lower.md3, upper.md3, head.md3", "\"player\"");
+    e.Add("format", "a Quake III player: lower.md3, upper.md3, head.md3", "\"player\"");
     std::string text, array = "[";
     const std::vector<PlayerRange> ranges =
         files.Config.empty() ? std::vector<PlayerRange>() : ReadAnimationConfig(files.Config);
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         const double seconds = std::abs(ranges[i].Count) / ranges[i].Fps;
         const std::string& name = ranges[i].Name;
-        text += (i ? "\n              " : "") + name + ", " + number(seconds, false) + " s";
-        array += std::string(i ? "," : "") + "{\"name\":" + quoted(name) +
-                 ",\"seconds\":" + number(seconds, true) + "}";
+        text += (i ? "\n              " : "") + name + ", " + Number(seconds, false) + " s";
+        array += std::string(i ? "," : "") + "{\"name\":" + Quoted(name) +
+                 ",\"seconds\":" + Number(seconds, true) + "}";
     }
-    e.add("animations", ranges.empty() ? "none (no animation.cfg)" : text, array + "]");
-    return e.done();
+    e.Add("animations", ranges.empty() ? "none (no animation.cfg)" : text, array + "]");
+    return e.Done();
 }
 
 // A player is read here, in this process: only its folder and its animation.cfg's text.
-std::string entry(const std::string& path, bool json, const ImportLimits& limits) {
-    if (IsGmsName(path)) return gmsEntry(path, json);
+std::string Entry(const std::string& path, bool json, const ImportLimits& limits) {
+    if (IsGmsName(path)) return GmsEntry(path, json);
     PlayerFiles player;
-    if (FindPlayer({path}, player)) return playerEntry(path, player, json);
-    return modelEntry(path, json, limits);
+    if (FindPlayer({path}, player)) return PlayerEntry(path, player, json);
+    return ModelEntry(path, json, limits);
 }
 
 } // namespace
@@ -234,12 +234,12 @@ int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits
     std::vector<std::string> entries;
     for (const std::string& path : paths) {
         try {
-            entries.push_back(entry(path, json, limits));
+            entries.push_back(Entry(path, json, limits));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "gms: %s\n", e.what());
             status = 1;
             if (json)
-                entries.push_back("{\"file\":" + quoted(path) + ",\"error\":" + quoted(e.what()) +
+                entries.push_back("{\"file\":" + Quoted(path) + ",\"error\":" + Quoted(e.what()) +
                                   "}");
         }
     }

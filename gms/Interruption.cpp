@@ -9,7 +9,7 @@ constexpr int kSignals[] = {SIGINT, SIGHUP, SIGTERM};
 std::atomic<bool> interrupted{false};
 struct sigaction before[std::size(kSignals)];
 
-extern "C" void noteInterruption(int) {
+extern "C" void NoteInterruption(int) {
     interrupted.store(true);
 }
 
@@ -18,7 +18,7 @@ extern "C" void noteInterruption(int) {
 InterruptionGuard::InterruptionGuard() {
     interrupted.store(false);
     struct sigaction action = {};
-    action.sa_handler = noteInterruption;
+    action.sa_handler = NoteInterruption;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < std::size(kSignals); ++i)
         sigaction(kSignals[i], &action, &before[i]);

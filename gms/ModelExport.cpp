@@ -2,7 +2,7 @@
 
 #include "Facing.h"
 #include "ExportFiles.h"
-#include "GmsLoad.h"
+#include "LoadGms.h"
 #include "Mesh.h"
 
 #include <assimp/Exporter.hpp>
@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string lowerExtension(const std::string& path) {
+std::string LowerExtension(const std::string& path) {
     std::string ext = std::filesystem::path(path).extension().string();
     if (!ext.empty()) ext.erase(0, 1);
     std::transform(ext.begin(), ext.end(), ext.begin(),
@@ -27,8 +27,8 @@ std::string lowerExtension(const std::string& path) {
 }
 
 // The first of assimp's formats for the extension: its list puts glTF 2 before glTF 1.
-std::string formatFor(const Assimp::Exporter& exporter, const std::string& path) {
-    const std::string ext = lowerExtension(path);
+std::string FormatFor(const Assimp::Exporter& exporter, const std::string& path) {
+    const std::string ext = LowerExtension(path);
     for (std::size_t i = 0; i < exporter.GetExportFormatCount(); ++i) {
         const aiExportFormatDesc* format = exporter.GetExportFormatDescription(i);
         if (ext == format->fileExtension) return format->id;
@@ -38,14 +38,14 @@ std::string formatFor(const Assimp::Exporter& exporter, const std::string& path)
 }
 
 // The import's turn undone: our front (+Y) and up (+Z) back to assimp's +Z and +Y.
-aiVector3D assimpAxes(const TVertex& v) {
+aiVector3D AssimpAxes(const TVertex& v) {
     const TVertex a = TurnFromOurs(v, kAssimpFacing);
     return {a.x, a.y, a.z};
 }
 
 // A scene of one node with one mesh: the frame, its first `vertexCount` vertices (the faces
 // use no others). aiScene's destructor frees what it holds.
-std::unique_ptr<aiScene> sceneOf(const TGLMesh& frame, unsigned vertexCount) {
+std::unique_ptr<aiScene> SceneOf(const TGLMesh& frame, unsigned vertexCount) {
     auto scene = std::make_unique<aiScene>();
     scene->mRootNode = new aiNode("frame");
     scene->mRootNode->mNumMeshes = 1;
@@ -64,8 +64,8 @@ std::unique_ptr<aiScene> sceneOf(const TGLMesh& frame, unsigned vertexCount) {
     mesh->mVertices = new aiVector3D[vertexCount];
     mesh->mNormals = new aiVector3D[vertexCount];
     for (unsigned i = 0; i < vertexCount; ++i) {
-        mesh->mVertices[i] = assimpAxes(frame.Vertices[i]);
-        mesh->mNormals[i] = assimpAxes(frame.VertexNormals[i]);
+        mesh->mVertices[i] = AssimpAxes(frame.Vertices[i]);
+        mesh->mNormals[i] = AssimpAxes(frame.VertexNormals[i]);
     }
     const auto faceCount = static_cast<unsigned>(std::max(frame.FaceCount, 0));
     mesh->mNumFaces = faceCount;
@@ -80,7 +80,7 @@ std::unique_ptr<aiScene> sceneOf(const TGLMesh& frame, unsigned vertexCount) {
 }
 
 // OUT.EXT becomes OUT_0007.EXT: numbered from 0 like --frame, wide enough for every frame.
-std::string numberedPath(const std::string& output, int frame, int frameCount) {
+std::string NumberedPath(const std::string& output, int frame, int frameCount) {
     const std::filesystem::path path(output);
     std::string number = std::to_string(frame);
     const std::size_t width = std::max<std::size_t>(4, std::to_string(frameCount - 1).size());
@@ -106,7 +106,7 @@ std::string ExportExtensions() {
 
 std::vector<std::string> ExportFrames(const ExportOptions& options) {
     Assimp::Exporter exporter;
-    const std::string format = formatFor(exporter, options.Output);
+    const std::string format = FormatFor(exporter, options.Output);
 
     TGLMultyMesh animation;
     TGmsLoadReport report;
@@ -125,7 +125,7 @@ std::vector<std::string> ExportFrames(const ExportOptions& options) {
     const int last = options.All ? count - 1 : options.Frame;
     for (int f = first; f <= last; ++f) {
         const std::string path =
-            options.All ? numberedPath(options.Output, f, count) : options.Output;
+            options.All ? NumberedPath(options.Output, f, count) : options.Output;
         // A frame that claims more vertices than the file gives it is exported as the file
         // gives it: the rest are zeros no face uses, and may be billions.
         const TGLMesh& frame = *(*animation.Meshes)[static_cast<std::size_t>(f)];
@@ -137,11 +137,11 @@ std::vector<std::string> ExportFrames(const ExportOptions& options) {
                          options.Input.c_str(), f, frame.VertexCount, static_cast<long long>(supplied));
         const auto vertexCount = static_cast<unsigned>(
             std::clamp<std::int64_t>(supplied, 0, frame.HeldVertices));
-        const std::unique_ptr<aiScene> scene = sceneOf(frame, vertexCount);
+        const std::unique_ptr<aiScene> scene = SceneOf(frame, vertexCount);
         if (exporter.Export(scene.get(), format, path) != AI_SUCCESS)
             throw std::runtime_error(path + ": " + exporter.GetErrorString());
         written.push_back(path);
     }
-    files->commit();
+    files->Commit();
     return written;
 }

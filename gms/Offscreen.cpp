@@ -9,31 +9,31 @@
 
 namespace {
 
-[[noreturn]] void fail(const char* what) {
+[[noreturn]] void Fail(const char* what) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(eglGetError()));
     throw std::runtime_error(std::string("offscreen OpenGL: ") + what + " (EGL error " + code +
                              ")");
 }
 
-EGLDisplay surfacelessDisplay() {
+EGLDisplay SurfacelessDisplay() {
     const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!extensions || !std::strstr(extensions, "EGL_MESA_platform_surfaceless"))
         throw std::runtime_error("offscreen OpenGL: EGL has no surfaceless platform "
                                  "(EGL_MESA_platform_surfaceless)");
     const auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (!getPlatformDisplay) fail("no eglGetPlatformDisplayEXT");
+    if (!getPlatformDisplay) Fail("no eglGetPlatformDisplayEXT");
     return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
 }
 
 } // namespace
 
 OffscreenContext::OffscreenContext(int width, int height) : width_(width), height_(height) {
-    display_ = surfacelessDisplay();
+    display_ = SurfacelessDisplay();
     if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr))
-        fail("no surfaceless display");
-    if (!eglBindAPI(EGL_OPENGL_API)) fail("no desktop OpenGL");
+        Fail("no surfaceless display");
+    if (!eglBindAPI(EGL_OPENGL_API)) Fail("no desktop OpenGL");
 
     // RGBA with alpha for transparent pictures, and the depth buffer the viewer draws with.
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
@@ -54,16 +54,16 @@ OffscreenContext::OffscreenContext(int width, int height) : width_(width), heigh
     EGLConfig config;
     EGLint configs = 0;
     if (!eglChooseConfig(display_, configAttributes, &config, 1, &configs) || configs < 1)
-        fail("no RGBA pbuffer configuration with a depth buffer");
+        Fail("no RGBA pbuffer configuration with a depth buffer");
 
     const EGLint surfaceAttributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
     surface_ = eglCreatePbufferSurface(display_, config, surfaceAttributes);
-    if (surface_ == EGL_NO_SURFACE) fail("no pbuffer of that size");
+    if (surface_ == EGL_NO_SURFACE) Fail("no pbuffer of that size");
 
     // No version asked for: EGL then gives a legacy context, immediate mode included.
     context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, nullptr);
-    if (context_ == EGL_NO_CONTEXT) fail("no context");
-    if (!eglMakeCurrent(display_, surface_, surface_, context_)) fail("context not current");
+    if (context_ == EGL_NO_CONTEXT) Fail("no context");
+    if (!eglMakeCurrent(display_, surface_, surface_, context_)) Fail("context not current");
 }
 
 OffscreenContext::~OffscreenContext() {

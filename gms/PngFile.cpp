@@ -30,7 +30,7 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 // libpng reports its errors by a long jump back to the setjmp here; this function holds
 // nothing of its own that the jump could leave half made. False when libpng failed.
-bool encode(png_structp png, png_infop info, std::FILE* file, const Picture& picture,
+bool Encode(png_structp png, png_infop info, std::FILE* file, const Picture& picture,
             png_bytepp rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
@@ -48,7 +48,7 @@ bool encode(png_structp png, png_infop info, std::FILE* file, const Picture& pic
 
 void WritePng(const std::string& path, const Picture& picture) {
     OutputFile output(path);
-    std::unique_ptr<std::FILE, FileCloser> file(fdopen(dup(output.fd()), "wb"));
+    std::unique_ptr<std::FILE, FileCloser> file(fdopen(dup(output.Fd()), "wb"));
     if (!file) throw std::runtime_error(path + ": " + std::strerror(errno));
 
     std::vector<png_bytep> rows(static_cast<std::size_t>(picture.Height));
@@ -60,11 +60,11 @@ void WritePng(const std::string& path, const Picture& picture) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool written = info && encode(png, info, file.get(), picture, rows.data());
+    const bool written = info && Encode(png, info, file.get(), picture, rows.data());
     png_destroy_write_struct(&png, &info);
     const bool closed = std::fclose(file.release()) == 0;
     if (!written || !closed)
         throw std::runtime_error(path + ": " + (written ? std::strerror(errno)
                                                         : "cannot write the PNG: " + pngError));
-    output.commit();
+    output.Commit();
 }

@@ -30,7 +30,7 @@ struct Box {
 // The box of every frame as drawn: scaled by its Extent, then turned as the viewer turns
 // its figure, which takes (x, y, z) to (-x, z, y). A frame whose scale or coordinates are
 // not finite draws nothing sensible and is left out.
-Box drawnBox(const TGLMultyMesh& animation) {
+Box DrawnBox(const TGLMultyMesh& animation) {
     Box box;
     for (const TGLMesh* frame : *animation.Meshes) {
         const double s = frame->Extent;
@@ -49,7 +49,7 @@ Box drawnBox(const TGLMultyMesh& animation) {
     return box;
 }
 
-Camera framing(const Box& box, double aspect) {
+Camera Framing(const Box& box, double aspect) {
     Camera camera;
     if (box.empty()) return camera;
     const double tanY = std::tan(kFieldOfView * kPi / 360.0);
@@ -72,7 +72,7 @@ Camera framing(const Box& box, double aspect) {
 }
 
 // Triangles of corners given as normal, position, normal, position ...
-void drawCorners(const std::vector<TVertex>& corners) {
+void DrawCorners(const std::vector<TVertex>& corners) {
     if (corners.empty()) return;
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -86,7 +86,7 @@ void drawCorners(const std::vector<TVertex>& corners) {
 // What TGLMultyMesh::Draw draws (the frame scaled by its Extent, each triangle with its
 // face's normal, or its corners' when smooth), handed to GL as one array: the same pixels,
 // and a frame of 100,000 triangles draws in a fraction of the time of a glBegin each.
-void drawAsArray(const TGLMesh& mesh, bool smooth) {
+void DrawAsArray(const TGLMesh& mesh, bool smooth) {
     glScalef(mesh.Extent, mesh.Extent, mesh.Extent);
     std::vector<TVertex> corners; // normal, position; three per triangle
     corners.reserve(static_cast<std::size_t>(std::max(mesh.FaceCount, 0)) * 6);
@@ -97,17 +97,17 @@ void drawAsArray(const TGLMesh& mesh, bool smooth) {
             corners.push_back(mesh.Vertices[corner]);
         }
     }
-    drawCorners(corners);
+    DrawCorners(corners);
 }
 
 // The viewer's look, with the clear colour asked for.
-void setLook(TGLMultyMesh& animation, const RenderOptions& options) {
+void SetLook(TGLMultyMesh& animation, const RenderOptions& options) {
     SetClearColour(options.Transparent);
     InitLook();
     animation.Smooth = options.Smooth;
 }
 
-void drawFrame(TGLMultyMesh& animation, int frame, const Camera& camera, int x, int y, int width,
+void DrawFrame(TGLMultyMesh& animation, int frame, const Camera& camera, int x, int y, int width,
                int height) {
     glViewport(x, y, width, height);
     glMatrixMode(GL_PROJECTION);
@@ -119,12 +119,12 @@ void drawFrame(TGLMultyMesh& animation, int frame, const Camera& camera, int x, 
     glLoadIdentity();
     glTranslated(-camera.centre[0], -camera.centre[1], -camera.centre[2] - camera.distance);
     TurnObject(kSceneObjects[kFigureIndex].TurnAboutZ);
-    drawAsArray(*(*animation.Meshes)[static_cast<std::size_t>(frame)], animation.Smooth);
+    DrawAsArray(*(*animation.Meshes)[static_cast<std::size_t>(frame)], animation.Smooth);
 }
 
 // The frame's number in the cell's top left corner, black, in stb's quad font at twice
 // its size, drawn flat over the picture.
-void drawLabel(int number, int x, int y, int width, int height) {
+void DrawLabel(int number, int x, int y, int width, int height) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", number);
     char quads[16 * 1024]; // stb's 4 vertices of 16 bytes per quad, ample for a number
@@ -171,7 +171,7 @@ std::unique_ptr<OffscreenContext> PrepareContext(const RenderOptions& options) {
     auto context = std::make_unique<OffscreenContext>(options.Width, options.Height);
     SetClearColour(options.Transparent);
     InitLook();
-    drawCorners({{0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}});
+    DrawCorners({{0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}});
     glFinish();
     return context;
 }
@@ -189,7 +189,7 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
     }
 
     OffscreenContext context(options.Width, options.Height);
-    setLook(animation, options);
+    SetLook(animation, options);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (count > 0) {
         // Cells of one size from the top left; pixels left over stay background. Fewer
@@ -199,15 +199,15 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
         const int cellWidth = options.Width / columns;
         const int cellHeight = options.Height / rows;
         const Camera camera =
-            framing(drawnBox(animation), static_cast<double>(cellWidth) / cellHeight);
+            Framing(DrawnBox(animation), static_cast<double>(cellWidth) / cellHeight);
         const std::vector<int> frames = SheetFrames(count, columns * rows);
         for (std::size_t i = 0; i < frames.size(); ++i) {
             const int column = static_cast<int>(i) % columns;
             const int row = static_cast<int>(i) / columns;
             const int x = column * cellWidth;
             const int y = options.Height - (row + 1) * cellHeight;
-            drawFrame(animation, frames[i], camera, x, y, cellWidth, cellHeight);
-            drawLabel(frames[i], x, y, cellWidth, cellHeight);
+            DrawFrame(animation, frames[i], camera, x, y, cellWidth, cellHeight);
+            DrawLabel(frames[i], x, y, cellWidth, cellHeight);
         }
     }
     return {options.Width, options.Height, context.ReadPixels()};
@@ -220,22 +220,22 @@ FrameDrawer::FrameDrawer(TGLMultyMesh& animation, const RenderOptions& options,
                          std::unique_ptr<OffscreenContext> context)
     : animation_(animation), width_(options.Width), height_(options.Height),
       context_(std::move(context)) {
-    setLook(animation, options);
+    SetLook(animation, options);
     if (animation.FrameCount() > 0)
-        camera_ = framing(drawnBox(animation), static_cast<double>(width_) / height_);
+        camera_ = Framing(DrawnBox(animation), static_cast<double>(width_) / height_);
 }
 
-void FrameDrawer::drawAt(int frame) {
+void FrameDrawer::DrawAt(int frame) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (animation_.FrameCount() > 0) drawFrame(animation_, frame, camera_, 0, 0, width_, height_);
+    if (animation_.FrameCount() > 0) DrawFrame(animation_, frame, camera_, 0, 0, width_, height_);
 }
 
 std::vector<std::uint8_t> FrameDrawer::Draw(int frame) {
-    drawAt(frame);
+    DrawAt(frame);
     return context_->ReadPixels();
 }
 
 void FrameDrawer::DrawBottomUp(int frame, std::uint8_t* rgba) {
-    drawAt(frame);
+    DrawAt(frame);
     context_->ReadPixelsBottomUp(rgba);
 }

@@ -63,7 +63,7 @@ public:
     void DrawBottomUp(int frame, std::uint8_t* rgba);
 
 private:
-    void drawAt(int frame);
+    void DrawAt(int frame);
 
     TGLMultyMesh& animation_;
     int width_, height_;

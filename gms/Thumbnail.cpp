@@ -1,6 +1,6 @@
 #include "Thumbnail.h"
 
-#include "GmsLoad.h"
+#include "LoadGms.h"
 #include "Info.h"
 #include "Mesh.h"
 #include "MeshFrame.h"
@@ -42,7 +42,7 @@ extern "C" void onTimeLimit(int) {
     _exit(1);
 }
 
-void limitProcess() {
+void LimitProcess() {
     std::signal(SIGALRM, onTimeLimit);
     alarm(kTimeLimitSeconds);
     rlimit memory{};
@@ -54,7 +54,7 @@ void limitProcess() {
 }
 
 // A file manager asks for GMS files by name and by their first line.
-bool isGms(const std::string& path) {
+bool IsGms(const std::string& path) {
     if (IsGmsName(path)) return true;
     static constexpr char kFirstLine[] = "New object";
     char start[sizeof kFirstLine + 1] = {};
@@ -65,7 +65,7 @@ bool isGms(const std::string& path) {
 }
 
 // A model's first pose only: time 0 of its animation, or its first keyframe.
-void importFirstPose(TGLMultyMesh& animation, const std::string& path) {
+void ImportFirstPose(TGLMultyMesh& animation, const std::string& path) {
     ImportOptions import;
     import.Models = {path};
     import.FrameLimit = 1;
@@ -78,7 +78,7 @@ void importFirstPose(TGLMultyMesh& animation, const std::string& path) {
 } // namespace
 
 void MakeThumbnail(const ThumbnailOptions& options) {
-    limitProcess();
+    LimitProcess();
     struct stat info {};
     if (stat(options.Input.c_str(), &info) != 0)
         throw std::runtime_error(options.Input + ": " + std::strerror(errno));
@@ -88,10 +88,10 @@ void MakeThumbnail(const ThumbnailOptions& options) {
     // compiles its shaders, which takes as long as reading a small model.
     TGLMultyMesh animation;
     std::future<void> loaded = std::async(std::launch::async, [&animation, &options] {
-        if (isGms(options.Input))
+        if (IsGms(options.Input))
             LoadGms(animation, options.Input);
         else
-            importFirstPose(animation, options.Input);
+            ImportFirstPose(animation, options.Input);
     });
     RenderOptions render;
     render.Width = render.Height = options.Size;

@@ -8,7 +8,7 @@
 namespace {
 
 // The module's place beside the program, as the build tree and an install both lay it out.
-std::string modulePath() {
+std::string ModulePath() {
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0) throw std::runtime_error("cannot find the program's own folder");
@@ -19,8 +19,8 @@ std::string modulePath() {
 
 using OpenFunction = decltype(&OpenFfmpegVideo);
 
-OpenFunction loadModule() {
-    const std::string path = modulePath();
+OpenFunction LoadModule() {
+    const std::string path = ModulePath();
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) throw std::runtime_error(std::string("no video encoder: ") + dlerror());
     void* open = dlsym(module, "OpenFfmpegVideo");
@@ -32,6 +32,6 @@ OpenFunction loadModule() {
 
 std::unique_ptr<VideoEncoder> OpenVideo(const VideoFormat& format, const VideoSettings& settings,
                                         const std::string& path, const std::string& shownAs) {
-    static const OpenFunction open = loadModule();
+    static const OpenFunction open = LoadModule();
     return std::unique_ptr<VideoEncoder>(open(format, settings, path, shownAs));
 }

@@ -41,7 +41,7 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
     const InterruptionGuard interruption;
     OutputFile file(path);
     const std::unique_ptr<VideoEncoder> encoder =
-        OpenVideo(format, settings, file.temporaryPath(), path);
+        OpenVideo(format, settings, file.TemporaryPath(), path);
     FrameDrawer drawer(animation, render);
     {
         FramePipeline pipeline(static_cast<std::size_t>(settings.Width) * settings.Height * 4,
@@ -61,5 +61,5 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
     }
     encoder->Finish();
     interruption.ThrowIfInterrupted();
-    file.commit();
+    file.Commit();
 }

@@ -18,10 +18,10 @@ public:
     GmsFile& operator=(const GmsFile&) = delete;
 
     // Releases the file; EInOutError when the system reports a failure.
-    void close();
+    void Close();
 
-    int fd() const { return fd_; }
-    bool regular() const { return regular_; }
+    int Fd() const { return fd_; }
+    bool Regular() const { return regular_; }
     std::int64_t size() const { return size_; } // as opened; 0 for a stream
 
 private:

@@ -38,16 +38,16 @@ constexpr std::size_t kReadsInSplitBlock = 16;
 // would take more memory than the file.
 constexpr std::int64_t kSmallestAverageBlock = 256;
 
-void readSequentially(const GmsFile& file, std::vector<TGLMesh*>& frames,
+void ReadSequentially(const GmsFile& file, std::vector<TGLMesh*>& frames,
                       const GmsParseSettings& settings, std::size_t chunkBytes) {
-    GmsWindowSource source(file.fd(), file.regular(), 0, chunkBytes);
-    if (file.regular()) source.endAt(file.size());
-    source.cutLines(kReadsInLongestSharedLine * chunkBytes);
+    GmsWindowSource source(file.Fd(), file.Regular(), 0, chunkBytes);
+    if (file.Regular()) source.EndAt(file.size());
+    source.CutLines(kReadsInLongestSharedLine * chunkBytes);
     GmsParser parser(frames, settings);
     GmsWindow window;
-    while (source.next(window))
-        parser.parse(window);
-    parser.finish(source.endOffset());
+    while (source.Next(window))
+        parser.Parse(window);
+    parser.Finish(source.EndOffset());
 }
 
 struct BlockStart {
@@ -58,11 +58,11 @@ struct BlockStart {
 // The exact "New object" lines that begin in [from, to) of the file. A line with a CR
 // in it may still be one, so every line that holds an "N" is looked at whole. False when
 // there are more than `most`, or a line too long for a thread to hold.
-bool findBlockStartsIn(GmsWindowSource& source, std::int64_t from, std::int64_t to,
+bool FindBlockStartsIn(GmsWindowSource& source, std::int64_t from, std::int64_t to,
                        std::size_t most, std::vector<BlockStart>& found) {
     bool atLineStart = from == 0;
     GmsWindow window;
-    while (source.next(window) && window.offset < to) {
+    while (source.Next(window) && window.offset < to) {
         const char* p = window.begin;
         const char* const end = window.end;
         // The line that holds byte from - 1 belongs to the range before.
@@ -91,17 +91,17 @@ bool findBlockStartsIn(GmsWindowSource& source, std::int64_t from, std::int64_t 
             p = next;
         }
     }
-    return !source.lineTooLong();
+    return !source.LineTooLong();
 }
 
 // The same, read into `buffer`, which it gives back.
-bool findBlockStarts(int fd, std::int64_t fileSize, std::int64_t from, std::int64_t to, std::size_t most,
+bool FindBlockStarts(int fd, std::int64_t fileSize, std::int64_t from, std::int64_t to, std::size_t most,
                      std::size_t chunkBytes, GmsBuffer& buffer, std::vector<BlockStart>& found) {
     GmsWindowSource source(fd, true, from > 0 ? from - 1 : 0, chunkBytes, std::move(buffer));
-    source.endAt(fileSize);
-    source.limitLines(kReadsInLongestSharedLine * chunkBytes);
-    const bool fewEnough = findBlockStartsIn(source, from, to, most, found);
-    buffer = source.takeBuffer();
+    source.EndAt(fileSize);
+    source.LimitLines(kReadsInLongestSharedLine * chunkBytes);
+    const bool fewEnough = FindBlockStartsIn(source, from, to, most, found);
+    buffer = source.TakeBuffer();
     return fewEnough;
 }
 
@@ -118,35 +118,35 @@ struct BlockRead {
 // reads no larger than the block. When it would go on past `next` (the next block start),
 // it is left unread: only the sequential reading knows whether that start is a block, and
 // blocks that each ran on to the end of the file would take time quadratic in its size.
-BlockRead readBlock(const GmsFile& file, const BlockStart& start, std::int64_t next,
+BlockRead ReadBlock(const GmsFile& file, const BlockStart& start, std::int64_t next,
                     GmsParseSettings settings, std::size_t chunkBytes, GmsBuffer& buffer) {
     constexpr std::int64_t kSmallestRead = 4096;
     const auto expected = std::max(std::min(next, file.size()) - start.body, kSmallestRead);
     const std::size_t readBytes = std::min(chunkBytes, static_cast<std::size_t>(expected));
     BlockRead read;
     try {
-        GmsWindowSource source(file.fd(), true, start.body, readBytes, std::move(buffer));
-        source.endAt(file.size());
+        GmsWindowSource source(file.Fd(), true, start.body, readBytes, std::move(buffer));
+        source.EndAt(file.size());
         if (next < std::numeric_limits<std::int64_t>::max())
-            source.limitLines(kReadsInLongestSharedLine * chunkBytes);
+            source.LimitLines(kReadsInLongestSharedLine * chunkBytes);
         if (settings.report) settings.report = &read.report;
         GmsParser parser(start.marker, settings);
         GmsWindow window;
         bool ended = false;
-        while (!ended && !read.ranOn && source.next(window)) {
+        while (!ended && !read.ranOn && source.Next(window)) {
             // The next start begins a line, so the window still ends at a line end.
             const bool cut = window.offset + (window.end - window.begin) > next;
             if (cut) window.end = window.begin + (next - window.offset);
-            ended = parser.parse(window);
+            ended = parser.Parse(window);
             read.ranOn = cut && !ended;
         }
-        read.ranOn = read.ranOn || source.lineTooLong();
-        if (!ended && !read.ranOn) parser.finish(source.endOffset());
+        read.ranOn = read.ranOn || source.LineTooLong();
+        if (!ended && !read.ranOn) parser.Finish(source.EndOffset());
         if (!read.ranOn) {
-            read.end = parser.blockEnd();
-            read.frame = parser.takeFrame();
+            read.end = parser.BlockEnd();
+            read.frame = parser.TakeFrame();
         }
-        buffer = source.takeBuffer();
+        buffer = source.TakeBuffer();
     } catch (...) {
         read.failure = std::current_exception();
     }
@@ -155,7 +155,7 @@ BlockRead readBlock(const GmsFile& file, const BlockStart& start, std::int64_t n
 
 // A block larger than a thread's share of the file: its header in one pass, its records on
 // every thread, or all of it in one pass again where that reading does not take it.
-BlockRead readLargeBlock(const GmsFile& file, const BlockStart& start, std::int64_t next,
+BlockRead ReadLargeBlock(const GmsFile& file, const BlockStart& start, std::int64_t next,
                          const GmsParseSettings& settings, std::size_t chunkBytes,
                          const FanOut& fan, std::vector<GmsBuffer>& buffers) {
     {
@@ -163,37 +163,37 @@ BlockRead readLargeBlock(const GmsFile& file, const BlockStart& start, std::int6
         GmsParseSettings own = settings;
         if (settings.report) own.report = &read.report;
         GmsParser parser(start.marker, own);
-        parser.stopAtRecords();
-        GmsWindowSource source(file.fd(), true, start.body, chunkBytes, std::move(buffers[0]));
-        source.endAt(file.size());
-        source.limitLines(kReadsInLongestSharedLine * chunkBytes);
+        parser.StopAtRecords();
+        GmsWindowSource source(file.Fd(), true, start.body, chunkBytes, std::move(buffers[0]));
+        source.EndAt(file.size());
+        source.LimitLines(kReadsInLongestSharedLine * chunkBytes);
         GmsWindow window;
         bool ended = false, cut = false;
         try {
-            while (!ended && !cut && source.next(window)) {
+            while (!ended && !cut && source.Next(window)) {
                 cut = window.offset + (window.end - window.begin) > next;
                 if (cut) window.end = window.begin + (next - window.offset);
-                ended = parser.parse(window);
+                ended = parser.Parse(window);
             }
         } catch (...) {
             // The one pass below meets the same failure, with the same report.
             ended = false;
         }
-        buffers[0] = source.takeBuffer();
+        buffers[0] = source.TakeBuffer();
         GmsParser::Records records;
-        if (ended && parser.atRecords() &&
-            ReadRecordsOnThreads(file.fd(), file.size(), next, parser, fan, buffers, records)) {
-            parser.completeRecords(records);
-            read.end = parser.blockEnd();
-            read.frame = parser.takeFrame();
+        if (ended && parser.AtRecords() &&
+            ReadRecordsOnThreads(file.Fd(), file.size(), next, parser, fan, buffers, records)) {
+            parser.CompleteRecords(records);
+            read.end = parser.BlockEnd();
+            read.frame = parser.TakeFrame();
             return read;
         }
     }
-    return readBlock(file, start, next, settings, chunkBytes, buffers[0]);
+    return ReadBlock(file, start, next, settings, chunkBytes, buffers[0]);
 }
 
 // A block's part of the report goes behind the blocks before it.
-void addToReport(TGmsLoadReport& report, TGmsLoadReport& part) {
+void AddToReport(TGmsLoadReport& report, TGmsLoadReport& part) {
     const auto frame = static_cast<std::int32_t>(report.Blocks.size());
     for (TGmsDroppedFace& face : part.DroppedFaces) {
         face.Frame = frame;
@@ -207,7 +207,7 @@ void addToReport(TGmsLoadReport& report, TGmsLoadReport& part) {
 }
 
 // False, having read nothing, when the file's blocks are too small to share out.
-bool readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
+bool ReadInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
                     const GmsParseSettings& settings, std::size_t chunkBytes, int threads) {
     TGmsLoadReport* const report = settings.report;
     // The block starts, a range of the file on each thread.
@@ -227,7 +227,7 @@ bool readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
                                     : size * static_cast<std::int64_t>(r + 1) / ranges;
         const auto most =
             static_cast<std::size_t>((std::min(to, size) - from) / kSmallestAverageBlock + 1);
-        if (!findBlockStarts(file.fd(), size, from, to, most, chunkBytes,
+        if (!FindBlockStarts(file.Fd(), size, from, to, most, chunkBytes,
                              buffers[static_cast<std::size_t>(worker)], found[r]))
             fewEnough = false;
     });
@@ -249,7 +249,7 @@ bool readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
     std::vector<BlockRead> reads(starts.size());
     fan.Run(starts.size(), [&](std::size_t k, int worker) {
         if (!large(k))
-            reads[k] = readBlock(file, starts[k], nextStart(k), settings, chunkBytes,
+            reads[k] = ReadBlock(file, starts[k], nextStart(k), settings, chunkBytes,
                                  buffers[static_cast<std::size_t>(worker)]);
     });
 
@@ -259,11 +259,11 @@ bool readInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
     for (std::size_t k = 0; k < starts.size(); ++k) {
         if (starts[k].marker < readTo) continue;
         BlockRead& read = reads[k];
-        if (large(k)) read = readLargeBlock(file, starts[k], nextStart(k), settings, chunkBytes, fan, buffers);
+        if (large(k)) read = ReadLargeBlock(file, starts[k], nextStart(k), settings, chunkBytes, fan, buffers);
         if (read.ranOn)
-            read = readBlock(file, starts[k], std::numeric_limits<std::int64_t>::max(), settings,
+            read = ReadBlock(file, starts[k], std::numeric_limits<std::int64_t>::max(), settings,
                              chunkBytes, buffers[0]);
-        if (report) addToReport(*report, read.report);
+        if (report) AddToReport(*report, read.report);
         if (read.failure) std::rethrow_exception(read.failure);
         frames.push_back(read.frame.get());
         read.frame.release();
@@ -286,7 +286,7 @@ void ReadGmsFrames(const GmsFile& file, std::vector<TGLMesh*>& frames,
     settings.report = options.Report;
     settings.fileSize = file.size();
     if (options.AddressBits > 0) settings.addressBits = options.AddressBits;
-    if (threads < 2 || !file.regular() ||
-        !readInParallel(file, frames, settings, chunkBytes, threads))
-        readSequentially(file, frames, settings, chunkBytes);
+    if (threads < 2 || !file.Regular() ||
+        !ReadInParallel(file, frames, settings, chunkBytes, threads))
+        ReadSequentially(file, frames, settings, chunkBytes);
 }

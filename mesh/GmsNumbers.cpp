@@ -7,8 +7,8 @@ using namespace gms_numbers;
 
 namespace {
 
-int hexDigit(char c) {
-    if (isDigit(c)) return c - '0';
+int HexDigit(char c) {
+    if (IsDigit(c)) return c - '0';
     const char lower = static_cast<char>(c | 0x20);
     if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
     return -1;
@@ -27,14 +27,14 @@ constexpr std::int64_t kMaxPower = 22;
 // when q is more than a few units away from such a pattern, the exact value rounds to the
 // same Single as q. Near a midpoint, and outside the normal Single range, the exact path
 // takes over.
-bool fastReal(std::uint64_t w, std::int64_t exponent, float& out) {
+bool FastReal(std::uint64_t w, std::int64_t exponent, float& out) {
     if (w >= (std::uint64_t{1} << 53) || exponent < -kMaxPower || exponent > kMaxPower)
         return false;
     const double q =
         static_cast<double>(w) * (exponent < 0 ? kReciprocals[-exponent] : kPowers[exponent]);
     if (q < std::numeric_limits<float>::min() || q > std::numeric_limits<float>::max())
         return false;
-    if (nearSingleMidpoint(q)) return false;
+    if (NearSingleMidpoint(q)) return false;
     out = static_cast<float>(q);
     return true;
 }
@@ -44,12 +44,12 @@ bool fastReal(std::uint64_t w, std::int64_t exponent, float& out) {
 // go eight at a time when `wide`, one at a time otherwise (cheaper for the usual single
 // digit in front of a point).
 template <bool wide>
-const char* takeDigits(const char* p, const char* end, std::uint64_t& w, std::int64_t& taken,
+const char* TakeDigits(const char* p, const char* end, std::uint64_t& w, std::int64_t& taken,
                        std::int64_t& dropped) {
     constexpr std::uint64_t kRoomFor8 = 100'000'000'000; // w * 10^8 + 99999999 < 2^64
     if constexpr (wide) {
         while (end - p >= 8 && w < kRoomFor8) {
-            const DigitRun run = digitRun(p);
+            const DigitRun run = ScanDigitRun(p);
             w = w * kPowersOf10[run.count] + run.value;
             taken += run.count;
             p += run.count;
@@ -57,7 +57,7 @@ const char* takeDigits(const char* p, const char* end, std::uint64_t& w, std::in
         }
     }
     constexpr std::uint64_t kRoomFor1 = (std::numeric_limits<std::uint64_t>::max() - 9) / 10;
-    for (; isDigit(*p); ++p) {
+    for (; IsDigit(*p); ++p) {
         if (w <= kRoomFor1) {
             w = w * 10 + static_cast<unsigned>(*p - '0');
             ++taken;
@@ -68,7 +68,7 @@ const char* takeDigits(const char* p, const char* end, std::uint64_t& w, std::in
     return p;
 }
 
-int decimalDigitCount(std::uint64_t w) {
+int DecimalDigitCount(std::uint64_t w) {
     int n = 1;
     for (; w >= 10; w /= 10)
         ++n;
@@ -77,14 +77,14 @@ int decimalDigitCount(std::uint64_t w) {
 
 // Long mantissas, large exponents, near-midpoints and the subnormal range come here:
 // [digits, stop) is the number without its sign, approximately w * 10^exponent.
-float exactReal(const char* digits, const char* stop, std::uint64_t w, std::int64_t exponent) {
+float ExactReal(const char* digits, const char* stop, std::uint64_t w, std::int64_t exponent) {
     float value = 0.0f;
     const auto [end, error] = std::from_chars(digits, stop, value);
     (void)end;
     // from_chars leaves the value alone when the result leaves the Single range; w * 10^exponent
     // approximates the number well enough to tell an overflow from an underflow.
     if (error == std::errc::result_out_of_range)
-        value = decimalDigitCount(w) + exponent > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+        value = DecimalDigitCount(w) + exponent > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
     return value;
 }
 
@@ -101,7 +101,7 @@ NumberScan ScanGeneralGmsInteger(const char* p, const char* end, std::int32_t& v
     if (*p == '$' || (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))) {
         p += *p == '$' ? 1 : 2;
         first = p;
-        for (int d; (d = hexDigit(*p)) >= 0; ++p) {
+        for (int d; (d = HexDigit(*p)) >= 0; ++p) {
             magnitude = magnitude * 16 + static_cast<unsigned>(d);
             if (magnitude > limit) return {p, false};
         }
@@ -109,13 +109,13 @@ NumberScan ScanGeneralGmsInteger(const char* p, const char* end, std::int32_t& v
         first = p;
         for (;;) {
             if (end - p >= 8) {
-                const DigitRun run = digitRun(p);
+                const DigitRun run = ScanDigitRun(p);
                 magnitude = magnitude * kPowersOf10[run.count] + run.value;
                 p += run.count;
                 if (magnitude > limit) return {p, false};
                 if (run.count < 8) break;
             } else {
-                if (!isDigit(*p)) break;
+                if (!IsDigit(*p)) break;
                 magnitude = magnitude * 10 + static_cast<unsigned>(*p++ - '0');
                 if (magnitude > limit) return {p, false};
             }
@@ -138,8 +138,8 @@ NumberScan ScanGeneralGmsReal(const char* p, const char* end, float& value) {
     // exact path.
     std::uint64_t w = 0;
     std::int64_t wholeTaken = 0, wholeDropped = 0, fractionTaken = 0, fractionDropped = 0;
-    p = takeDigits<false>(p, end, w, wholeTaken, wholeDropped);
-    if (*p == '.') p = takeDigits<true>(p + 1, end, w, fractionTaken, fractionDropped);
+    p = TakeDigits<false>(p, end, w, wholeTaken, wholeDropped);
+    if (*p == '.') p = TakeDigits<true>(p + 1, end, w, fractionTaken, fractionDropped);
     if (wholeTaken + wholeDropped + fractionTaken + fractionDropped == 0) return {p, false};
     std::int64_t exponent = wholeDropped - fractionTaken;
     const bool truncated = wholeDropped + fractionDropped > 0;
@@ -148,12 +148,12 @@ NumberScan ScanGeneralGmsReal(const char* p, const char* end, float& value) {
         ++p;
         bool negativeExponent = false;
         if (*p == '+' || *p == '-') negativeExponent = *p++ == '-';
-        if (!isDigit(*p)) return {p, false};
+        if (!IsDigit(*p)) return {p, false};
         // Clamped far beyond any digit count a file can hold, so that millions of zeros in
         // the mantissa still count against the exponent, and the sum below cannot overflow.
         constexpr std::int64_t kExponentCap = 1'000'000'000'000'000;
         std::int64_t e = 0;
-        for (; isDigit(*p); ++p)
+        for (; IsDigit(*p); ++p)
             if (e < kExponentCap) e = e * 10 + (*p - '0');
         exponent += negativeExponent ? -e : e;
     }
@@ -161,8 +161,8 @@ NumberScan ScanGeneralGmsReal(const char* p, const char* end, float& value) {
     float magnitude;
     if (w == 0)
         magnitude = 0.0f;
-    else if (truncated || !fastReal(w, exponent, magnitude))
-        magnitude = exactReal(digits, p, w, exponent);
+    else if (truncated || !FastReal(w, exponent, magnitude))
+        magnitude = ExactReal(digits, p, w, exponent);
     value = std::bit_cast<float>(std::bit_cast<std::uint32_t>(magnitude) |
                                  static_cast<std::uint32_t>(negative) << 31);
     return {p, true};

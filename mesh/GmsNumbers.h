@@ -25,7 +25,7 @@ NumberScan ScanGeneralGmsReal(const char* p, const char* end, float& value);
 
 namespace gms_numbers {
 
-inline bool isDigit(char c) {
+inline bool IsDigit(char c) {
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
@@ -39,7 +39,7 @@ struct DigitRun {
     int count;
 };
 
-inline DigitRun digitRun(const char* p) {
+inline DigitRun ScanDigitRun(const char* p) {
     std::uint64_t word;
     std::memcpy(&word, p, 8);
     const std::uint64_t t = word ^ 0x3030303030303030; // digit bytes become 0 .. 9
@@ -66,7 +66,7 @@ constexpr double kReciprocals[] = {1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-
 // True when a double lies within 4 units in its last place of a midpoint between two
 // Singles of the normal range: a double has 29 more fraction bits than a Single, and a
 // midpoint has exactly the top one of them set.
-inline bool nearSingleMidpoint(double q) {
+inline bool NearSingleMidpoint(double q) {
     constexpr std::uint64_t kMidpoint = std::uint64_t{1} << 28;
     const std::uint64_t low = std::bit_cast<std::uint64_t>(q) & ((kMidpoint << 1) - 1);
     return low - kMidpoint + 4 <= 8; // one comparison, as unsigned
@@ -75,18 +75,18 @@ inline bool nearSingleMidpoint(double q) {
 // The usual form of a real, [-]digits[.digits] with at most 15 digits and no exponent,
 // followed by a blank, in one sweep of word-wide digit runs. nullptr leaves the number to
 // the general scan. Needs 32 readable bytes at p.
-[[gnu::always_inline]] inline const char* plainReal(const char* p, float& value) {
+[[gnu::always_inline]] inline const char* PlainReal(const char* p, float& value) {
     const bool negative = *p == '-';
     p += negative;
     // In front of the point there is mostly a single digit.
     std::uint64_t w;
     int wholeCount;
-    if (isDigit(p[0]) && p[1] == '.') {
+    if (IsDigit(p[0]) && p[1] == '.') {
         w = static_cast<unsigned>(p[0] - '0');
         wholeCount = 1;
         ++p;
     } else {
-        const DigitRun whole = digitRun(p);
+        const DigitRun whole = ScanDigitRun(p);
         if (whole.count == 0 || whole.count == 8) return nullptr;
         w = whole.value;
         wholeCount = whole.count;
@@ -95,15 +95,15 @@ inline bool nearSingleMidpoint(double q) {
     int fraction = 0;
     if (*p == '.') {
         ++p;
-        DigitRun run = digitRun(p);
+        DigitRun run = ScanDigitRun(p);
         for (int runs = 0; run.count > 0; ++runs) {
             // Wraps harmlessly past 19 digits: such numbers are refused just below.
             w = w * kPowersOf10[run.count] + run.value;
             fraction += run.count;
             p += run.count;
             // Most fractions end within the first run, or right after a full one.
-            if (run.count < 8 || runs == 1 || !isDigit(*p)) break;
-            run = digitRun(p);
+            if (run.count < 8 || runs == 1 || !IsDigit(*p)) break;
+            run = ScanDigitRun(p);
         }
         if (wholeCount + fraction > 15) return nullptr;
     }
@@ -114,7 +114,7 @@ inline bool nearSingleMidpoint(double q) {
     // most 15 digits and no exponent the value lies between 1e-15 and 1e15 (or is 0), well
     // inside the normal Single range.
     const double q = static_cast<double>(w) * kReciprocals[fraction];
-    if (nearSingleMidpoint(q)) return nullptr;
+    if (NearSingleMidpoint(q)) return nullptr;
     const auto magnitude = static_cast<float>(q);
     value = std::bit_cast<float>(std::bit_cast<std::uint32_t>(magnitude) |
                                  static_cast<std::uint32_t>(negative) << 31);
@@ -130,7 +130,7 @@ inline bool nearSingleMidpoint(double q) {
     using namespace gms_numbers;
     // The usual form, up to 7 plain digits followed by a blank, cannot leave the range.
     if (end - p >= 8) {
-        const DigitRun run = digitRun(p);
+        const DigitRun run = ScanDigitRun(p);
         if (static_cast<unsigned>(run.count - 1) < 7 &&
             static_cast<unsigned char>(p[run.count]) <= ' ') {
             value = static_cast<std::int32_t>(run.value);
@@ -145,6 +145,6 @@ inline bool nearSingleMidpoint(double q) {
 // the Single range round to an infinity, values below its smallest step to zero.
 [[gnu::always_inline]] inline NumberScan ScanGmsReal(const char* p, const char* end, float& value) {
     if (end - p >= 32)
-        if (const char* stop = gms_numbers::plainReal(p, value)) return {stop, true};
+        if (const char* stop = gms_numbers::PlainReal(p, value)) return {stop, true};
     return ScanGeneralGmsReal(p, end, value);
 }

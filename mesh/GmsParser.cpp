@@ -17,24 +17,24 @@ namespace {
 constexpr std::string_view kCountsMarker = "numverts numfaces";
 
 // The end of the line at p: its line feed, or the window's end for the file's last line.
-const char* lineEnd(const char* p, const char* end) {
+const char* LineEnd(const char* p, const char* end) {
     const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
     return lf ? static_cast<const char*>(lf) : end;
 }
 
-const char* nextLine(const char* p, const char* end) {
-    const char* e = lineEnd(p, end);
+const char* NextLine(const char* p, const char* end) {
+    const char* e = LineEnd(p, end);
     return e == end ? end : e + 1;
 }
 
 // After a record's last number, the rest of its line is skipped unread.
-[[gnu::always_inline]] inline const char* pastLineEnd(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* PastLineEnd(const char* p, const char* end) {
     if (*p == '\n') return p + 1;
     if (p[0] == '\r' && p[1] == '\n') return p + 2;
-    return nextLine(p, end);
+    return NextLine(p, end);
 }
 
-const char* skipBlanks(const char* p, const char* end) {
+const char* SkipBlanks(const char* p, const char* end) {
     while (p != end && static_cast<unsigned char>(*p) <= ' ')
         ++p;
     return p;
@@ -54,15 +54,15 @@ public:
     explicit RecordWalk(const std::string& path) : file_(path, false) {}
 
     // Record `index` of the section at `sectionStart`; calls in file order walk the file once.
-    std::int64_t find(std::int64_t sectionStart, std::int64_t index) {
-        if (sectionStart != section_ || index < passed_) start(sectionStart);
+    std::int64_t Find(std::int64_t sectionStart, std::int64_t index) {
+        if (sectionStart != section_ || index < passed_) Start(sectionStart);
         for (;;) {
-            if (!skipBlanks()) return -1;
-            if (numbersLeft_ == 3 && passed_ == index) return offset();
+            if (!SkipBlanks()) return -1;
+            if (numbersLeft_ == 3 && passed_ == index) return Offset();
             while (static_cast<unsigned char>(*p_) > ' ')
                 ++p_;
             if (--numbersLeft_ == 0) {
-                p_ = pastLineEnd(p_, window_.end);
+                p_ = PastLineEnd(p_, window_.end);
                 numbersLeft_ = 3;
                 ++passed_;
             }
@@ -70,29 +70,29 @@ public:
     }
 
 private:
-    std::int64_t offset() const { return window_.offset + (p_ - window_.begin); }
+    std::int64_t Offset() const { return window_.offset + (p_ - window_.begin); }
 
     // Forward within what is read, or a new source for a section behind.
-    void start(std::int64_t sectionStart) {
+    void Start(std::int64_t sectionStart) {
         section_ = sectionStart;
         passed_ = 0;
         numbersLeft_ = 3;
-        if (p_ && sectionStart >= offset()) {
+        if (p_ && sectionStart >= Offset()) {
             while (p_ && sectionStart >= window_.offset + (window_.end - window_.begin))
-                if (!nextWindow()) return;
+                if (!NextWindow()) return;
             if (p_) p_ = window_.begin + (sectionStart - window_.offset);
             return;
         }
         // Small reads: a record sought is mostly near its section's start.
-        GmsBuffer buffer = source_ ? source_->takeBuffer() : GmsBuffer{};
-        source_.emplace(file_.fd(), true, sectionStart, 16 * 1024, std::move(buffer));
-        source_->endAt(file_.size());
+        GmsBuffer buffer = source_ ? source_->TakeBuffer() : GmsBuffer{};
+        source_.emplace(file_.Fd(), true, sectionStart, 16 * 1024, std::move(buffer));
+        source_->EndAt(file_.size());
         p_ = nullptr;
-        nextWindow();
+        NextWindow();
     }
 
-    bool nextWindow() {
-        if (!source_->next(window_)) {
+    bool NextWindow() {
+        if (!source_->Next(window_)) {
             p_ = nullptr;
             return false;
         }
@@ -101,11 +101,11 @@ private:
     }
 
     // To the next number; false at the end of the file.
-    bool skipBlanks() {
+    bool SkipBlanks() {
         while (p_) {
-            p_ = ::skipBlanks(p_, window_.end);
+            p_ = ::SkipBlanks(p_, window_.end);
             if (p_ != window_.end) return true;
-            nextWindow();
+            NextWindow();
         }
         return false;
     }
@@ -135,7 +135,7 @@ std::vector<std::int64_t> FindGmsRecords(const std::string& path,
     for (const std::size_t i : order) {
         if (queries[i].sectionStart < 0) continue;
         if (!walk) walk.emplace(path);
-        offsets[i] = walk->find(queries[i].sectionStart, queries[i].index);
+        offsets[i] = walk->Find(queries[i].sectionStart, queries[i].index);
     }
     return offsets;
 }
@@ -157,10 +157,10 @@ GmsParser::GmsParser(std::vector<TGLMesh*>& frames, const GmsParseSettings& sett
 GmsParser::GmsParser(std::int64_t markerOffset, const GmsParseSettings& settings)
     : frames_(nullptr), report_(settings.report), fileSize_(settings.fileSize),
       addressBits_(settings.addressBits) {
-    beginBlock(markerOffset);
+    BeginBlock(markerOffset);
 }
 
-void GmsParser::LineMatch::take(const char* begin, const char* end, std::string_view text) {
+void GmsParser::LineMatch::Take(const char* begin, const char* end, std::string_view text) {
     for (const char* p = begin; p != end && !failed; ++p) {
         if (*p == '\r') continue;
         if (matched == text.size() || *p != text[matched])
@@ -170,15 +170,15 @@ void GmsParser::LineMatch::take(const char* begin, const char* end, std::string_
     }
 }
 
-bool GmsParser::parse(const GmsWindow& window) {
+bool GmsParser::Parse(const GmsWindow& window) {
     windowBegin_ = window.begin;
     windowOffset_ = window.offset;
     midLine_ = window.midLine;
     const char* p = window.begin;
     try {
-        if (pending_ != Pending::None && !(p = resumeLine(p, window.end))) return false;
+        if (pending_ != Pending::None && !(p = ResumeLine(p, window.end))) return false;
         for (;;) {
-            if (phase_ == Phase::Outside && !(p = findBlock(p, window.end))) return false;
+            if (phase_ == Phase::Outside && !(p = FindBlock(p, window.end))) return false;
             if (!(p = ReadNextMesh(p, window.end))) return false;
             if (!frames_) return true;
         }
@@ -191,28 +191,28 @@ bool GmsParser::parse(const GmsWindow& window) {
 }
 
 // The line at `line` goes on in the next window: what it is is known at its end.
-void GmsParser::carryLine(Pending what, const char* line, const char* end) {
+void GmsParser::CarryLine(Pending what, const char* line, const char* end) {
     pending_ = what;
-    pendingStart_ = offsetOf(line);
+    pendingStart_ = OffsetOf(line);
     blockMatch_ = countsMatch_ = LineMatch{};
-    blockMatch_.take(line, end, kGmsBlockMarker);
-    countsMatch_.take(line, end, kCountsMarker);
+    blockMatch_.Take(line, end, kGmsBlockMarker);
+    countsMatch_.Take(line, end, kCountsMarker);
 }
 
 // The rest of a line begun in an earlier window; nullptr while it goes on past this one.
-const char* GmsParser::resumeLine(const char* p, const char* end) {
-    const char* e = lineEnd(p, end);
-    blockMatch_.take(p, e, kGmsBlockMarker);
-    countsMatch_.take(p, e, kCountsMarker);
+const char* GmsParser::ResumeLine(const char* p, const char* end) {
+    const char* e = LineEnd(p, end);
+    blockMatch_.Take(p, e, kGmsBlockMarker);
+    countsMatch_.Take(p, e, kCountsMarker);
     if (e == end && midLine_) return nullptr;
     const char* next = e == end ? end : e + 1;
-    const bool marker = blockMatch_.is(kGmsBlockMarker);
+    const bool marker = blockMatch_.Is(kGmsBlockMarker);
     switch (std::exchange(pending_, Pending::None)) {
     case Pending::Outside:
-        if (marker) beginBlock(pendingStart_);
+        if (marker) BeginBlock(pendingStart_);
         break;
     case Pending::SeekCounts:
-        if (countsMatch_.is(kCountsMarker)) {
+        if (countsMatch_.Is(kCountsMarker)) {
             block_.CountsLine = pendingStart_;
             phase_ = Phase::Counts;
         } else if (report_ && marker) {
@@ -221,10 +221,10 @@ const char* GmsParser::resumeLine(const char* p, const char* end) {
         break;
     case Pending::SkipLine:
         if (report_ && marker) block_.RanIntoNextBlock = true;
-        if (--linesToSkip_ == 0) block_.SectionStart[pendingSection_] = offsetOf(next);
+        if (--linesToSkip_ == 0) block_.SectionStart[pendingSection_] = OffsetOf(next);
         break;
     case Pending::Failing:
-        block_.End = offsetOf(next);
+        block_.End = OffsetOf(next);
         throw EInOutError("Invalid numeric input");
     case Pending::RestOfRecord:
     case Pending::None:
@@ -233,22 +233,22 @@ const char* GmsParser::resumeLine(const char* p, const char* end) {
     return next;
 }
 
-void GmsParser::finish(std::int64_t endOffset) {
+void GmsParser::Finish(std::int64_t endOffset) {
     atEnd_ = true;
     static const char kNothing[1] = {'\0'};
-    parse({kNothing, kNothing, endOffset});
+    Parse({kNothing, kNothing, endOffset});
 }
 
 // Outside a block every line is looked at for the one that opens the next.
-const char* GmsParser::findBlock(const char* p, const char* end) {
+const char* GmsParser::FindBlock(const char* p, const char* end) {
     while (p != end) {
-        const char* e = lineEnd(p, end);
+        const char* e = LineEnd(p, end);
         if (e == end && midLine_) {
-            carryLine(Pending::Outside, p, e);
+            CarryLine(Pending::Outside, p, e);
             return nullptr;
         }
         if (GmsLineIs(p, e, kGmsBlockMarker)) {
-            beginBlock(offsetOf(p));
+            BeginBlock(OffsetOf(p));
             return e == end ? end : e + 1;
         }
         p = e == end ? end : e + 1;
@@ -256,7 +256,7 @@ const char* GmsParser::findBlock(const char* p, const char* end) {
     return nullptr;
 }
 
-void GmsParser::beginBlock(std::int64_t markerOffset) {
+void GmsParser::BeginBlock(std::int64_t markerOffset) {
     mesh_ = std::make_unique<TGLMesh>();
     block_ = TGmsBlockReport{};
     block_.Start = markerOffset;
@@ -276,7 +276,7 @@ const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
     case Phase::Outside:
         return p;
     case Phase::SeekCounts:
-        if (!seekCounts(p, end)) return nullptr;
+        if (!SeekCounts(p, end)) return nullptr;
         phase_ = Phase::Counts;
         [[fallthrough]];
     case Phase::Counts: {
@@ -284,10 +284,10 @@ const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
         const auto store = [this](std::int64_t, const std::int32_t* v, const char* first) {
             block_.VertexCount = v[0];
             block_.FaceCount = v[1];
-            block_.CountsOffset = first ? offsetOf(first) : recordOffset_;
+            block_.CountsOffset = first ? OffsetOf(first) : recordOffset_;
         };
-        if (!readRecords<std::int32_t, 2>(p, end, 1, store)) return nullptr;
-        takeArrays(block_.VertexCount, block_.FaceCount, offsetOf(p));
+        if (!ReadRecords<std::int32_t, 2>(p, end, 1, store)) return nullptr;
+        TakeArrays(block_.VertexCount, block_.FaceCount, OffsetOf(p));
         phase_ = Phase::Vertices;
         linesToSkip_ = 1;
         recordsRead_ = 0;
@@ -303,12 +303,12 @@ const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
         };
         // Vertices the file does not give stay 0 and cannot raise the largest coordinate.
         if (stopAtRecords_ && linesToSkip_ > 0) {
-            if (!skipLines(p, end, kGmsVertices)) return nullptr;
+            if (!SkipLines(p, end, kGmsVertices)) return nullptr;
             atRecords_ = !block_.Truncated;
             if (atRecords_) return p;
         }
-        const bool done = skipLines(p, end, kGmsVertices) &&
-                          readRecords<float, 3>(p, end, mesh.HeldVertices, store);
+        const bool done = SkipLines(p, end, kGmsVertices) &&
+                          ReadRecords<float, 3>(p, end, mesh.HeldVertices, store);
         largest_ = largest;
         if (!done) return nullptr;
         block_.RecordsRead[kGmsVertices] = recordsRead_;
@@ -330,15 +330,15 @@ const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
             if (inside(c[0]) && inside(c[1]) && inside(c[2]))
                 into[kept++] = {c[0] - 1, c[1] - 1, c[2] - 1};
             else
-                dropFaces(i, i + 1, first ? offsetOf(first) : recordOffset_);
+                DropFaces(i, i + 1, first ? OffsetOf(first) : recordOffset_);
         };
-        const bool done = skipLines(p, end, kGmsFaces) &&
-                          readRecords<std::int32_t, 3>(p, end, heldFaces_, store);
+        const bool done = SkipLines(p, end, kGmsFaces) &&
+                          ReadRecords<std::int32_t, 3>(p, end, heldFaces_, store);
         keptFaces_ = kept;
         if (!done) return nullptr;
         block_.RecordsRead[kGmsFaces] = recordsRead_;
         // Past the end of the file every corner reads as 0: all the remaining faces go.
-        if (recordsRead_ < mesh.FaceCount) dropFaces(recordsRead_, mesh.FaceCount, -1);
+        if (recordsRead_ < mesh.FaceCount) DropFaces(recordsRead_, mesh.FaceCount, -1);
         phase_ = Phase::FaceNormals;
         linesToSkip_ = 2;
         recordsRead_ = 0;
@@ -356,8 +356,8 @@ const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
             if (run < dropped.size() && dropped[run].begin <= i) return;
             into[kept++] = {v[0], v[1], v[2]};
         };
-        const bool done = skipLines(p, end, kGmsFaceNormals) &&
-                          readRecords<float, 3>(p, end, heldFaces_, store);
+        const bool done = SkipLines(p, end, kGmsFaceNormals) &&
+                          ReadRecords<float, 3>(p, end, heldFaces_, store);
         droppedRun_ = run;
         keptNormals_ = kept;
         if (!done) return nullptr;
@@ -372,30 +372,30 @@ const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
         const auto store = [into](std::int64_t i, const float* v, const char*) {
             into[i] = {v[0], v[1], v[2]};
         };
-        if (!skipLines(p, end, kGmsVertexNormals) ||
-            !readRecords<float, 3>(p, end, mesh.HeldVertices, store))
+        if (!SkipLines(p, end, kGmsVertexNormals) ||
+            !ReadRecords<float, 3>(p, end, mesh.HeldVertices, store))
             return nullptr;
         block_.RecordsRead[kGmsVertexNormals] = recordsRead_;
     }
     }
-    endBlock(p);
+    EndBlock(p);
     return p;
 }
 
 // Lines up to and including "numverts numfaces"; the search goes on through any line,
 // another "New object" included. The marker test comes before the end test.
-bool GmsParser::seekCounts(const char*& p, const char* end) {
+bool GmsParser::SeekCounts(const char*& p, const char* end) {
     while (p != end) {
-        const char* e = lineEnd(p, end);
+        const char* e = LineEnd(p, end);
         if (e == end && midLine_) {
-            carryLine(Pending::SeekCounts, p, e);
+            CarryLine(Pending::SeekCounts, p, e);
             p = end;
             return false;
         }
         const char* line = p;
         p = e == end ? end : e + 1;
         if (GmsLineIs(line, e, kCountsMarker)) {
-            block_.CountsLine = offsetOf(line);
+            block_.CountsLine = OffsetOf(line);
             return true;
         }
         if (report_ && GmsLineIs(line, e, kGmsBlockMarker)) block_.RanIntoNextBlock = true;
@@ -406,7 +406,7 @@ bool GmsParser::seekCounts(const char*& p, const char* end) {
 
 // Ignored lines count as whole lines, whatever they hold. The section's records begin
 // after them.
-bool GmsParser::skipLines(const char*& p, const char* end, TGmsSection section) {
+bool GmsParser::SkipLines(const char*& p, const char* end, TGmsSection section) {
     if (linesToSkip_ == 0) return true;
     for (; linesToSkip_ > 0; --linesToSkip_) {
         if (p == end) {
@@ -416,17 +416,17 @@ bool GmsParser::skipLines(const char*& p, const char* end, TGmsSection section) 
             block_.SectionStart[section] = -1;
             return true;
         }
-        const char* e = lineEnd(p, end);
+        const char* e = LineEnd(p, end);
         if (e == end && midLine_) {
             pendingSection_ = section;
-            carryLine(Pending::SkipLine, p, e);
+            CarryLine(Pending::SkipLine, p, e);
             p = end;
             return false;
         }
         if (report_ && GmsLineIs(p, e, kGmsBlockMarker)) block_.RanIntoNextBlock = true;
         p = e == end ? end : e + 1;
     }
-    block_.SectionStart[section] = offsetOf(p);
+    block_.SectionStart[section] = OffsetOf(p);
     return true;
 }
 
@@ -436,7 +436,7 @@ bool GmsParser::skipLines(const char*& p, const char* end, TGmsSection section) 
 // file a record's missing numbers are 0, and the records after it are left unread: they
 // would all be 0 (recordsRead_ tells how many the file gave).
 template <class Value, int count, class Store>
-bool GmsParser::readRecords(const char*& p, const char* end, std::int64_t records, Store store) {
+bool GmsParser::ReadRecords(const char*& p, const char* end, std::int64_t records, Store store) {
     Value* const partial = [this] {
         if constexpr (std::is_same_v<Value, float>)
             return partialReals_;
@@ -449,7 +449,7 @@ bool GmsParser::readRecords(const char*& p, const char* end, std::int64_t record
     const auto windowEnded = [&](const char* q, int taken, const char* first) {
         p = q;
         if (!atEnd_) {
-            if (taken > 0 && first) recordOffset_ = offsetOf(first);
+            if (taken > 0 && first) recordOffset_ = OffsetOf(first);
             numbersTaken_ = taken;
             recordsRead_ = i;
             return false;
@@ -479,11 +479,11 @@ bool GmsParser::readRecords(const char*& p, const char* end, std::int64_t record
     // A record begun in an earlier window goes on.
     if (numbersTaken_ > 0) {
         for (int k = numbersTaken_; k < count; ++k) {
-            q = skipBlanks(q, end);
+            q = SkipBlanks(q, end);
             if (q == end) return windowEnded(q, k, nullptr);
-            q = readNumber(q, end, partial[k]);
+            q = ReadNumber(q, end, partial[k]);
         }
-        q = pastLineEnd(q, end);
+        q = PastLineEnd(q, end);
         store(i, partial, nullptr);
         ++i;
         numbersTaken_ = 0;
@@ -495,7 +495,7 @@ bool GmsParser::readRecords(const char*& p, const char* end, std::int64_t record
         // Unrolled, the numbers of a record are straight code: no loop branch to predict.
 #pragma GCC unroll 3
         for (int k = 0; k < count; ++k) {
-            q = skipBlanks(q, end);
+            q = SkipBlanks(q, end);
             if (q == end) {
                 // The whole record, so that every index into v is a constant and v stays in
                 // registers; the numbers from k on are read again in the next window.
@@ -504,9 +504,9 @@ bool GmsParser::readRecords(const char*& p, const char* end, std::int64_t record
                 return windowEnded(q, k, first);
             }
             if (k == 0) first = q;
-            q = readNumber(q, end, v[k]);
+            q = ReadNumber(q, end, v[k]);
         }
-        q = pastLineEnd(q, end);
+        q = PastLineEnd(q, end);
         store(i, v, first);
         // A window inside a line holds no line end: the rest of the line is in the next.
         if (midLine_) return restGoesOn(q, i + 1);
@@ -518,36 +518,36 @@ bool GmsParser::readRecords(const char*& p, const char* end, std::int64_t record
 
 // One number at p, which is not blank; the byte after it must be.
 template <class Value>
-[[gnu::always_inline]] inline const char* GmsParser::readNumber(const char* p, const char* end, Value& value) {
+[[gnu::always_inline]] inline const char* GmsParser::ReadNumber(const char* p, const char* end, Value& value) {
     NumberScan scan;
     if constexpr (std::is_same_v<Value, float>)
         scan = ScanGmsReal(p, end, value);
     else
         scan = ScanGmsInteger(p, end, value);
-    if (!scan.valid || static_cast<unsigned char>(*scan.stop) > ' ') failNumber(p, end);
+    if (!scan.valid || static_cast<unsigned char>(*scan.stop) > ' ') FailNumber(p, end);
     return scan.stop;
 }
 
 // A bad number fails its record once the record's line has been read through its end.
-void GmsParser::failNumber(const char* number, const char* end) {
+void GmsParser::FailNumber(const char* number, const char* end) {
     const char* stop = number;
     while (stop != end && static_cast<unsigned char>(*stop) > ' ')
         ++stop;
     if (report_) {
-        report_->FailureOffset = offsetOf(number);
+        report_->FailureOffset = OffsetOf(number);
         report_->FailureText.assign(number, stop);
     }
     if (midLine_) {
         pending_ = Pending::Failing;
         throw FailureLineGoesOn{};
     }
-    block_.End = offsetOf(nextLine(stop, end));
+    block_.End = OffsetOf(NextLine(stop, end));
     throw EInOutError("Invalid numeric input");
 }
 
 // Vertices, VertexNormals, Faces and FaceNormals, in that order, in one zero-filled block;
 // a count of 0 or less gives no array.
-void GmsParser::takeArrays(std::int32_t vertexCount, std::int32_t faceCount, std::int64_t at) {
+void GmsParser::TakeArrays(std::int32_t vertexCount, std::int32_t faceCount, std::int64_t at) {
     TGLMesh& mesh = *mesh_;
     mesh.VertexCount = block_.VertexCount = vertexCount;
     mesh.FaceCount = block_.FaceCount = faceCount;
@@ -576,7 +576,7 @@ void GmsParser::takeArrays(std::int32_t vertexCount, std::int32_t faceCount, std
     mesh.FaceNormals = static_cast<TVertex*>(carve(heldFaces_));
 }
 
-void GmsParser::dropFaces(std::int64_t begin, std::int64_t end, std::int64_t offset) {
+void GmsParser::DropFaces(std::int64_t begin, std::int64_t end, std::int64_t offset) {
     if (!dropped_.empty() && dropped_.back().end == begin)
         dropped_.back().end = end;
     else
@@ -586,7 +586,7 @@ void GmsParser::dropFaces(std::int64_t begin, std::int64_t end, std::int64_t off
                                          static_cast<std::int32_t>(end - begin)});
 }
 
-void GmsParser::completeRecords(const Records& records) {
+void GmsParser::CompleteRecords(const Records& records) {
     largest_ = records.largest;
     keptFaces_ = heldFaces_;
     for (int s = 0; s < 4; ++s)
@@ -596,16 +596,16 @@ void GmsParser::completeRecords(const Records& records) {
     block_.RanIntoNextBlock = block_.RanIntoNextBlock || records.ranIntoNextBlock;
     windowBegin_ = nullptr;
     windowOffset_ = records.end;
-    endBlock(nullptr);
+    EndBlock(nullptr);
 }
 
 // 1 / the largest coordinate; infinite when none is above 0. The frame is appended only
 // here, so a block whose reading fails is never a frame.
-void GmsParser::endBlock(const char* p) {
+void GmsParser::EndBlock(const char* p) {
     TGLMesh& mesh = *mesh_;
     mesh.Extent = largest_ > 0.0f ? 1.0f / largest_ : std::numeric_limits<float>::infinity();
     if (mesh.FaceCount > 0) mesh.FaceCount = keptFaces_;
-    block_.End = offsetOf(p);
+    block_.End = OffsetOf(p);
     if (frames_) {
         frames_->push_back(mesh_.get());
         mesh_.release();

@@ -44,36 +44,36 @@ public:
     // Reads a whole file: each block's frame is appended to `frames` as it completes.
     GmsParser(std::vector<TGLMesh*>& frames, const GmsParseSettings& settings);
     // Reads the one block whose "New object" line starts at `markerOffset`, from the line
-    // after it on; see takeFrame().
+    // after it on; see TakeFrame().
     GmsParser(std::int64_t markerOffset, const GmsParseSettings& settings);
 
     // Parses the next window. True when a single block's reading has ended there.
     // EInOutError for a number that does not convert, EOutOfMemory for arrays that cannot
     // be had; the block's report, if any, is then the report's last.
-    bool parse(const GmsWindow& window);
+    bool Parse(const GmsWindow& window);
     // The file ends at `endOffset`: completes the block in progress.
-    void finish(std::int64_t endOffset);
+    void Finish(std::int64_t endOffset);
 
     // A single block's frame and where it ended, once it has.
-    std::unique_ptr<TGLMesh> takeFrame() { return std::move(mesh_); }
-    std::int64_t blockEnd() const { return block_.End; }
+    std::unique_ptr<TGLMesh> TakeFrame() { return std::move(mesh_); }
+    std::int64_t BlockEnd() const { return block_.End; }
 
     // For a single block whose records are read elsewhere (on several threads): parse()
-    // returns true where its vertex records begin, and atRecords() tells that it stopped
+    // returns true where its vertex records begin, and AtRecords() tells that it stopped
     // there; the frame's arrays are then sized for the counts, frame() shows them, and
-    // completeRecords() ends the block with what the records gave.
-    void stopAtRecords() { stopAtRecords_ = true; }
-    bool atRecords() const { return atRecords_; }
-    TGLMesh& frame() { return *mesh_; }
-    std::int32_t heldFaces() const { return heldFaces_; }
-    std::int64_t recordsStart() const { return block_.SectionStart[kGmsVertices]; }
+    // CompleteRecords() ends the block with what the records gave.
+    void StopAtRecords() { stopAtRecords_ = true; }
+    bool AtRecords() const { return atRecords_; }
+    TGLMesh& Frame() { return *mesh_; }
+    std::int32_t HeldFaces() const { return heldFaces_; }
+    std::int64_t RecordsStart() const { return block_.SectionStart[kGmsVertices]; }
     struct Records {
         float largest;                // of the vertex coordinates, with their sign
         std::int64_t sectionStart[4]; // as in the report
         std::int64_t end;             // past the last record's line
         bool ranIntoNextBlock;        // an ignored line was a "New object" line
     };
-    void completeRecords(const Records& records);
+    void CompleteRecords(const Records& records);
 
 private:
     enum class Phase { Outside, SeekCounts, Counts, Vertices, Faces, FaceNormals, VertexNormals };
@@ -83,29 +83,29 @@ private:
     struct LineMatch {
         std::size_t matched = 0;
         bool failed = false;
-        void take(const char* begin, const char* end, std::string_view text);
-        bool is(std::string_view text) const { return !failed && matched == text.size(); }
+        void Take(const char* begin, const char* end, std::string_view text);
+        bool Is(std::string_view text) const { return !failed && matched == text.size(); }
     };
     struct FaceRun { // faces [begin, end) of the block, dropped
         std::int64_t begin, end;
     };
 
-    const char* findBlock(const char* p, const char* end);
-    void carryLine(Pending what, const char* line, const char* end);
-    const char* resumeLine(const char* p, const char* end);
-    void beginBlock(std::int64_t markerOffset);
+    const char* FindBlock(const char* p, const char* end);
+    void CarryLine(Pending what, const char* line, const char* end);
+    const char* ResumeLine(const char* p, const char* end);
+    void BeginBlock(std::int64_t markerOffset);
     // Reads on in the current block; nullptr when the window ends first.
     const char* ReadNextMesh(const char* p, const char* end);
-    bool seekCounts(const char*& p, const char* end);
-    bool skipLines(const char*& p, const char* end, TGmsSection section);
+    bool SeekCounts(const char*& p, const char* end);
+    bool SkipLines(const char*& p, const char* end, TGmsSection section);
     template <class Value, int count, class Store>
-    bool readRecords(const char*& p, const char* end, std::int64_t records, Store store);
-    template <class Value> const char* readNumber(const char* p, const char* end, Value& value);
-    [[noreturn]] void failNumber(const char* number, const char* end);
-    void takeArrays(std::int32_t vertexCount, std::int32_t faceCount, std::int64_t at);
-    void dropFaces(std::int64_t begin, std::int64_t end, std::int64_t offset);
-    void endBlock(const char* p);
-    std::int64_t offsetOf(const char* p) const { return windowOffset_ + (p - windowBegin_); }
+    bool ReadRecords(const char*& p, const char* end, std::int64_t records, Store store);
+    template <class Value> const char* ReadNumber(const char* p, const char* end, Value& value);
+    [[noreturn]] void FailNumber(const char* number, const char* end);
+    void TakeArrays(std::int32_t vertexCount, std::int32_t faceCount, std::int64_t at);
+    void DropFaces(std::int64_t begin, std::int64_t end, std::int64_t offset);
+    void EndBlock(const char* p);
+    std::int64_t OffsetOf(const char* p) const { return windowOffset_ + (p - windowBegin_); }
 
     std::vector<TGLMesh*>* const frames_; // nullptr: a single block
     TGmsLoadReport* const report_;

@@ -24,7 +24,7 @@ struct Layout {
         lines = 2 * v + 2 * f + 6;
     }
     // The section of line n and the record's index in it; -1 for an ignored line.
-    int sectionOf(std::int64_t n, std::int64_t& index) const {
+    int SectionOf(std::int64_t n, std::int64_t& index) const {
         for (int s = kGmsVertexNormals; s >= kGmsVertices; --s)
             if (n >= first[s]) {
                 index = n - first[s];
@@ -37,7 +37,7 @@ struct Layout {
 
 // The three numbers of a record that stands on the line at p; the line's end (its line
 // feed, or the window's end) when the line holds them, nullptr when it does not.
-template <class Value> const char* lineRecord(const char* p, const char* end, Value* values) {
+template <class Value> const char* LineRecord(const char* p, const char* end, Value* values) {
     for (int k = 0; k < 3; ++k) {
         while (p != end && *p != '\n' && static_cast<unsigned char>(*p) <= ' ')
             ++p;
@@ -86,13 +86,13 @@ struct Share {
 bool ReadRecordsOnThreads(int fd, std::int64_t fileSize, std::int64_t limit, GmsParser& parser,
                           const FanOut& fan, std::vector<GmsBuffer>& buffers,
                           GmsParser::Records& records) {
-    TGLMesh& mesh = parser.frame();
+    TGLMesh& mesh = parser.Frame();
     // Only a block whose counts the file can give has arrays for all its records.
-    if (mesh.HeldVertices != mesh.VertexCount || parser.heldFaces() != mesh.FaceCount ||
+    if (mesh.HeldVertices != mesh.VertexCount || parser.HeldFaces() != mesh.FaceCount ||
         mesh.VertexCount < 0 || mesh.FaceCount < 0)
         return false;
     const Layout layout(mesh.VertexCount, mesh.FaceCount);
-    const std::int64_t from = parser.recordsStart();
+    const std::int64_t from = parser.RecordsStart();
     const std::int64_t to = std::min(limit, fileSize);
     if (from < 0 || from >= to) return false;
     const auto shares = static_cast<std::size_t>(fan.Threads());
@@ -114,9 +114,9 @@ bool ReadRecordsOnThreads(int fd, std::int64_t fileSize, std::int64_t limit, Gms
         s.begin = k == 0 ? from : to;
         GmsWindowSource source(fd, true, at, GmsWindowSource::kChunkBytes,
                                std::move(buffers[static_cast<std::size_t>(worker)]));
-        source.endAt(to);
+        source.EndAt(to);
         GmsWindow window;
-        while (source.next(window)) {
+        while (source.Next(window)) {
             const char* p = window.begin;
             // The first line feed may lie past the part: the share then has no line.
             if (!begun) {
@@ -134,7 +134,7 @@ bool ReadRecordsOnThreads(int fd, std::int64_t fileSize, std::int64_t limit, Gms
                                                                        window.end - window.begin);
             if (p < stop) s.lineFeeds += LineFeeds(p, stop);
         }
-        buffers[static_cast<std::size_t>(worker)] = source.takeBuffer();
+        buffers[static_cast<std::size_t>(worker)] = source.TakeBuffer();
     });
     // The first line of each share, by number.
     std::vector<std::int64_t> firstLine(shares + 1, 0);
@@ -150,12 +150,12 @@ bool ReadRecordsOnThreads(int fd, std::int64_t fileSize, std::int64_t limit, Gms
         if (s.begin >= shareEnd || firstLine[k] >= layout.lines) return;
         GmsWindowSource source(fd, true, s.begin, GmsWindowSource::kChunkBytes,
                                std::move(buffers[static_cast<std::size_t>(worker)]));
-        source.endAt(to);
+        source.EndAt(to);
         std::int64_t n = firstLine[k];
         float largest = 0.0f;
         GmsWindow window;
         bool done = false;
-        while (!done && taken.load(std::memory_order_relaxed) && source.next(window)) {
+        while (!done && taken.load(std::memory_order_relaxed) && source.Next(window)) {
             const char* p = window.begin;
             const char* const end = window.end;
             while (p != end) {
@@ -165,14 +165,14 @@ bool ReadRecordsOnThreads(int fd, std::int64_t fileSize, std::int64_t limit, Gms
                     break;
                 }
                 std::int64_t index = 0;
-                const int section = layout.sectionOf(n, index);
+                const int section = layout.SectionOf(n, index);
                 // A section of no records begins all the same, after its ignored lines.
                 for (int f = kGmsFaces; f <= kGmsVertexNormals; ++f)
                     if (n == layout.first[f]) s.sectionStart[f] = at;
                 const char* lineEnd;
                 if (section == kGmsFaces) {
                     std::int32_t c[3];
-                    lineEnd = lineRecord(p, end, c);
+                    lineEnd = LineRecord(p, end, c);
                     const auto inside = [&](std::int32_t corner) {
                         return static_cast<std::uint32_t>(corner) - 1 <
                                static_cast<std::uint32_t>(layout.vertices);
@@ -183,7 +183,7 @@ bool ReadRecordsOnThreads(int fd, std::int64_t fileSize, std::int64_t limit, Gms
                         lineEnd = nullptr;
                 } else if (section >= 0) {
                     float v[3];
-                    lineEnd = lineRecord(p, end, v);
+                    lineEnd = LineRecord(p, end, v);
                     if (lineEnd && section == kGmsVertices) {
                         mesh.Vertices[index] = {v[0], v[1], v[2]};
                         for (int c = 0; c < 3; ++c)
@@ -207,7 +207,7 @@ bool ReadRecordsOnThreads(int fd, std::int64_t fileSize, std::int64_t limit, Gms
             }
         }
         s.largest = largest;
-        buffers[static_cast<std::size_t>(worker)] = source.takeBuffer();
+        buffers[static_cast<std::size_t>(worker)] = source.TakeBuffer();
     });
     if (!taken) return false;
 

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-// Reads the records of `parser`'s block, which stopped where they begin (atRecords()), from
+// Reads the records of `parser`'s block, which stopped where they begin (AtRecords()), from
 // `file`, up to `limit` at most (where the next block may begin), into its frame's arrays.
 // False, with the arrays in any state, where the block is not one this reading takes; the
 // block is then to be read again in one pass. `buffers` holds one buffer per thread of `fan`.

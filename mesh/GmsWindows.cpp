@@ -31,7 +31,7 @@ GmsBuffer& GmsBuffer::operator=(GmsBuffer&& other) noexcept {
     return *this;
 }
 
-void GmsBuffer::reserve(std::size_t bytes) {
+void GmsBuffer::Reserve(std::size_t bytes) {
     if (bytes <= size_) return;
     if (bytes > std::numeric_limits<std::size_t>::max() - kPage) throw EOutOfMemory();
     const std::size_t pages = (bytes + kPage - 1) / kPage * kPage;
@@ -49,10 +49,10 @@ GmsWindowSource::GmsWindowSource(int fd, bool positioned, std::int64_t offset,
                                  std::size_t chunkBytes, GmsBuffer buffer)
     : fd_(fd), positioned_(positioned), chunkBytes_(chunkBytes > 0 ? chunkBytes : 1),
       readOffset_(offset), buffer_(std::move(buffer)), bufferOffset_(offset) {
-    buffer_.reserve(chunkBytes_ + 1);
+    buffer_.Reserve(chunkBytes_ + 1);
 }
 
-std::size_t GmsWindowSource::readSome(char* to, std::size_t room) {
+std::size_t GmsWindowSource::ReadSome(char* to, std::size_t room) {
     if (positioned_ && endAt_ >= 0)
         room = static_cast<std::size_t>(std::clamp<std::int64_t>(endAt_ - readOffset_, 0,
                                                                   static_cast<std::int64_t>(room)));
@@ -68,7 +68,7 @@ std::size_t GmsWindowSource::readSome(char* to, std::size_t room) {
     }
 }
 
-bool GmsWindowSource::next(GmsWindow& window) {
+bool GmsWindowSource::Next(GmsWindow& window) {
     if (ended_) return false;
     // The partial line left over goes to the front; new bytes come behind it.
     std::memmove(buffer_.data(), buffer_.data() + handedOut_, size_ - handedOut_);
@@ -84,13 +84,13 @@ bool GmsWindowSource::next(GmsWindow& window) {
                 lineTooLong_ = ended_ = true;
                 return false;
             }
-            buffer_.reserve(2 * size_ + 1);
+            buffer_.Reserve(2 * size_ + 1);
         }
         // Each read brings the bytes held up to a chunk (reads of a whole chunk each, at
         // offsets a chunk apart, measured a quarter slower in the kernel's copy).
         const std::size_t room =
             size_ < chunkBytes_ ? chunkBytes_ - size_ : buffer_.size() - 1 - size_;
-        const std::size_t got = readSome(buffer_.data() + size_, room);
+        const std::size_t got = ReadSome(buffer_.data() + size_, room);
         if (got == 0) {
             ended_ = true;
             if (size_ > 0 && buffer_.data()[size_ - 1] == kEndOfFileMark) --size_;

@@ -22,7 +22,7 @@ public:
     char* data() const { return data_; }
     std::size_t size() const { return size_; }
     // At least `bytes`, the contents kept. EOutOfMemory when the memory cannot be had.
-    void reserve(std::size_t bytes);
+    void Reserve(std::size_t bytes);
 
 private:
     char* data_ = nullptr;
@@ -43,34 +43,34 @@ public:
     // Reads `fd` from `offset` on: with pread when `positioned` (a regular file that other
     // sources may read at the same time), else with read from wherever the descriptor is.
     // `chunkBytes` is the size of each read; tests make it a few bytes. `buffer` may be one
-    // that an earlier source gave back (takeBuffer), to be used again.
+    // that an earlier source gave back (TakeBuffer), to be used again.
     GmsWindowSource(int fd, bool positioned, std::int64_t offset,
                     std::size_t chunkBytes = kChunkBytes, GmsBuffer buffer = {});
 
     // The buffer, for another source; this one is done.
-    GmsBuffer takeBuffer() { return std::move(buffer_); }
+    GmsBuffer TakeBuffer() { return std::move(buffer_); }
 
-    // Makes next() stop (return false, with lineTooLong() true) at a line longer than
+    // Makes Next() stop (return false, with LineTooLong() true) at a line longer than
     // `bytes`, instead of growing the buffer for it.
-    void limitLines(std::size_t bytes) { lineLimit_ = bytes; }
+    void LimitLines(std::size_t bytes) { lineLimit_ = bytes; }
     // Makes next() hand out a line longer than `bytes` in windows that end inside it.
-    void cutLines(std::size_t bytes) { cutLimit_ = bytes; }
+    void CutLines(std::size_t bytes) { cutLimit_ = bytes; }
     // Makes a positioned source end at `offset`, the file's size as it was opened: the
     // reader sizes its arrays by what the file can hold, and a file that grows while it is
     // read must not hand it more.
-    void endAt(std::int64_t offset) { endAt_ = offset; }
-    bool lineTooLong() const { return lineTooLong_; }
+    void EndAt(std::int64_t offset) { endAt_ = offset; }
+    bool LineTooLong() const { return lineTooLong_; }
 
     // The next window; false at the end of the file. The last window holds the file's last
     // line, without a final Ctrl-Z (which is not part of the file), and has a NUL after it.
     // A window stays valid until the next call. EInOutError when a read fails.
-    bool next(GmsWindow& window);
+    bool Next(GmsWindow& window);
 
     // Where the file ended, once next() has returned false.
-    std::int64_t endOffset() const { return bufferOffset_ + static_cast<std::int64_t>(size_); }
+    std::int64_t EndOffset() const { return bufferOffset_ + static_cast<std::int64_t>(size_); }
 
 private:
-    std::size_t readSome(char* to, std::size_t room);
+    std::size_t ReadSome(char* to, std::size_t room);
 
     const int fd_;
     const bool positioned_;

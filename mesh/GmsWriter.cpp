@@ -19,30 +19,30 @@ namespace {
 
 // Appends a float in its shortest form that reads back to the same Single. to_chars
 // never looks at the locale, so the separator is always a full stop.
-void appendReal(std::string& out, float value) {
+void AppendReal(std::string& out, float value) {
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     out.append(buf, end);
 }
 
-void appendInt(std::string& out, std::int64_t value) {
+void AppendInt(std::string& out, std::int64_t value) {
     char buf[24];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     out.append(buf, end);
 }
 
-void appendVertices(std::string& out, std::span<const TVertex> items) {
+void AppendVertices(std::string& out, std::span<const TVertex> items) {
     for (const TVertex& v : items) {
-        appendReal(out, v.x);
+        AppendReal(out, v.x);
         out += ' ';
-        appendReal(out, v.y);
+        AppendReal(out, v.y);
         out += ' ';
-        appendReal(out, v.z);
+        AppendReal(out, v.z);
         out += '\n';
     }
 }
 
-bool finite(std::span<const TVertex> items) {
+bool Finite(std::span<const TVertex> items) {
     for (const TVertex& v : items)
         if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
     return true;
@@ -50,14 +50,14 @@ bool finite(std::span<const TVertex> items) {
 
 // Only what the reader reads back unchanged: it has no spelling for an infinity or a NaN,
 // and it drops faces whose corners lie outside the vertices.
-void checkFrame(const GmsFrame& frame) {
+void CheckFrame(const GmsFrame& frame) {
     if (frame.FaceNormals.size() != frame.Faces.size() ||
         frame.VertexNormals.size() != frame.Vertices.size())
         throw std::invalid_argument("GMS frame with normal arrays that do not match its counts");
     if (frame.Vertices.size() > std::numeric_limits<std::int32_t>::max() ||
         frame.Faces.size() > std::numeric_limits<std::int32_t>::max())
         throw std::invalid_argument("GMS frame with more elements than a count can hold");
-    if (!finite(frame.Vertices) || !finite(frame.FaceNormals) || !finite(frame.VertexNormals))
+    if (!Finite(frame.Vertices) || !Finite(frame.FaceNormals) || !Finite(frame.VertexNormals))
         throw std::invalid_argument("GMS frame with a value that is not a finite number");
     const auto inside = [&](std::int32_t corner) {
         return corner >= 0 && static_cast<std::size_t>(corner) < frame.Vertices.size();
@@ -67,41 +67,41 @@ void checkFrame(const GmsFrame& frame) {
             throw std::invalid_argument("GMS frame with a face corner outside its vertices");
 }
 
-void appendFrame(std::string& out, const GmsFrame& frame, std::size_t index) {
+void AppendFrame(std::string& out, const GmsFrame& frame, std::size_t index) {
     out += "New object\n";
     out += "frame ";
-    appendInt(out, static_cast<std::int64_t>(index));
+    AppendInt(out, static_cast<std::int64_t>(index));
     out += "\nnumverts numfaces\n";
-    appendInt(out, static_cast<std::int64_t>(frame.Vertices.size()));
+    AppendInt(out, static_cast<std::int64_t>(frame.Vertices.size()));
     out += ' ';
-    appendInt(out, static_cast<std::int64_t>(frame.Faces.size()));
+    AppendInt(out, static_cast<std::int64_t>(frame.Faces.size()));
     out += "\nMesh vertices:\n";
-    appendVertices(out, frame.Vertices);
+    AppendVertices(out, frame.Vertices);
     out += "end vertices\nMesh faces:\n";
     for (const TFace& f : frame.Faces) {
-        appendInt(out, std::int64_t{f.a} + 1);
+        AppendInt(out, std::int64_t{f.a} + 1);
         out += ' ';
-        appendInt(out, std::int64_t{f.b} + 1);
+        AppendInt(out, std::int64_t{f.b} + 1);
         out += ' ';
-        appendInt(out, std::int64_t{f.c} + 1);
+        AppendInt(out, std::int64_t{f.c} + 1);
         out += '\n';
     }
     out += "end faces\nFace normals:\n";
-    appendVertices(out, frame.FaceNormals);
+    AppendVertices(out, frame.FaceNormals);
     out += "end face normals\nVertex normals:\n";
-    appendVertices(out, frame.VertexNormals);
+    AppendVertices(out, frame.VertexNormals);
     out += "end vertex normals\nend mesh\n";
 }
 
-[[noreturn]] void failWrite(const std::string& name) {
+[[noreturn]] void FailWrite(const std::string& name) {
     throw EInOutError("Cannot write " + name + ": " + std::strerror(errno));
 }
 
-void writeAll(int fd, const std::string& text, const std::string& name) {
+void WriteAll(int fd, const std::string& text, const std::string& name) {
     for (std::size_t done = 0; done < text.size();) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) failWrite(name);
+        if (n <= 0) FailWrite(name);
         done += static_cast<std::size_t>(n);
     }
 }
@@ -113,7 +113,7 @@ void writeAll(int fd, const std::string& text, const std::string& name) {
 // texts go out in file order. A batch of a few frames per thread bounds the text held.
 void WriteGms(int fd, const std::string& name, std::span<const GmsFrame> frames) {
     for (const GmsFrame& frame : frames)
-        checkFrame(frame);
+        CheckFrame(frame);
 
     const FanOut fan;
     const auto threads = static_cast<std::size_t>(fan.Threads());
@@ -128,16 +128,16 @@ void WriteGms(int fd, const std::string& name, std::span<const GmsFrame> frames)
             const std::size_t begin = first + t * perText;
             const std::size_t end = std::min(first + batch, begin + perText);
             for (std::size_t i = begin; i < end; ++i)
-                appendFrame(texts[t], frames[i], i);
+                AppendFrame(texts[t], frames[i], i);
         });
         for (std::size_t t = 0; t < used; ++t)
-            writeAll(fd, texts[t], name);
+            WriteAll(fd, texts[t], name);
         first += batch;
     }
 }
 
 void WriteGmsFile(const std::string& path, std::span<const GmsFrame> frames) {
     OutputFile file(path);
-    WriteGms(file.fd(), path, frames);
-    file.commit();
+    WriteGms(file.Fd(), path, frames);
+    file.Commit();
 }

@@ -12,13 +12,13 @@
 
 namespace {
 
-const GLfloat* components(const TVertex& v) {
+const GLfloat* Components(const TVertex& v) {
     return reinterpret_cast<const GLfloat*>(&v);
 }
 
 } // namespace
 
-// The four arrays live in one block (see takeArrays), released in one go.
+// The four arrays live in one block (see TakeArrays), released in one go.
 TGLMesh::~TGLMesh() {
     FreeBlock(Block, BlockBytes);
 }
@@ -29,14 +29,14 @@ void TGLMesh::Draw(bool Smooth) const {
         const TFace& face = Faces[i];
         if (Smooth) {
             for (const std::int32_t corner : {face.a, face.b, face.c}) {
-                glNormal3fv(components(VertexNormals[corner]));
-                glVertex3fv(components(Vertices[corner]));
+                glNormal3fv(Components(VertexNormals[corner]));
+                glVertex3fv(Components(Vertices[corner]));
             }
         } else {
-            glNormal3fv(components(FaceNormals[i]));
-            glVertex3fv(components(Vertices[face.a]));
-            glVertex3fv(components(Vertices[face.b]));
-            glVertex3fv(components(Vertices[face.c]));
+            glNormal3fv(Components(FaceNormals[i]));
+            glVertex3fv(Components(Vertices[face.a]));
+            glVertex3fv(Components(Vertices[face.b]));
+            glVertex3fv(Components(Vertices[face.c]));
         }
         glEnd();
     }
@@ -89,7 +89,7 @@ void TGLMultyMesh::LoadFromFile(const std::string& FileName, const TGmsLoadOptio
 
         GmsFile File(FileName, options.AllowPipes);
         ReadGmsFrames(File, *Meshes, options);
-        File.close();
+        File.Close();
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }

@@ -14,7 +14,7 @@
 namespace {
 
 // The angle of the triangle at corner `at` between the edges to `p` and `q`.
-double cornerAngle(const TVertex& at, const TVertex& p, const TVertex& q) {
+double CornerAngle(const TVertex& at, const TVertex& p, const TVertex& q) {
     const double cosine = Dot(Unit(Minus(p, at)), Unit(Minus(q, at)));
     return std::acos(std::clamp(cosine, -1.0, 1.0));
 }
@@ -34,7 +34,7 @@ void ComputeNormals(MeshFrame& frame) {
         const TVertex& c = v[static_cast<std::size_t>(f.c)];
         const TVertex n = Unit(Cross(Minus(b, a), Minus(c, a)));
         frame.FaceNormals[i] = n;
-        const double angles[3] = {cornerAngle(a, b, c), cornerAngle(b, c, a), cornerAngle(c, a, b)};
+        const double angles[3] = {CornerAngle(a, b, c), CornerAngle(b, c, a), CornerAngle(c, a, b)};
         const std::int32_t corners[3] = {f.a, f.b, f.c};
         for (int k = 0; k < 3; ++k) {
             TVertex& sum = frame.VertexNormals[static_cast<std::size_t>(corners[k])];
@@ -53,7 +53,7 @@ GmsFrame ViewOf(const MeshFrame& frame) {
 namespace {
 
 // At most `count` elements of `from` into `to`; an array the frame lacks stays zero.
-template <typename T> void copyInto(T* to, const std::vector<T>& from, std::int32_t count) {
+template <typename T> void CopyInto(T* to, const std::vector<T>& from, std::int32_t count) {
     const std::size_t n = std::min(from.size(), static_cast<std::size_t>(count));
     if (n > 0) std::memcpy(to, from.data(), n * sizeof(T));
 }
@@ -84,10 +84,10 @@ void AssignFrames(TGLMultyMesh& animation, const std::vector<MeshFrame>& frames)
             mesh.Faces = faces;
             mesh.FaceNormals = reinterpret_cast<TVertex*>(faces + mesh.FaceCount);
         }
-        copyInto(mesh.Vertices, frame.Vertices, mesh.VertexCount);
-        copyInto(mesh.VertexNormals, frame.VertexNormals, mesh.VertexCount);
-        copyInto(mesh.Faces, frame.Faces, mesh.FaceCount);
-        copyInto(mesh.FaceNormals, frame.FaceNormals, mesh.FaceCount);
+        CopyInto(mesh.Vertices, frame.Vertices, mesh.VertexCount);
+        CopyInto(mesh.VertexNormals, frame.VertexNormals, mesh.VertexCount);
+        CopyInto(mesh.Faces, frame.Faces, mesh.FaceCount);
+        CopyInto(mesh.FaceNormals, frame.FaceNormals, mesh.FaceCount);
         float largest = 0.0f;
         for (const TVertex& v : frame.Vertices)
             largest = std::max({largest, v.x, v.y, v.z});

@@ -13,7 +13,7 @@ namespace {
 // to whole pages would waste more than a sixteenth.
 constexpr std::size_t kMappedFrom = 64 * 1024;
 
-void* mapZeroed(std::size_t bytes) {
+void* MapZeroed(std::size_t bytes) {
     // No swap reservation: pages are committed one by one as the reader fills them.
     void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -36,7 +36,7 @@ bool FrameBlockBytes(std::int32_t vertexCount, std::int32_t faceCount, unsigned 
 
 void* AllocateBlock(std::size_t bytes) {
     if (bytes == 0) return nullptr;
-    void* block = bytes < kMappedFrom ? std::calloc(1, bytes) : mapZeroed(bytes);
+    void* block = bytes < kMappedFrom ? std::calloc(1, bytes) : MapZeroed(bytes);
     if (!block) throw EOutOfMemory();
     return block;
 }

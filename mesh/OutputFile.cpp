@@ -17,7 +17,7 @@
 
 namespace {
 
-[[noreturn]] void fail(const std::string& path, int error) {
+[[noreturn]] void Fail(const std::string& path, int error) {
     throw EInOutError("Cannot write " + path + ": " + std::strerror(error));
 }
 
@@ -26,14 +26,14 @@ namespace {
 constexpr int kSlots = 256;
 std::array<std::atomic<const char*>, kSlots> gTemporaries;
 
-extern "C" void removeTemporariesAndDie(int signal) {
+extern "C" void RemoveTemporariesAndDie(int signal) {
     RemoveOutputTemporaries();
     std::signal(signal, SIG_DFL);
     std::raise(signal); // delivered when the handler returns: the program ends as it would have
 }
 
 // Only signals whose default ends the program: a caller that ignores one keeps it ignored.
-void catchEndingSignals() {
+void CatchEndingSignals() {
     static std::once_flag once;
     std::call_once(once, [] {
         for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -41,14 +41,14 @@ void catchEndingSignals() {
             if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
                 continue;
             struct sigaction ours {};
-            ours.sa_handler = removeTemporariesAndDie;
+            ours.sa_handler = RemoveTemporariesAndDie;
             sigemptyset(&ours.sa_mask);
             sigaction(signal, &ours, nullptr);
         }
     });
 }
 
-int holdTemporary(const char* name) {
+int HoldTemporary(const char* name) {
     for (int i = 0; i < kSlots; ++i) {
         const char* empty = nullptr;
         if (gTemporaries[static_cast<std::size_t>(i)].compare_exchange_strong(empty, name))
@@ -57,18 +57,18 @@ int holdTemporary(const char* name) {
     return -1; // more outputs open at once than slots: this one is not removed on a signal
 }
 
-void dropTemporary(int slot) {
+void DropTemporary(int slot) {
     if (slot >= 0) gTemporaries[static_cast<std::size_t>(slot)].store(nullptr);
 }
 
-std::string folderOf(const std::string& path) {
+std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // ".NAME-tmp-": the name cut so that a PID and a number still fit in a file name.
-std::string temporaryPrefix(const std::string& path) {
+std::string TemporaryPrefix(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     return "." + name.substr(0, 200) + "-tmp-";
@@ -76,7 +76,7 @@ std::string temporaryPrefix(const std::string& path) {
 
 // Temporaries of this path left by programs that are gone (killed before they could
 // remove them). A PID that is in use again keeps its file until a later run.
-void removeStaleTemporaries(const std::string& folder, const std::string& prefix) {
+void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix) {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return;
     while (const dirent* entry = readdir(dir)) {
@@ -91,23 +91,23 @@ void removeStaleTemporaries(const std::string& folder, const std::string& prefix
     closedir(dir);
 }
 
-bool startsWithProc(const std::string& path) {
+bool StartsWithProc(const std::string& path) {
     return path.rfind("/proc/", 0) == 0;
 }
 
 // A device, a pipe, or a descriptor named through /proc (/dev/stdout, /dev/fd/1): written
 // straight, since there is no file of ours there to replace, and replacing the link
 // /dev/stdout would take it from everyone.
-bool writtenStraight(const std::string& path) {
+bool WrittenStraight(const std::string& path) {
     struct stat info {};
     if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
         return true;
     char target[PATH_MAX];
     const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
-    if (length > 0 && startsWithProc(std::string(target, static_cast<std::size_t>(length))))
+    if (length > 0 && StartsWithProc(std::string(target, static_cast<std::size_t>(length))))
         return true;
-    char* folder = realpath(folderOf(path).c_str(), nullptr);
-    const bool inProc = folder && startsWithProc(std::string(folder) + "/");
+    char* folder = realpath(FolderOf(path).c_str(), nullptr);
+    const bool inProc = folder && StartsWithProc(std::string(folder) + "/");
     std::free(folder);
     return inProc;
 }
@@ -120,56 +120,56 @@ void RemoveOutputTemporaries() {
 }
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
-    if (writtenStraight(path_)) {
+    if (WrittenStraight(path_)) {
         direct_ = true;
         temporary_ = path_;
         struct stat info {};
         const bool regular = stat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode);
         fd_ = open(path_.c_str(), O_WRONLY | O_CLOEXEC | (regular ? O_TRUNC : 0));
-        if (fd_ < 0) fail(path_, errno);
+        if (fd_ < 0) Fail(path_, errno);
         return;
     }
-    catchEndingSignals();
-    const std::string folder = folderOf(path_);
-    const std::string prefix = temporaryPrefix(path_);
-    removeStaleTemporaries(folder, prefix);
+    CatchEndingSignals();
+    const std::string folder = FolderOf(path_);
+    const std::string prefix = TemporaryPrefix(path_);
+    RemoveStaleTemporaries(folder, prefix);
     const std::size_t slash = path_.rfind('/');
     const std::string base = (slash == std::string::npos ? "" : path_.substr(0, slash + 1)) +
                              prefix + std::to_string(getpid());
     for (int n = 1; fd_ < 0; ++n) {
         temporary_ = n == 1 ? base : base + "." + std::to_string(n);
         fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST) fail(path_, errno);
+        if (fd_ < 0 && errno != EEXIST) Fail(path_, errno);
     }
-    slot_ = holdTemporary(temporary_.c_str());
+    slot_ = HoldTemporary(temporary_.c_str());
 }
 
 OutputFile::~OutputFile() {
     if (fd_ >= 0) close(fd_);
     if (!direct_ && !temporary_.empty()) {
         unlink(temporary_.c_str());
-        dropTemporary(slot_);
+        DropTemporary(slot_);
     }
 }
 
-void OutputFile::commit() {
+void OutputFile::Commit() {
     const int fd = fd_;
     fd_ = -1;
     if (direct_) {
-        if (close(fd) != 0) fail(path_, errno);
+        if (close(fd) != 0) Fail(path_, errno);
         return;
     }
     if (fsync(fd) != 0) {
         const int error = errno;
         close(fd);
-        fail(path_, error);
+        Fail(path_, error);
     }
-    if (close(fd) != 0) fail(path_, errno);
-    if (rename(temporary_.c_str(), path_.c_str()) != 0) fail(path_, errno);
-    dropTemporary(slot_);
+    if (close(fd) != 0) Fail(path_, errno);
+    if (rename(temporary_.c_str(), path_.c_str()) != 0) Fail(path_, errno);
+    DropTemporary(slot_);
     temporary_.clear();
     // The rename itself reaches the disk with the folder.
-    const int folder = open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         fsync(folder);
         close(folder);

@@ -23,13 +23,13 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    int fd() const { return fd_; }
-    const std::string& path() const { return path_; }
+    int Fd() const { return fd_; }
+    const std::string& Path() const { return path_; }
     // What a library that writes by name (assimp's exporters) is given.
-    const std::string& temporaryPath() const { return temporary_; }
+    const std::string& TemporaryPath() const { return temporary_; }
 
     // Flushes the file and puts it in the path's place. Throws EInOutError.
-    void commit();
+    void Commit();
 
 private:
     std::string path_;

@@ -183,16 +183,16 @@ int main(int argc, char** argv) {
     TempFolder folder;
     const std::string figure = std::string(SCENE_DIR) + "/3/1.gms";
 
-    const std::string tube = (folder.path() / "tube.gltf").string();
+    const std::string tube = (folder.Path() / "tube.gltf").string();
     WriteSkinnedTube(tube, 100, 100, 4, 3.0f);
     const double import =
-        secondsOf(runGms, {"import", tube, "-o", (folder.path() / "tube.gms").string()});
+        secondsOf(runGms, {"import", tube, "-o", (folder.Path() / "tube.gms").string()});
     std::printf("import, skinned tube of 10000 vertices, 180 frames: %.3f s (goal < 1 s)\n",
                 import);
     const double posing = secondsOf(importInChild, {tube});
     std::printf("  of which reading and posing, without writing:    %.3f s\n", posing);
 
-    const std::string large = (folder.path() / "large.gltf").string();
+    const std::string large = (folder.Path() / "large.gltf").string();
     WriteSkinnedTube(large, 200, 200, 4, 3.0f);
     const double child = secondsOf(importInOwnProcess, {large});
     const double inProcess = secondsOf(importHereInOwnProcess, {large});
@@ -201,18 +201,18 @@ int main(int argc, char** argv) {
                 child, inProcess, child / inProcess);
 
     const double sheet =
-        secondsOf(runGms, {"render", figure, "-o", (folder.path() / "sheet.png").string(),
+        secondsOf(runGms, {"render", figure, "-o", (folder.Path() / "sheet.png").string(),
                            "--sheet", "4x4", "--size", "800x600"});
     std::printf("render, 4x4 sheet at 800x600 of 3/1.gms:          %.3f s (goal < 2 s)\n", sheet);
 
     const double thumbnail = secondsOf(
-        runGms, {"thumbnail", "-s", "256", figure, (folder.path() / "thumb.png").string()});
+        runGms, {"thumbnail", "-s", "256", figure, (folder.Path() / "thumb.png").string()});
     std::printf("thumbnail, 256 pixels of 3/1.gms:                 %.3f s (goal < 0.5 s)\n",
                 thumbnail);
 
     std::string animation = argc > 1 ? argv[1] : "";
     if (animation.empty()) {
-        animation = (folder.path() / "torus.gms").string();
+        animation = (folder.Path() / "torus.gms").string();
         writeTorus(animation, 16, 256);
     }
     const double load = secondsOf(loadInProcess, {animation});
@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
                 "%.2f times the loading program (goal <= 1.1)\n",
                 info, info / load, info / loadProcess);
 
-    const std::string warned = (folder.path() / "warnings.gms").string();
+    const std::string warned = (folder.Path() / "warnings.gms").string();
     writeWarnings(warned);
     const double check = secondsOf(runGms, {"check", warned});
     const double infoWarned = secondsOf(runGms, {"info", warned});

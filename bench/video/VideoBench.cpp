@@ -9,7 +9,7 @@
 //
 //   video_bench [GMS_FILE]   default: the built scene's 3/1.gms
 
-#include "GmsLoad.h"
+#include "LoadGms.h"
 #include "Render.h"
 #include "TempFolder.h"
 #include "VideoRender.h"
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     const std::string input = argc > 1 ? argv[1] : SCENE_DIR "/3/1.gms";
     const std::string gms = GMS_PROGRAM;
     TempFolder folder;
-    const std::string mp4 = (folder.path() / "dance.mp4").string();
+    const std::string mp4 = (folder.Path() / "dance.mp4").string();
 
     TGLMultyMesh animation;
     LoadGms(animation, input);
@@ -104,12 +104,12 @@ int main(int argc, char** argv) {
     for (int f = 0; f < frames; ++f) {
         char name[32];
         std::snprintf(name, sizeof name, "%04d.png", f);
-        runProgram({gms, "render", input, "-o", (folder.path() / name).string(), "--frame",
+        runProgram({gms, "render", input, "-o", (folder.Path() / name).string(), "--frame",
                     std::to_string(f)});
     }
-    runProgram({"ffmpeg", "-y", "-framerate", "60", "-i", (folder.path() / "%04d.png").string(),
+    runProgram({"ffmpeg", "-y", "-framerate", "60", "-i", (folder.Path() / "%04d.png").string(),
                 "-c:v", "libx264", "-pix_fmt", "yuv420p", "-movflags", "+faststart",
-                (folder.path() / "joined.mp4").string()});
+                (folder.Path() / "joined.mp4").string()});
     const double byHand =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("  render --frame N + ffmpeg      %.3f s  (%.1f times gms render -o; goal 5)\n",

@@ -79,7 +79,7 @@ TEST(Check, FindingsStandAtTheirPlaces) {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        const std::string path = folder.write("case.gms", c.text);
+        const std::string path = folder.Write("case.gms", c.text);
         const ProgramRun run = RunGms({"check", path});
         std::string expected = c.expected;
         expected.replace(expected.find("PLACE"), 5, path + ":" + PlaceOf(c.text, c.placeOf, c.nth));
@@ -93,8 +93,8 @@ TEST(Check, LastCtrlZChangesNoPlace) {
     TempFolder folder;
     const std::string truncated =
         kGood + "New object\nnumverts numfaces\n3 2\nv\n0 0 0\n1 0 0\n0 1 0\n\n\n1 2 3\n";
-    const std::string with = folder.write("a.gms", truncated + "\x1a");
-    const std::string without = folder.write("b.gms", truncated);
+    const std::string with = folder.Write("a.gms", truncated + "\x1a");
+    const std::string without = folder.Write("b.gms", truncated);
     const ProgramRun a = RunGms({"check", with}), b = RunGms({"check", without});
     EXPECT_FALSE(b.err.empty());
     std::string expected = b.err;
@@ -106,17 +106,17 @@ TEST(Check, LastCtrlZChangesNoPlace) {
 
 TEST(Check, ExitCodes) {
     TempFolder folder;
-    const std::string good = folder.write("good.gms", kGood + kGood);
+    const std::string good = folder.Write("good.gms", kGood + kGood);
     ProgramRun run = RunGms({"check", "--strict", good});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     const std::string warned =
-        folder.write("warned.gms", GmsBlock("3 1", kVertices, "1 1 2\n", "0 0 1\n", kUp3));
+        folder.Write("warned.gms", GmsBlock("3 1", kVertices, "1 1 2\n", "0 0 1\n", kUp3));
     EXPECT_EQ(RunGms({"check", warned}).exitCode, 0);
     EXPECT_EQ(RunGms({"check", "--strict", warned}).exitCode, 1);
-    run = RunGms({"check", good, (folder.path() / "missing.gms").string()});
+    run = RunGms({"check", good, (folder.Path() / "missing.gms").string()});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, (folder.path() / "missing.gms").string() + ": File not found\n");
+    EXPECT_EQ(run.err, (folder.Path() / "missing.gms").string() + ": File not found\n");
 }
 
 // Files with no mesh in them, and files that are no text at all, fail in both commands
@@ -141,7 +141,7 @@ TEST(Check, FilesWithoutMeshOrTextFail) {
     for (const NotGms& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        const std::string path = folder.write("case.gms", c.bytes);
+        const std::string path = folder.Write("case.gms", c.bytes);
         const ProgramRun check = RunGms({"check", path});
         EXPECT_EQ(check.exitCode, 1);
         EXPECT_EQ(check.err, path + c.expected + "\n");

@@ -31,9 +31,9 @@ class Claim : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(Claim, CostsWhatTheFileHolds) {
     TempFolder folder;
-    const std::string in = folder.write("claim.gms", kClaim);
+    const std::string in = folder.Write("claim.gms", kClaim);
     const char* written = GetParam().written;
-    const std::string out = (folder.path() / "out").string() + (written ? written : "");
+    const std::string out = (folder.Path() / "out").string() + (written ? written : "");
     std::vector<std::string> arguments;
     for (const std::string& a : GetParam().arguments)
         arguments.push_back(a == "IN" ? in : a == "OUT" ? out : a);

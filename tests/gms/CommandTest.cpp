@@ -36,7 +36,7 @@ std::string WriteTriangleGms(const TempFolder& folder, const std::string& name) 
     f.Vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
     f.Faces = {{0, 1, 2}};
     ComputeNormals(f);
-    const std::string path = (folder.path() / name).string();
+    const std::string path = (folder.Path() / name).string();
     const std::vector<GmsFrame> frames = {ViewOf(f)};
     WriteGmsFile(path, frames);
     return path;
@@ -81,18 +81,18 @@ TEST(Command, HelpVersionAndUsageErrors) {
 
 TEST(Command, FailuresNameTheFileAndExitOne) {
     TempFolder folder;
-    const std::string missing = (folder.path() / "missing.gms").string();
-    const std::string png = (folder.path() / "out.png").string();
+    const std::string missing = (folder.Path() / "missing.gms").string();
+    const std::string png = (folder.Path() / "out.png").string();
     ProgramRun run = RunGms({"render", missing, "-o", png});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "gms: " + missing + ": File not found\n");
     EXPECT_FALSE(std::filesystem::exists(png));
 
-    run = RunGms({"import", (folder.path() / "missing.obj").string(), "-o",
-                  (folder.path() / "out.gms").string()});
+    run = RunGms({"import", (folder.Path() / "missing.obj").string(), "-o",
+                  (folder.Path() / "out.gms").string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Contains(run.err, "missing.obj: ")) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.gms"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "out.gms"));
 
     const std::string gms = WriteTriangleGms(folder, "t.gms");
     // A picture that cannot be written fails, and what stood at the path stays.
@@ -101,21 +101,21 @@ TEST(Command, FailuresNameTheFileAndExitOne) {
     EXPECT_EQ(run.err, "gms: /dev/full: cannot write the PNG: Write Error\n");
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 
-    run = RunGms({"export", gms, "-o", (folder.path() / "out.nothing").string()});
+    run = RunGms({"export", gms, "-o", (folder.Path() / "out.nothing").string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Contains(run.err, "no exporter writes .nothing files; known: ")) << run.err;
 }
 
 TEST(Command, ImportThenRenderMakesAPicture) {
     TempFolder folder;
-    const std::string md2 = (folder.path() / "lift.md2").string();
+    const std::string md2 = (folder.Path() / "lift.md2").string();
     WriteMd2(md2, 3);
-    const std::string gms = (folder.path() / "lift.gms").string();
+    const std::string gms = (folder.Path() / "lift.gms").string();
     const ProgramRun import = RunGms({"import", md2, "-o", gms});
     ASSERT_EQ(import.exitCode, 0) << import.err;
     EXPECT_EQ(import.err.find('\r'), std::string::npos)
         << "a progress bar without a terminal: " << import.err;
-    const std::string png = (folder.path() / "sheet.png").string();
+    const std::string png = (folder.Path() / "sheet.png").string();
     const ProgramRun render =
         RunGms({"render", gms, "-o", png, "--sheet", "3x1", "--size", "300x100"});
     ASSERT_EQ(render.exitCode, 0) << render.err;
@@ -124,9 +124,9 @@ TEST(Command, ImportThenRenderMakesAPicture) {
 
 TEST(Command, ProgressBarOnlyOnATerminal) {
     TempFolder folder;
-    const std::string model = (folder.path() / "strip.gltf").string();
+    const std::string model = (folder.Path() / "strip.gltf").string();
     WriteTwoBoneGltf(model);
-    const std::string gms = (folder.path() / "strip.gms").string();
+    const std::string gms = (folder.Path() / "strip.gms").string();
     const ProgramRun run = RunGmsOnTerminal({"import", model, "-o", gms, "--fps", "30"});
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(run.out.find("\r["), std::string::npos) << run.out;
@@ -138,32 +138,32 @@ TEST(Command, ProgressBarOnlyOnATerminal) {
 TEST(Command, ThumbnailOfGoodAndBadFiles) {
     TempFolder folder;
     const std::string good = WriteTriangleGms(folder, "good.gms");
-    const std::string png = (folder.path() / "thumb.png").string();
+    const std::string png = (folder.Path() / "thumb.png").string();
     ProgramRun run = RunGms({"thumbnail", "-s", "96", good, png});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(PngSize(png), std::make_pair(96, 96));
 
-    const std::string fifo = (folder.path() / "pipe.gms").string();
+    const std::string fifo = (folder.Path() / "pipe.gms").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string input, message;
     };
     const std::string claim =
-        folder.write("claim.gms", "New object\nnumverts numfaces\n2000000000 2000000000\n");
+        folder.Write("claim.gms", "New object\nnumverts numfaces\n2000000000 2000000000\n");
     ASSERT_EQ(::truncate(claim.c_str(), 2LL << 30), 0);
     const Case bad[] = {
-        {folder.write("comma.gms", "New object\nnumverts numfaces\n1 0\nv\n1,5 0 0\n"),
+        {folder.Write("comma.gms", "New object\nnumverts numfaces\n1 0\nv\n1,5 0 0\n"),
          "Invalid numeric input"},
         // Arrays far beyond the thumbnailer's address space, in a file (a hole of NUL bytes)
         // long enough to fill them.
         {claim, "Out of memory"},
-        {folder.write("empty.gms", ""), "no frames"},
-        {folder.path().string(), "not a regular file"},
+        {folder.Write("empty.gms", ""), "no frames"},
+        {folder.Path().string(), "not a regular file"},
         {fifo, "not a regular file"},
-        {(folder.path() / "missing.gms").string(), "No such file"},
+        {(folder.Path() / "missing.gms").string(), "No such file"},
     };
     for (const Case& c : bad) {
-        const std::string out = (folder.path() / "bad.png").string();
+        const std::string out = (folder.Path() / "bad.png").string();
         run = RunGms({"thumbnail", "-s", "64", c.input, out});
         EXPECT_EQ(run.exitCode, 1) << c.input;
         EXPECT_TRUE(Contains(run.err, c.message)) << c.input << ": " << run.err;

@@ -25,7 +25,7 @@ std::string WriteTetrahedra(const TempFolder& folder) {
         frames[k].Faces = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}};
         ComputeNormals(frames[k]);
     }
-    const std::string path = (folder.path() / "tetra.gms").string();
+    const std::string path = (folder.Path() / "tetra.gms").string();
     const std::vector<GmsFrame> views = {ViewOf(frames[0]), ViewOf(frames[1])};
     WriteGmsFile(path, views);
     return path;
@@ -40,7 +40,7 @@ TEST(Export, ImportOfAnExportGivesBackThePositions) {
 
     for (const char* extension : {"obj", "ply", "stl", "glb", "dae"}) {
         SCOPED_TRACE(extension);
-        ExportOptions options{gms, (folder.path() / (std::string("out.") + extension)).string(), 1,
+        ExportOptions options{gms, (folder.Path() / (std::string("out.") + extension)).string(), 1,
                               false};
         ASSERT_EQ(ExportFrames(options), std::vector<std::string>{options.Output});
         ImportOptions back;
@@ -69,7 +69,7 @@ TEST(Export, ImportOfAnExportGivesBackThePositions) {
 TEST(Export, AllWritesANumberedSequenceThatImportsInOrder) {
     TempFolder folder;
     const std::string gms = WriteTetrahedra(folder);
-    ExportOptions options{gms, (folder.path() / "walk.obj").string(), 0, true};
+    ExportOptions options{gms, (folder.Path() / "walk.obj").string(), 0, true};
     const std::vector<std::string> written = ExportFrames(options);
     ASSERT_EQ(written.size(), 2u);
     EXPECT_EQ(std::filesystem::path(written[0]).filename(), "walk_0000.obj");
@@ -86,15 +86,15 @@ TEST(Export, AllWritesANumberedSequenceThatImportsInOrder) {
 TEST(Export, RefusesAnUnknownFormatAndAMissingFrame) {
     TempFolder folder;
     const std::string gms = WriteTetrahedra(folder);
-    EXPECT_THROW(ExportFrames({gms, (folder.path() / "out.xyz").string(), 0, false}),
+    EXPECT_THROW(ExportFrames({gms, (folder.Path() / "out.xyz").string(), 0, false}),
                  std::runtime_error);
     try {
-        ExportFrames({gms, (folder.path() / "out.obj").string(), 2, false});
+        ExportFrames({gms, (folder.Path() / "out.obj").string(), 2, false});
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), gms + ": no frame 2; the file holds frames 0 to 1");
     }
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.obj"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "out.obj"));
 }
 
 } // namespace

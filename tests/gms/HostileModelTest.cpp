@@ -66,7 +66,7 @@ TEST(HostileModels, EachFixtureEndsInItsMessage) {
         std::string expected = c.message;
         expected.replace(expected.find("FILE"), 4, file);
         const std::vector<std::string> limits{"--time-limit", c.seconds, "--memory-limit", c.memory};
-        const std::string out = (folder.path() / "out.gms").string();
+        const std::string out = (folder.Path() / "out.gms").string();
         std::vector<std::string> import{"import", file, "-o", out};
         std::vector<std::string> info{"info", file};
         for (std::vector<std::string> arguments : {import, info}) {
@@ -124,7 +124,7 @@ TEST(HostileModels, MutantsOfTheTestModelsEndWithAMessage) {
             for (unsigned n = 1 + random() % 16; n > 0; --n)
                 bytes[random() % bytes.size()] = static_cast<char>(random());
         }
-        const fs::path mutant = folder.path() / (std::to_string(i) + model.extension().string());
+        const fs::path mutant = folder.Path() / (std::to_string(i) + model.extension().string());
         std::ofstream(mutant, std::ios::binary) << bytes;
         mutants.push_back(mutant);
     }

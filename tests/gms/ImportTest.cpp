@@ -27,7 +27,7 @@ void ExpectNear(const TVertex& actual, TVertex expected) {
 // The skinned strip, in our axes: glTF's (x, y, z) is our (-x, z, y).
 TEST(Import, TwoBoneSkinFollowsItsBonesAtEachFrame) {
     TempFolder folder;
-    const std::string path = (folder.path() / "strip.gltf").string();
+    const std::string path = (folder.Path() / "strip.gltf").string();
     WriteTwoBoneGltf(path);
 
     // One second at 4 frames a second: the tip at 0, 22.5, 45 and 67.5 degrees.
@@ -56,7 +56,7 @@ TEST(Import, TwoBoneSkinFollowsItsBonesAtEachFrame) {
 
 TEST(Import, AnimationIsPickedByNameOrIndexAndAnUnknownOneIsListed) {
     TempFolder folder;
-    const std::string path = (folder.path() / "strip.gltf").string();
+    const std::string path = (folder.Path() / "strip.gltf").string();
     WriteTwoBoneGltf(path);
     EXPECT_EQ(Import({path}, 10.0, "bend").size(), 10u);
     EXPECT_EQ(Import({path}, 10.0, "0").size(), 10u);
@@ -73,7 +73,7 @@ TEST(Import, AnimationIsPickedByNameOrIndexAndAnUnknownOneIsListed) {
 
 TEST(Import, MorphTargetAtHalfWeightMovesHalfWay) {
     TempFolder folder;
-    const std::string path = (folder.path() / "shape.gltf").string();
+    const std::string path = (folder.Path() / "shape.gltf").string();
     WriteMorphGltf(path, 0.5f);
     const std::vector<MeshFrame> frames = Import({path});
     ASSERT_EQ(frames.size(), 1u);
@@ -88,7 +88,7 @@ TEST(Import, MorphTargetAtHalfWeightMovesHalfWay) {
 // the key at 0, is what the import shows.
 TEST(Import, FbxShapeKeyWithoutAnimationStandsAtRest) {
     TempFolder folder;
-    const std::string path = (folder.path() / "key.fbx").string();
+    const std::string path = (folder.Path() / "key.fbx").string();
     WriteShapeKeyFbx(path, 0);
     const std::vector<MeshFrame> frames = Import({path});
     ASSERT_EQ(frames.size(), 1u);
@@ -99,7 +99,7 @@ TEST(Import, FbxShapeKeyWithoutAnimationStandsAtRest) {
 
 TEST(Import, MorphAnimationBlendsTheTargetAtEachFrame) {
     TempFolder folder;
-    const std::string path = (folder.path() / "grow.gltf").string();
+    const std::string path = (folder.Path() / "grow.gltf").string();
     WriteMorphGltf(path, 0.0f, true);
     const std::vector<MeshFrame> frames = Import({path}, 4.0);
     ASSERT_EQ(frames.size(), 4u);
@@ -111,9 +111,9 @@ TEST(Import, MorphAnimationBlendsTheTargetAtEachFrame) {
 // turned to ours about Z, so the lift along Z stays a lift.
 TEST(Import, KeyframeModelGivesOneFramePerKeyframe) {
     TempFolder folder;
-    const std::string md2 = (folder.path() / "lift.md2").string();
+    const std::string md2 = (folder.Path() / "lift.md2").string();
     WriteMd2(md2, 5);
-    const std::string mdl = (folder.path() / "lift.mdl").string();
+    const std::string mdl = (folder.Path() / "lift.mdl").string();
     WriteMdl(mdl, 5);
     std::vector<std::vector<TVertex>> corners; // of the last keyframe's face, per file
     for (const std::string& path : {md2, mdl}) {
@@ -158,13 +158,13 @@ TEST(Import, KeyframeModelGivesOneFramePerKeyframe) {
 // has them) where the full import puts them.
 TEST(Import, FirstPoseOnlyIsTheFullImportsFirstFrame) {
     TempFolder folder;
-    const std::string keyframes = (folder.path() / "lift.md2").string();
+    const std::string keyframes = (folder.Path() / "lift.md2").string();
     WriteMd2(keyframes, 5);
-    const std::string skinned = (folder.path() / "strip.gltf").string();
+    const std::string skinned = (folder.Path() / "strip.gltf").string();
     WriteTwoBoneGltf(skinned);
-    const std::string morph = (folder.path() / "grow.gltf").string();
+    const std::string morph = (folder.Path() / "grow.gltf").string();
     WriteMorphGltf(morph, 0.5f, true);
-    const std::string cube = (folder.path() / "cube.obj").string();
+    const std::string cube = (folder.Path() / "cube.obj").string();
     WriteObj(cube, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}},
              {{0, 1, 2}, {0, 2, 3}, {0, 1, 5}, {0, 5, 4}});
     for (const std::string& path : {keyframes, skinned, morph, cube}) {
@@ -195,7 +195,7 @@ TEST(Import, SequenceTakesFilesInNaturalOrderOneFrameEach) {
     TempFolder folder;
     std::vector<std::string> paths;
     for (const int n : {10, 2, 1}) {
-        const std::string path = (folder.path() / ("walk_" + std::to_string(n) + ".obj")).string();
+        const std::string path = (folder.Path() / ("walk_" + std::to_string(n) + ".obj")).string();
         WriteObj(path, {{0, 0, 0}, {1, 0, 0}, {0, static_cast<float>(n), 0}}, {{0, 1, 2}});
         paths.push_back(path);
     }
@@ -210,7 +210,7 @@ TEST(Import, SequenceTakesFilesInNaturalOrderOneFrameEach) {
 // diagonal whichever way its sides were split; face normals follow the winding.
 TEST(Import, StaticModelIsOneFrameWithNormalsFromTheWinding) {
     TempFolder folder;
-    const std::string path = (folder.path() / "cube.obj").string();
+    const std::string path = (folder.Path() / "cube.obj").string();
     std::vector<TVertex> corners;
     for (int i = 0; i < 8; ++i)
         corners.push_back({i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f});
@@ -239,18 +239,18 @@ TEST(Import, StaticModelIsOneFrameWithNormalsFromTheWinding) {
 
 TEST(Import, ClearErrors) {
     TempFolder folder;
-    const std::string missing = (folder.path() / "missing.obj").string();
+    const std::string missing = (folder.Path() / "missing.obj").string();
     EXPECT_THROW(Import({missing}), EImportError);
-    const std::string garbage = folder.write("garbage.obj", "this is not a model\n");
+    const std::string garbage = folder.Write("garbage.obj", "this is not a model\n");
     EXPECT_THROW(Import({garbage}), EImportError);
-    const std::string lines = folder.write("lines.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n");
+    const std::string lines = folder.Write("lines.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n");
     try {
         Import({lines});
         FAIL() << "no error";
     } catch (const EImportError& e) {
         EXPECT_EQ(std::string(e.what()).rfind(lines + ": ", 0), 0u) << e.what();
     }
-    const std::string cube = folder.write("still.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const std::string cube = folder.Write("still.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     try {
         Import({cube}, 60.0, "walk");
         FAIL() << "no error";

@@ -17,7 +17,7 @@ const std::string kTwoFrames =
 
 TEST(Info, GmsFileAsTextAndJson) {
     TempFolder folder;
-    const std::string path = folder.write("two.gms", kTwoFrames);
+    const std::string path = folder.Write("two.gms", kTwoFrames);
     ProgramRun run = RunGms({"info", path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string size = std::to_string(kTwoFrames.size());
@@ -41,7 +41,7 @@ TEST(Info, GmsFileAsTextAndJson) {
 // this one does their share.
 TEST(Info, AnswersWhereNoThreadCanBeHad) {
     TempFolder folder;
-    const std::string path = folder.write("two.gms", kTwoFrames);
+    const std::string path = folder.Write("two.gms", kTwoFrames);
     const ProgramRun run = RunGmsWithoutThreads({"info", path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("  box         (0, 0, -1) to (4, 1, 3)\n"), std::string::npos) << run.out;
@@ -49,7 +49,7 @@ TEST(Info, AnswersWhereNoThreadCanBeHad) {
 
 TEST(Info, ModelListsItsAnimations) {
     TempFolder folder;
-    const std::string path = (folder.path() / "strip.gltf").string();
+    const std::string path = (folder.Path() / "strip.gltf").string();
     WriteTwoBoneGltf(path);
     const ProgramRun run = RunGms({"info", path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -59,8 +59,8 @@ TEST(Info, ModelListsItsAnimations) {
 
 TEST(Info, PlayerFolderListsItsAnimations) {
     TempFolder folder;
-    WritePlayer(folder.path().string());
-    const ProgramRun run = RunGms({"info", folder.path().string()});
+    WritePlayer(folder.Path().string());
+    const ProgramRun run = RunGms({"info", folder.Path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("  format      a Quake III player"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("  animations  BOTH_DEATH1, 0.2 s\n"), std::string::npos) << run.out;
@@ -69,9 +69,9 @@ TEST(Info, PlayerFolderListsItsAnimations) {
 
 TEST(Info, FailingFileGivesItsPlaceAndExitOne) {
     TempFolder folder;
-    const std::string good = folder.write("good.gms", kTwoFrames);
+    const std::string good = folder.Write("good.gms", kTwoFrames);
     const std::string bad =
-        folder.write("bad.gms", "New object\nnumverts numfaces\n1 0\nv\n1 2 x3\n");
+        folder.Write("bad.gms", "New object\nnumverts numfaces\n1 0\nv\n1 2 x3\n");
     const ProgramRun run = RunGms({"info", "--json", good, bad});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "gms: " + bad + ":5:5: Invalid numeric input: \"x3\"\n");

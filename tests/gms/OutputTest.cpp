@@ -54,10 +54,10 @@ std::string WriteSquareGms(const fs::path& folder) {
 
 TEST(Outputs, ASymlinkAtTheOutputIsReplacedByEveryCommand) {
     TempFolder folder;
-    const fs::path out = folder.path() / "out";
+    const fs::path out = folder.Path() / "out";
     fs::create_directory(out);
-    const std::string gms = WriteSquareGms(folder.path());
-    const std::string obj = (folder.path() / "square.obj").string();
+    const std::string gms = WriteSquareGms(folder.Path());
+    const std::string obj = (folder.Path() / "square.obj").string();
     WriteObj(obj, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
     struct Case {
         std::string output;
@@ -73,7 +73,7 @@ TEST(Outputs, ASymlinkAtTheOutputIsReplacedByEveryCommand) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front() + " " + c.output);
-        const std::string victim = (folder.path() / ("victim-" + c.output)).string();
+        const std::string victim = (folder.Path() / ("victim-" + c.output)).string();
         std::ofstream(victim) << "not yours";
         const fs::path link = out / c.output;
         fs::create_symlink(victim, link);
@@ -90,31 +90,31 @@ TEST(Outputs, ASymlinkAtTheOutputIsReplacedByEveryCommand) {
 
 TEST(Outputs, AFailedCommandLeavesTheOutputAsItWas) {
     TempFolder folder;
-    const std::string broken = folder.write("broken.obj", "f 1 2 3\n");
-    const std::string out = folder.write("out.gms", "the old animation");
+    const std::string broken = folder.Write("broken.obj", "f 1 2 3\n");
+    const std::string out = folder.Write("out.gms", "the old animation");
     const ProgramRun run = RunGms({"import", broken, "-o", out});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(Read(out), "the old animation");
-    EXPECT_FALSE(HasTemporary(folder.path()));
+    EXPECT_FALSE(HasTemporary(folder.Path()));
 }
 
 // SIGTERM while the GMS file is being written: the program ends by the signal, the old
 // file stays, the temporary goes.
 TEST(Outputs, SigtermInTheMiddleOfALargeImportLeavesTheOutputAsItWas) {
     TempFolder folder;
-    const std::string model = (folder.path() / "tube.gltf").string();
+    const std::string model = (folder.Path() / "tube.gltf").string();
     WriteSkinnedTube(model, 100, 100, 4, 2.0f); // 120 frames of 10,000 vertices, some 200 MB
-    const std::string out = folder.write("out.gms", "the old animation");
+    const std::string out = folder.Write("out.gms", "the old animation");
     const pid_t gms = StartGms({"import", model, "-o", out});
     const auto start = std::chrono::steady_clock::now();
-    while (!HasTemporary(folder.path()) &&
+    while (!HasTemporary(folder.Path()) &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(HasTemporary(folder.path()));
+    ASSERT_TRUE(HasTemporary(folder.Path()));
     kill(gms, SIGTERM);
     EXPECT_EQ(FinishGms(gms), -1);
     EXPECT_EQ(Read(out), "the old animation");
-    EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"out.gms", "tube.gltf"}));
+    EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"out.gms", "tube.gltf"}));
 }
 
 } // namespace

@@ -42,7 +42,7 @@ Md3Spec NosedFigure(int frames) {
 
 TEST(QuakeImport, Md3KeyframesMoveAndTheNoseFacesOurFront) {
     TempFolder folder;
-    const std::string path = (folder.path() / "nosed.md3").string();
+    const std::string path = (folder.Path() / "nosed.md3").string();
     WriteMd3(path, NosedFigure(3));
     EXPECT_EQ(StoredKeyframes(path), 3);
     const std::vector<MeshFrame> frames = Import({path});
@@ -66,9 +66,9 @@ TEST(QuakeImport, Md3KeyframesMoveAndTheNoseFacesOurFront) {
 
 TEST(QuakeImport, Md3WarnsOfItsTexturesAndItsTurn) {
     TempFolder folder;
-    const std::string path = (folder.path() / "nosed.md3").string();
+    const std::string path = (folder.Path() / "nosed.md3").string();
     WriteMd3(path, NosedFigure(2));
-    const std::string out = (folder.path() / "nosed.gms").string();
+    const std::string out = (folder.Path() / "nosed.gms").string();
     const ProgramRun run = RunGms({"import", path, "-o", out});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, path + ": warning: textures left out: GMS holds shapes alone\n" + path +
@@ -81,7 +81,7 @@ TEST(QuakeImport, Md3WarnsOfItsTexturesAndItsTurn) {
 
 TEST(QuakeImport, BrokenMd3FilesAreRefusedWithTheirReason) {
     TempFolder folder;
-    const std::string good = (folder.path() / "good.md3").string();
+    const std::string good = (folder.Path() / "good.md3").string();
     WriteMd3(good, NosedFigure(2));
     std::ifstream in(good, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -102,7 +102,7 @@ TEST(QuakeImport, BrokenMd3FilesAreRefusedWithTheirReason) {
     };
     for (const Broken& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = folder.write("broken.md3", c.bytes);
+        const std::string path = folder.Write("broken.md3", c.bytes);
         try {
             Import({path});
             FAIL() << "no error";
@@ -115,10 +115,10 @@ TEST(QuakeImport, BrokenMd3FilesAreRefusedWithTheirReason) {
 // Vertices 0..3 are the legs', 4..7 the torso's, 8..11 the head's.
 TEST(QuakeImport, PlayerPartsJoinAtTheirTagsFrameByFrame) {
     TempFolder folder;
-    WritePlayer(folder.path().string());
+    WritePlayer(folder.Path().string());
     // LEGS_WALK: four keyframes at 20 a second, taken at 20: the legs' keyframes 3..6 under
     // the torso's TORSO_STAND (keyframes 5 and 6 at 10 a second, blended halfway between).
-    const std::vector<MeshFrame> frames = Import({folder.path().string()}, "LEGS_WALK", 20.0);
+    const std::vector<MeshFrame> frames = Import({folder.Path().string()}, "LEGS_WALK", 20.0);
     ASSERT_EQ(frames.size(), 4u);
     const float torsoKeys[4] = {5.0f, 5.5f, 6.0f, 5.5f}; // TORSO_STAND loops back to 5
     for (int i = 0; i < 4; ++i) {
@@ -140,8 +140,8 @@ TEST(QuakeImport, PlayerPartsJoinAtTheirTagsFrameByFrame) {
 
 TEST(QuakeImport, PlayerAnimationsByName) {
     TempFolder folder;
-    WritePlayer(folder.path().string());
-    const std::string dir = folder.path().string();
+    WritePlayer(folder.Path().string());
+    const std::string dir = folder.Path().string();
     struct Named {
         const char* name;
         std::size_t frames;  // at 10 a second
@@ -195,13 +195,13 @@ TEST(QuakeImport, BrokenPlayersAreRefused) {
     for (const Broken& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        WritePlayer(folder.path().string());
+        WritePlayer(folder.Path().string());
         if (c.config)
-            std::ofstream(folder.path() / "animation.cfg") << c.config;
+            std::ofstream(folder.Path() / "animation.cfg") << c.config;
         else
-            std::filesystem::remove(folder.path() / "head.md3");
+            std::filesystem::remove(folder.Path() / "head.md3");
         try {
-            Import({folder.path().string()}, c.config ? "BOTH_DEATH1" : "");
+            Import({folder.Path().string()}, c.config ? "BOTH_DEATH1" : "");
             FAIL() << "no error";
         } catch (const EImportError& e) {
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
@@ -211,8 +211,8 @@ TEST(QuakeImport, BrokenPlayersAreRefused) {
 
 TEST(QuakeImport, PlayerImportTellsItWasAssembled) {
     TempFolder folder;
-    WritePlayer(folder.path().string());
-    const std::string dir = folder.path().string();
+    WritePlayer(folder.Path().string());
+    const std::string dir = folder.Path().string();
     const ProgramRun run =
         RunGms({"import", dir, "-o", dir + "/player.gms", "--animation", "LEGS_WALK"});
     ASSERT_EQ(run.exitCode, 0) << run.err;

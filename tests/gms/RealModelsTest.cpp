@@ -107,7 +107,7 @@ TEST(RealModels, EachImportsMovingPlacedSteadyAndFacingUs) {
             EXPECT_GT(most, 0.01f * size) << "the frames do not move";
 
             TempFolder folder;
-            const std::string gms = (folder.path() / "model.gms").string();
+            const std::string gms = (folder.Path() / "model.gms").string();
             TGLMultyMesh animation;
             ReadBack(frames, gms, animation);
             ASSERT_EQ(animation.FrameCount(), static_cast<int>(frames.size()));

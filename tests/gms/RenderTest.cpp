@@ -47,7 +47,7 @@ struct Animation {
         std::vector<GmsFrame> views;
         for (const MeshFrame& f : frames)
             views.push_back({f.Vertices, f.Faces, f.FaceNormals, f.VertexNormals});
-        const std::string path = (folder.path() / "a.gms").string();
+        const std::string path = (folder.Path() / "a.gms").string();
         WriteGmsFile(path, views);
         mesh.LoadFromFile(path);
     }
@@ -140,7 +140,7 @@ TEST(Render, SheetOfFewFramesUsesAsManyCells) {
 TEST(Render, FileWithoutFramesIsAllBackground) {
     TempFolder folder;
     TGLMultyMesh empty;
-    empty.LoadFromFile(folder.write("empty.gms", "no blocks here\n"));
+    empty.LoadFromFile(folder.Write("empty.gms", "no blocks here\n"));
     RenderOptions options;
     options.Width = 32;
     options.Height = 32;

@@ -37,8 +37,8 @@ int exitCodeOf(pid_t child) {
 ProgramRun Run(const std::vector<std::string>& arguments, const ProgramLimits& limits,
                bool withoutThreads) {
     TempFolder folder;
-    const std::string out = (folder.path() / "out").string(),
-                      err = (folder.path() / "err").string();
+    const std::string out = (folder.Path() / "out").string(),
+                      err = (folder.Path() / "err").string();
     std::vector<char*> argv = argvOf(arguments);
     const pid_t child = fork();
     if (child == 0) {

@@ -23,7 +23,7 @@ void ExpectNear(const TVertex& actual, TVertex expected) {
 // A sliver in assimp's axes whose vertex 0 is a nose towards +Z and vertex 1 the top at +Y:
 // a figure as glTF stands one.
 std::string WriteNosed(const TempFolder& folder) {
-    const std::string path = (folder.path() / "nosed.obj").string();
+    const std::string path = (folder.Path() / "nosed.obj").string();
     WriteObj(path, {{0, 0, 3}, {0, 2, 0}, {1, 0, 0}, {-1, 0, 0}},
              {{0, 1, 2}, {0, 3, 1}, {2, 1, 3}});
     return path;
@@ -60,14 +60,14 @@ TEST(Standing, FrontAndUpTurnToOursByConventionOrAsTold) {
     along.Up = "+y";
     along.Front = "-y";
     EXPECT_THROW(ImportModels(along, noProgress), EImportError);
-    const std::string out = (folder.path() / "out.gms").string();
+    const std::string out = (folder.Path() / "out.gms").string();
     EXPECT_EQ(RunGms({"import", path, "-o", out, "--up", "up"}).exitCode, 2);
     EXPECT_EQ(RunGms({"import", path, "-o", out, "--place", "middle"}).exitCode, 2);
 }
 
 // The morph triangle grows from 1 to 2 units high over its frames.
 std::vector<MeshFrame> Growing(const TempFolder& folder, bool keep) {
-    const std::string path = (folder.path() / "grow.gltf").string();
+    const std::string path = (folder.Path() / "grow.gltf").string();
     WriteMorphGltf(path, 0.0f, true);
     ImportOptions options;
     options.Models = {path};
@@ -104,14 +104,14 @@ TEST(Standing, AnimationStandsOnTheFloorInTheMiddle) {
 // animation's largest coordinate; the added vertex has a unit normal, as a reader checks.
 TEST(Standing, SizeStaysSteadyThroughTheFrames) {
     TempFolder folder;
-    const std::string path = (folder.path() / "strip.gltf").string();
+    const std::string path = (folder.Path() / "strip.gltf").string();
     WriteTwoBoneGltf(path);
     ImportOptions options;
     options.Models = {path};
     options.Fps = 4.0;
     const std::vector<MeshFrame> frames = ImportModels(options, noProgress);
     ASSERT_EQ(frames.size(), 4u);
-    const std::string gms = (folder.path() / "grow.gms").string();
+    const std::string gms = (folder.Path() / "grow.gms").string();
     TGLMultyMesh animation;
     ReadBack(frames, gms, animation);
     ASSERT_EQ(animation.FrameCount(), 4);

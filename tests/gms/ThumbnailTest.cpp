@@ -86,7 +86,7 @@ EntryRun RunEntry(int size, const std::string& input, const std::string& output,
         argv.push_back(w.data());
     argv.push_back(nullptr);
     TempFolder logs;
-    const std::string err = (logs.path() / "err").string();
+    const std::string err = (logs.Path() / "err").string();
     const std::string path = fs::path(GMS_PROGRAM).parent_path().string() + ":" +
                              (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
     const auto start = std::chrono::steady_clock::now();
@@ -183,7 +183,7 @@ std::vector<ModelCase> ModelCases() {
     std::vector<ModelCase> cases = {
         {"cube.obj",
          [](const TempFolder& f) {
-             const std::string path = (f.path() / "cube.obj").string();
+             const std::string path = (f.Path() / "cube.obj").string();
              WriteObj(path, Scaled(kCube, {8, 8, 8}), kCubeFaces);
              return path;
          },
@@ -192,7 +192,7 @@ std::vector<ModelCase> ModelCases() {
         // them, leaves the top of the square empty.
         {"keyframes.md2",
          [](const TempFolder& f) {
-             const std::string path = (f.path() / "keyframes.md2").string();
+             const std::string path = (f.Path() / "keyframes.md2").string();
              const std::vector<TVertex> bar = Scaled(kCube, {-400, 10, 10});
              WriteKeyframeMd2(path, {Scaled(kCube, {40, 40, 40}), bar, bar},
                               Reversed(kCubeFaces));
@@ -201,7 +201,7 @@ std::vector<ModelCase> ModelCases() {
          true},
         {"skinned tube.gltf",
          [](const TempFolder& f) {
-             const std::string path = (f.path() / "skinned tube.gltf").string();
+             const std::string path = (f.Path() / "skinned tube.gltf").string();
              WriteSkinnedTube(path, 12, 16, 3, 1.0f);
              return path;
          },
@@ -226,7 +226,7 @@ TEST(Thumbnailer, ModelsOfEachKindGiveTheirPictureAlsoInTheSandbox) {
             TempFolder in, out;
             const std::string input = c.write(in);
             ASSERT_TRUE(fs::is_regular_file(input)) << input;
-            const std::string png = (out.path() / "thumbnail.png").string();
+            const std::string png = (out.Path() / "thumbnail.png").string();
             const EntryRun run = RunEntry(128, input, png, sandboxed);
             ASSERT_EQ(run.exitCode, 0) << run.err;
             const Image image = ReadPng(png);
@@ -251,14 +251,14 @@ TEST(Thumbnailer, HostileModelsFailWithinTheLimitAndLeaveNoPicture) {
             const std::string input = fixture.path().string();
             SCOPED_TRACE(input + (sandboxed ? " in the sandbox" : ""));
             TempFolder out;
-            const EntryRun run = RunEntry(128, input, (out.path() / "thumbnail.png").string(),
+            const EntryRun run = RunEntry(128, input, (out.Path() / "thumbnail.png").string(),
                                           sandboxed);
             EXPECT_EQ(run.exitCode, 1) << run.err;
             // The import's own reason, naming the file: the child ran, in the sandbox too.
             EXPECT_NE(run.err.find("gms: "), std::string::npos) << run.err;
             EXPECT_NE(run.err.find(input), std::string::npos) << run.err;
             EXPECT_LT(run.seconds, 5.5);
-            EXPECT_TRUE(fs::is_empty(out.path()));
+            EXPECT_TRUE(fs::is_empty(out.Path()));
         }
     }
 }

@@ -44,7 +44,7 @@ std::string WriteMovingSquare(const TempFolder& folder) {
     std::vector<GmsFrame> views;
     for (const MeshFrame& f : frames)
         views.push_back(ViewOf(f));
-    const std::string path = (folder.path() / "square.gms").string();
+    const std::string path = (folder.Path() / "square.gms").string();
     WriteGmsFile(path, views);
     return path;
 }
@@ -102,7 +102,7 @@ struct Drawn {
     std::string input;
     Drawn() : input(WriteMovingSquare(folder)) {}
 
-    std::string path(const std::string& name) const { return (folder.path() / name).string(); }
+    std::string path(const std::string& name) const { return (folder.Path() / name).string(); }
 
     // `gms render --frame N` of the same file and options, decoded to RGBA.
     const std::string& Picture(int frame, const std::vector<std::string>& options) {
@@ -314,7 +314,7 @@ TEST(Video, InterruptedRenderLeavesNoFile) {
         StartGms({"render", d.input, "-o", out, "--size", "320x240", "--loops", "100000"});
     // Wait until the video is being written beside its path.
     const auto writing = [&d] {
-        for (const auto& entry : std::filesystem::directory_iterator(d.folder.path()))
+        for (const auto& entry : std::filesystem::directory_iterator(d.folder.Path()))
             if (entry.path().filename().string().rfind(".long.mp4-tmp-", 0) == 0) return true;
         return false;
     };
@@ -372,7 +372,7 @@ TEST(Video, FailuresNameTheReasonAndLeaveNoFile) {
     run = RunGms({"render", d.input, "-o", missing});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Contains(run.err, missing + ": No such file or directory")) << run.err;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.folder.path()),
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.folder.Path()),
                             std::filesystem::directory_iterator()),
               1); // the input alone
 }
@@ -383,7 +383,7 @@ TEST(Video, AMissingEncoderNamesItsPackages) {
     const TempFolder folder;
     VideoFormat format = *VideoFormatFor("a.mp4");
     format.Encoder = "no-such-encoder";
-    const std::string path = (folder.path() / "a.mp4").string();
+    const std::string path = (folder.Path() / "a.mp4").string();
     try {
         OpenVideo(format, VideoSettings{}, path, path);
         FAIL() << "opened";

@@ -41,7 +41,7 @@ TEST(AssignFrames, GivesTheFramesThatTheirGmsFileReadsBackTo) {
     for (const MeshFrame& frame : frames)
         views.push_back(ViewOf(frame));
     TempFolder folder;
-    const std::string path = (folder.path() / "frames.gms").string();
+    const std::string path = (folder.Path() / "frames.gms").string();
     WriteGmsFile(path, views);
     TGLMultyMesh read;
     read.LoadFromFile(path);

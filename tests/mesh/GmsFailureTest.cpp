@@ -27,7 +27,7 @@ std::string LoadMessage(TGLMultyMesh& mesh, const std::string& path) {
 std::string TextMessage(std::string_view text) {
     TempFolder folder;
     TGLMultyMesh mesh;
-    return LoadMessage(mesh, folder.write("bad.gms", text));
+    return LoadMessage(mesh, folder.Write("bad.gms", text));
 }
 
 const std::string kBlockHead = "New object\nnumverts numfaces\n";
@@ -70,7 +70,7 @@ TEST(GmsFailure, BadNumberMidFileKeepsTheCompletedFrames) {
     TempFolder folder;
     const std::string good = OneFaceBlock("1 2 3", "1 1 1");
     const std::string path =
-        folder.write("dance.gms", good + good + OneFaceBlock("1 0 0", "1 x 1") + good);
+        folder.Write("dance.gms", good + good + OneFaceBlock("1 0 0", "1 x 1") + good);
 
     TGLMultyMesh mesh;
     LoadText(mesh, good + good + good + good + good);
@@ -89,26 +89,26 @@ TEST(GmsFailure, BadNumberMidFileKeepsTheCompletedFrames) {
 
 TEST(GmsFailure, FilesThatCannotBeOpened) {
     TempFolder folder;
-    const std::string file = folder.write("mesh.gms", kTriangleBlock);
-    std::filesystem::create_directory(folder.path() / "folder.gms");
+    const std::string file = folder.Write("mesh.gms", kTriangleBlock);
+    std::filesystem::create_directory(folder.Path() / "folder.gms");
     // Not regular files: the viewer must neither wait on a pipe nor read a device for ever.
-    const std::string fifo = (folder.path() / "fifo.gms").string();
+    const std::string fifo = (folder.Path() / "fifo.gms").string();
     EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::filesystem::create_symlink("/dev/zero", folder.path() / "zero.gms");
+    std::filesystem::create_symlink("/dev/zero", folder.Path() / "zero.gms");
     const std::string longName(300, 'n');
     struct Case {
         std::string path;
         const char* message;
     };
     const Case cases[] = {
-        {(folder.path() / "missing.gms").string(), "File not found"},
-        {(folder.path() / "missing" / "mesh.gms").string(), "Invalid filename"},
+        {(folder.Path() / "missing.gms").string(), "File not found"},
+        {(folder.Path() / "missing" / "mesh.gms").string(), "Invalid filename"},
         {file + "/mesh.gms", "Invalid filename"},
-        {(folder.path() / "folder.gms").string(), "File access denied"},
+        {(folder.Path() / "folder.gms").string(), "File access denied"},
         {fifo, "File access denied"},
         {"/dev/zero", "File access denied"},
-        {(folder.path() / "zero.gms").string(), "File access denied"},
-        {(folder.path() / longName).string(), "I/O error 36"},
+        {(folder.Path() / "zero.gms").string(), "File access denied"},
+        {(folder.Path() / longName).string(), "I/O error 36"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -149,21 +149,21 @@ TEST(GmsFailure, FilesThatCannotBeOpened) {
 
 TEST(GmsFailure, FileWithoutReadPermission) {
     TempFolder folder;
-    const std::string file = folder.write("locked.gms", kTriangleBlock);
-    std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+    const std::string file = folder.Write("locked.gms", kTriangleBlock);
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::all);
     std::filesystem::permissions(file, std::filesystem::perms::none);
     EXPECT_EXIT(LoadAsUserWithoutRights(file), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(GmsFailure, NoFileDescriptorLeft) {
     TempFolder folder;
-    const std::string file = folder.write("mesh.gms", kTriangleBlock);
+    const std::string file = folder.Write("mesh.gms", kTriangleBlock);
     EXPECT_EXIT(LoadWithAllDescriptorsTaken(file), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(GmsFailure, TheFileIsReleasedAfterAFailure) {
     TempFolder folder;
-    const std::string path = folder.write("bad.gms", OneFaceBlock("1,5 0 0", "1 1 1"));
+    const std::string path = folder.Write("bad.gms", OneFaceBlock("1,5 0 0", "1 1 1"));
     const auto openFiles = [] {
         return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
     };

@@ -18,7 +18,7 @@ struct Loaded {
 
 Loaded LoadWithReport(const std::string& text, int threads) {
     TempFolder folder;
-    const std::string path = folder.write("report.gms", text);
+    const std::string path = folder.Write("report.gms", text);
     Loaded loaded;
     TGLMultyMesh mesh;
     try {
@@ -151,10 +151,10 @@ TEST_P(GmsLoadReportTest, AReusedReportHoldsOnlyTheLastLoad) {
     TempFolder folder;
     TGmsLoadReport report;
     TGLMultyMesh mesh;
-    EXPECT_THROW(mesh.LoadFromFile(folder.write("bad.gms", "New object\nnumverts numfaces\nx\n"),
+    EXPECT_THROW(mesh.LoadFromFile(folder.Write("bad.gms", "New object\nnumverts numfaces\nx\n"),
                                    &report),
                  EInOutError);
-    mesh.LoadFromFile(folder.write("good.gms", kTriangleBlock), &report);
+    mesh.LoadFromFile(folder.Write("good.gms", kTriangleBlock), &report);
     EXPECT_EQ(report.Blocks.size(), 1u);
     EXPECT_EQ(report.FailureOffset, -1);
     EXPECT_EQ(report.FailureText, "");

@@ -35,7 +35,7 @@ constexpr long long kMiB = 1024 * 1024;
 // `head`, then a hole up to `size` bytes, which reads as NUL bytes (blanks to the reader)
 // and takes no room on the disk.
 std::string WriteSparse(const TempFolder& folder, const std::string& head, long long size) {
-    const std::string path = folder.write("sparse.gms", head);
+    const std::string path = folder.Write("sparse.gms", head);
     if (::truncate(path.c_str(), size) != 0) ADD_FAILURE() << "cannot extend " << path;
     return path;
 }
@@ -64,7 +64,7 @@ std::string WriteSparse(const TempFolder& folder, const std::string& head, long 
 
 TEST(GmsMemory, BillionsOfClaimedVerticesCostOnlyWhatTheFileHolds) {
     TempFolder folder;
-    const std::string path = folder.write(
+    const std::string path = folder.Write(
         "claim.gms", "New object\nnumverts numfaces\n2147483647 2147483647\n\n1 2 3\n");
     for (const int threads : {1, 2})
         EXPECT_EXIT(LoadClaimInSmallAddressSpace(path, threads), ::testing::ExitedWithCode(0), "");
@@ -74,7 +74,7 @@ TEST(GmsMemory, BillionsOfClaimedVerticesCostOnlyWhatTheFileHolds) {
 // values it does not hold cost nothing, however the file is read.
 TEST(GmsMemory, BlanksInPlaceOfValuesCostNoMemory) {
     TempFolder folder;
-    const std::string path = folder.write(
+    const std::string path = folder.Write(
         "blanks.gms", "New object\nnumverts numfaces\n4000000 0\n\n" + std::string(50 * kMiB, ' '));
     for (const int threads : {1, 4}) {
         SCOPED_TRACE(threads);
@@ -161,7 +161,7 @@ TEST(GmsMemory, BlocksThatCannotBeHadFailWithOutOfMemory) {
 
 TEST(GmsMemory, LoadsWithoutRoomForHelperThreads) {
     TempFolder folder;
-    const std::string path = folder.write(
+    const std::string path = folder.Write(
         "triangles.gms", std::string(kTriangleBlock) + std::string(kTriangleBlock) +
                              std::string(kTriangleBlock));
     EXPECT_EXIT(LoadWithoutRoomForAThread(path), ::testing::ExitedWithCode(0), "");

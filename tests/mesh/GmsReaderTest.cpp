@@ -232,7 +232,7 @@ TEST(GmsReader, ReloadingAFileThatNowHoldsFewerFrames) {
     std::string five;
     for (int i = 0; i < 5; ++i)
         five += kOneVertexBlock;
-    const std::string path = folder.write("dance.gms", five);
+    const std::string path = folder.Write("dance.gms", five);
     TGLMultyMesh mesh;
     mesh.LoadFromFile(path);
     mesh.Animate = true;
@@ -240,7 +240,7 @@ TEST(GmsReader, ReloadingAFileThatNowHoldsFewerFrames) {
         mesh.Draw();
     ASSERT_EQ(mesh.CurrentFrame, 4);
 
-    folder.write("dance.gms", kOneVertexBlock + std::string(kTriangleBlock));
+    folder.Write("dance.gms", kOneVertexBlock + std::string(kTriangleBlock));
     mesh.LoadFromFile(path);
     ASSERT_EQ(mesh.FrameCount(), 2);
     EXPECT_EQ(ValuesOf(Frame(mesh, 0)), kOneVertex);
@@ -298,7 +298,7 @@ TEST(GmsReader, AChunkMayEndAnywhere) {
 // load opens the pipe (a pipe without a writer reads as empty).
 TEST(GmsReader, ReadsANamedPipeFedAByteAtATime) {
     TempFolder folder;
-    const std::string path = (folder.path() / "pipe.gms").string();
+    const std::string path = (folder.Path() / "pipe.gms").string();
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     const int keepOpen = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
     const int fd = ::open(path.c_str(), O_WRONLY);

@@ -221,7 +221,7 @@ class GmsSplitRead : public ::testing::TestWithParam<Layout> {};
 TEST_P(GmsSplitRead, EveryWayOfReadingGivesTheSameLoad) {
     const std::string& text = GetParam().text;
     TempFolder folder;
-    const std::string path = folder.write("layout.gms", text);
+    const std::string path = folder.Write("layout.gms", text);
     const Outcome reference = Load(path, {.Threads = 1});
     ASSERT_FALSE(reference.report.Blocks.empty());
     for (const std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{2},
@@ -243,7 +243,7 @@ TEST(GmsSplitReadLongLine, ALargeBlockWithALongLineReadsAsInOnePass) {
     TempFolder folder;
     const std::string text = InBlock(Block(0, 90000, 3), 0, "end faces",
                                      "end faces" + std::string(3 << 20, 'x'));
-    const std::string path = folder.write("long.gms", text);
+    const std::string path = folder.Write("long.gms", text);
     const Outcome reference = Load(path, {.Threads = 1});
     ASSERT_EQ(reference.frames.size(), 1u);
     for (const int threads : {2, 8})

@@ -57,7 +57,7 @@ TEST(GmsWriter, FramesReadBackToTheSameArrays) {
     for (const MeshFrame& f : frames)
         views.push_back(ViewOf(f));
     TempFolder folder;
-    const std::string path = (folder.path() / "written.gms").string();
+    const std::string path = (folder.Path() / "written.gms").string();
     WriteGmsFile(path, views);
 
     TGLMultyMesh mesh;
@@ -86,7 +86,7 @@ TEST(GmsWriter, ManyFramesGoOutInFileOrder) {
     for (const MeshFrame& f : frames)
         views.push_back(ViewOf(f));
     TempFolder folder;
-    const std::string path = (folder.path() / "many.gms").string();
+    const std::string path = (folder.Path() / "many.gms").string();
     WriteGmsFile(path, views);
 
     TGLMultyMesh mesh;
@@ -108,7 +108,7 @@ TEST(GmsWriter, ALargeFrameReadsBack) {
     const MeshFrame frame = RandomFrame(random, 120000, 100000);
     const GmsFrame view = ViewOf(frame);
     TempFolder folder;
-    const std::string path = (folder.path() / "large.gms").string();
+    const std::string path = (folder.Path() / "large.gms").string();
     WriteGmsFile(path, {&view, 1});
 
     TGLMultyMesh mesh;
@@ -137,13 +137,13 @@ TEST(GmsWriter, RefusesFramesThatWouldNotReadBack) {
     };
     TempFolder folder;
     for (const GmsFrame& frame : cases)
-        EXPECT_THROW(WriteGmsFile((folder.path() / "refused.gms").string(), {&frame, 1}),
+        EXPECT_THROW(WriteGmsFile((folder.Path() / "refused.gms").string(), {&frame, 1}),
                      std::invalid_argument);
 }
 
 TEST(GmsWriter, AnUnwritablePathFails) {
     TempFolder folder;
-    EXPECT_THROW(WriteGmsFile((folder.path() / "no" / "such.gms").string(), {}), EInOutError);
+    EXPECT_THROW(WriteGmsFile((folder.Path() / "no" / "such.gms").string(), {}), EInOutError);
 }
 
 } // namespace

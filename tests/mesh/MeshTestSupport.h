@@ -11,7 +11,7 @@
 // Loads `text` as a GMS file into `mesh`; exceptions pass through.
 inline void LoadText(TGLMultyMesh& mesh, std::string_view text) {
     TempFolder folder;
-    mesh.LoadFromFile(folder.write("mesh.gms", text));
+    mesh.LoadFromFile(folder.Write("mesh.gms", text));
 }
 
 inline const TGLMesh& Frame(const TGLMultyMesh& mesh, int index) {

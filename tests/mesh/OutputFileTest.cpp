@@ -29,19 +29,19 @@ std::string Read(const std::string& path) {
 
 std::vector<std::string> Entries(const TempFolder& folder) {
     std::vector<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder.path()))
+    for (const fs::directory_entry& e : fs::directory_iterator(folder.Path()))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
 void Write(const OutputFile& file, const std::string& text) {
-    ASSERT_EQ(write(file.fd(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ASSERT_EQ(write(file.Fd(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
 }
 
 TEST(OutputFile, ReplacesThePathOnlyOnCommit) {
     TempFolder folder;
-    const std::string path = folder.write("out.gms", "old");
+    const std::string path = folder.Write("out.gms", "old");
     {
         OutputFile file(path);
         Write(file, "half");
@@ -53,7 +53,7 @@ TEST(OutputFile, ReplacesThePathOnlyOnCommit) {
 
     OutputFile file(path);
     Write(file, "new");
-    file.commit();
+    file.Commit();
     EXPECT_EQ(Read(path), "new");
     EXPECT_EQ(Entries(folder), std::vector<std::string>{"out.gms"});
     struct stat status {};
@@ -65,12 +65,12 @@ TEST(OutputFile, ReplacesThePathOnlyOnCommit) {
 
 TEST(OutputFile, ASymlinkAtThePathIsReplacedAndItsTargetKept) {
     TempFolder folder;
-    const std::string target = folder.write("precious.txt", "keep me");
-    const std::string link = folder.file("out.png");
+    const std::string target = folder.Write("precious.txt", "keep me");
+    const std::string link = folder.File("out.png");
     fs::create_symlink(target, link);
     OutputFile file(link);
     Write(file, "picture");
-    file.commit();
+    file.Commit();
     EXPECT_FALSE(fs::is_symlink(link));
     EXPECT_EQ(Read(link), "picture");
     EXPECT_EQ(Read(target), "keep me");
@@ -80,19 +80,19 @@ TEST(OutputFile, ASymlinkAtThePathIsReplacedAndItsTargetKept) {
 // which as root would take /dev/stdout from everyone.
 TEST(OutputFile, ADeviceOrADescriptorIsWrittenStraight) {
     OutputFile null("/dev/null");
-    EXPECT_EQ(null.temporaryPath(), "/dev/null");
+    EXPECT_EQ(null.TemporaryPath(), "/dev/null");
     Write(null, "gone");
-    null.commit();
+    null.Commit();
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 
     TempFolder folder;
-    const std::string path = folder.write("redirected.png", "old and longer");
+    const std::string path = folder.Write("redirected.png", "old and longer");
     const int fd = open(path.c_str(), O_WRONLY);
     for (const std::string name : {"/dev/fd/", "/proc/self/fd/"}) {
         OutputFile file(name + std::to_string(fd));
-        EXPECT_EQ(file.temporaryPath(), name + std::to_string(fd));
+        EXPECT_EQ(file.TemporaryPath(), name + std::to_string(fd));
         Write(file, "new");
-        file.commit();
+        file.Commit();
         EXPECT_EQ(Read(path), "new");
     }
     close(fd);
@@ -102,7 +102,7 @@ TEST(OutputFile, ADeviceOrADescriptorIsWrittenStraight) {
 
 TEST(OutputFile, AFolderThatTakesNoFileIsNamed) {
     TempFolder folder;
-    const std::string path = (folder.path() / "missing" / "out.gms").string();
+    const std::string path = (folder.Path() / "missing" / "out.gms").string();
     try {
         OutputFile file(path);
         FAIL();
@@ -118,10 +118,10 @@ TEST(OutputFile, TemporariesOfProgramsThatAreGoneAreRemoved) {
     const pid_t gone = fork();
     if (gone == 0) _exit(0);
     waitpid(gone, nullptr, 0);
-    const std::string stale = folder.write(".out.gms-tmp-" + std::to_string(gone), "cut short");
-    const std::string running = folder.write(".out.gms-tmp-" + std::to_string(getppid()), "busy");
-    const std::string other = folder.write(".other.gms-tmp-" + std::to_string(gone), "not ours");
-    OutputFile file(folder.file("out.gms"));
+    const std::string stale = folder.Write(".out.gms-tmp-" + std::to_string(gone), "cut short");
+    const std::string running = folder.Write(".out.gms-tmp-" + std::to_string(getppid()), "busy");
+    const std::string other = folder.Write(".other.gms-tmp-" + std::to_string(gone), "not ours");
+    OutputFile file(folder.File("out.gms"));
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(running));
     EXPECT_TRUE(fs::exists(other));
@@ -132,11 +132,11 @@ TEST(OutputFile, AnEndingSignalRemovesTheTemporary) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         TempFolder folder;
-        const std::string path = folder.write("out.gms", "old");
+        const std::string path = folder.Write("out.gms", "old");
         const pid_t child = fork();
         if (child == 0) {
             OutputFile file(path);
-            [[maybe_unused]] const ssize_t n = write(file.fd(), "half", 4);
+            [[maybe_unused]] const ssize_t n = write(file.Fd(), "half", 4);
             raise(signal);
             _exit(0);
         }

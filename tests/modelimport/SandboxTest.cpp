@@ -47,7 +47,7 @@ void tryEverything(const std::string& existing, const std::string& folder, int o
 
 TEST(Sandbox, ReadsAndRunsThreadsButWritesOnlyToItsPipe) {
     TempFolder folder;
-    const std::string existing = (folder.path() / "model.obj").string();
+    const std::string existing = (folder.Path() / "model.obj").string();
     std::ofstream(existing) << "g cube\n";
     int answer[2], other[2];
     ASSERT_EQ(pipe(answer), 0);
@@ -56,7 +56,7 @@ TEST(Sandbox, ReadsAndRunsThreadsButWritesOnlyToItsPipe) {
     if (child == 0) {
         dup2(answer[1], STDOUT_FILENO);
         EnterSandbox();
-        tryEverything(existing, folder.path().string(), other[1]);
+        tryEverything(existing, folder.Path().string(), other[1]);
         _exit(0);
     }
     close(answer[1]);
@@ -80,8 +80,8 @@ TEST(Sandbox, ReadsAndRunsThreadsButWritesOnlyToItsPipe) {
                      "signals no other process yes\n"
                      "runs threads yes\n");
     EXPECT_EQ(std::filesystem::file_size(existing), 7u);
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "new"));
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "new2"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "new"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "new2"));
 }
 
 } // namespace

@@ -17,11 +17,11 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TempFolder::file(const std::string& name) const {
+std::string TempFolder::File(const std::string& name) const {
     return (path_ / name).string();
 }
 
-std::string TempFolder::write(const std::string& name, std::string_view bytes) const {
+std::string TempFolder::Write(const std::string& name, std::string_view bytes) const {
     const std::filesystem::path file = path_ / name;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
@@ -30,6 +30,6 @@ std::string TempFolder::write(const std::string& name, std::string_view bytes) c
     return file.string();
 }
 
-void TempFolder::remove(const std::string& name) const {
+void TempFolder::Remove(const std::string& name) const {
     std::filesystem::remove(path_ / name);
 }

@@ -12,16 +12,16 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& Path() const { return path_; }
 
     // The path of a file in the folder, such as "tree/dub.gms".
-    std::string file(const std::string& name) const;
+    std::string File(const std::string& name) const;
 
     // Writes `bytes` exactly as given to a file in the folder, making the folders on the
     // way; returns its path.
-    std::string write(const std::string& name, std::string_view bytes) const;
+    std::string Write(const std::string& name, std::string_view bytes) const;
 
-    void remove(const std::string& name) const;
+    void Remove(const std::string& name) const;
 
 private:
     std::filesystem::path path_;

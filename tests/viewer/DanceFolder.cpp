@@ -17,7 +17,7 @@ const TVertex kVertexNormals[] = {{0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f,
 } // namespace
 
 DanceFolder::DanceFolder() : previous_(std::filesystem::current_path().string()) {
-    std::filesystem::current_path(path());
+    std::filesystem::current_path(Path());
 }
 
 DanceFolder::~DanceFolder() {
@@ -25,7 +25,7 @@ DanceFolder::~DanceFolder() {
 }
 
 void DanceFolder::WriteDance(const std::string& name, int frames) const {
-    std::filesystem::create_directories(std::filesystem::path(file(name)).parent_path());
+    std::filesystem::create_directories(std::filesystem::path(File(name)).parent_path());
     const GmsFrame frame = {kCorners, kTriangle, kFaceNormal, kVertexNormals};
-    WriteGmsFile(file(name), std::vector<GmsFrame>(static_cast<std::size_t>(frames), frame));
+    WriteGmsFile(File(name), std::vector<GmsFrame>(static_cast<std::size_t>(frames), frame));
 }

@@ -28,7 +28,7 @@ class FileDropTest : public QObject, public WindowFixture {
     }
 
     QUrl File(const std::string& name) const {
-        return QUrl::fromLocalFile(QString::fromStdString(dances->file(name)));
+        return QUrl::fromLocalFile(QString::fromStdString(dances->File(name)));
     }
 
     // The middle of the picture, in the window's coordinates.
@@ -68,11 +68,11 @@ private slots:
         dances->WriteDance("ONE.GMS", 1);
         dances->WriteDance("notes.txt", 2);
         dances->WriteDance("empty.gms", 0);
-        WriteTwoBoneGltf(dances->file("bend.gltf"));
-        WriteMd2(dances->file("Keys.MD2"), 3);
+        WriteTwoBoneGltf(dances->File("bend.gltf"));
+        WriteMd2(dances->File("Keys.MD2"), 3);
         // A sequence: each file lifts the triangle by the number in its name.
         for (const int lift : {10, 2, 1})
-            WriteObj(dances->file("step_" + std::to_string(lift) + ".obj"),
+            WriteObj(dances->File("step_" + std::to_string(lift) + ".obj"),
                      {{0, float(lift), 0}, {1, float(lift), 0}, {0, float(lift) + 1, 1}}, {{0, 1, 2}});
     }
 
@@ -200,7 +200,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, error);
         QFETCH(bool, animateAfter);
-        const std::string path = dances->file(file.toStdString());
+        const std::string path = dances->File(file.toStdString());
         if (!bytes.isEmpty()) {
             QFile out(QString::fromStdString(path));
             QVERIFY(out.open(QIODevice::WriteOnly));

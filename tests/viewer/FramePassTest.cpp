@@ -324,7 +324,7 @@ private slots:
     }
 
     void aMissingSceneFileCostsThatObjectAndTheOnesAfterIt() {
-        scene->remove("tree/dub.gms");
+        scene->Remove("tree/dub.gms");
         Open();
         QCOMPARE(errors, QStringList({"File not found."}));
         QVERIFY(DancerMesh && BirchMesh && OakMesh);
@@ -345,9 +345,9 @@ private slots:
     }
 
     void aFileThatFailsPartWayKeepsTheFramesReadBeforeIt() {
-        std::ifstream good(scene->file("tree/dub.gms"));
+        std::ifstream good(scene->File("tree/dub.gms"));
         const std::string block((std::istreambuf_iterator<char>(good)), {});
-        scene->write("tree/dub.gms", block + "New object\nnumverts numfaces\nthree 1\n");
+        scene->Write("tree/dub.gms", block + "New object\nnumverts numfaces\nthree 1\n");
         Open();
         QCOMPARE(errors, QStringList({"Invalid numeric input."}));
         QCOMPARE(OakMesh->FrameCount(), 1);

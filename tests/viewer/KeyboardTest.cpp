@@ -242,7 +242,7 @@ private slots:
     void missingDanceFileLeavesAnEmptyFigureWithItsFlags() {
         Type(Qt::Key_W);
         form->NSmooth->trigger();
-        dances->remove("3/3.gms");
+        dances->Remove("3/3.gms");
         StandardErrorCapture standardError;
         Type(Qt::Key_E);
         // The box keeps its text; standard error names the path and where it was looked for.
@@ -448,7 +448,7 @@ private slots:
         QFETCH(QString, then);
         dances->WriteDance("chosen.gms", 2);
         OpenDropDownAndEscape(dropDown, dialog == QLatin1String("accepted")
-                                            ? QString::fromStdString(dances->file("chosen.gms"))
+                                            ? QString::fromStdString(dances->File("chosen.gms"))
                                             : QString());
         if (then == QLatin1String("click on the picture"))
             QTest::mouseClick(form->GLArea(), Qt::LeftButton, {}, QPoint(300, 300));

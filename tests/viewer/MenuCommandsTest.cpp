@@ -38,7 +38,7 @@ class MenuCommandsTest : public QObject, public WindowFixture {
     }
 
     void Load(const std::string& file) {
-        answer = QString::fromStdString(dances->file(file));
+        answer = QString::fromStdString(dances->File(file));
         OpenLoadMenu();
     }
 
@@ -106,7 +106,7 @@ private slots:
     // A model chosen in the dialog is imported, its animation at 60 frames a second; one
     // that cannot be imported shows the import's reason.
     void aChosenModelIsImported() {
-        WriteTwoBoneGltf(dances->file("bend.gltf"));
+        WriteTwoBoneGltf(dances->File("bend.gltf"));
         Load("bend.gltf");
         QCOMPARE(errors, QStringList());
         QCOMPARE(DancerMesh->FrameCount(), 60);
@@ -115,7 +115,7 @@ private slots:
 
         Load("missing.glb");
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors[0].startsWith(QString::fromStdString(dances->file("missing.glb")) + ": "),
+        QVERIFY2(errors[0].startsWith(QString::fromStdString(dances->File("missing.glb")) + ": "),
                  qPrintable(errors[0]));
         QCOMPARE(DancerMesh->FrameCount(), 0);
     }
@@ -155,7 +155,7 @@ private slots:
         QVERIFY(!form->N2->isEnabled());
         QCOMPARE(FigureColour(), pink); // nothing is drawn for it
         QCOMPARE(errors, QStringList());
-        QCOMPARE(form->OpenDialog.FileName, QString::fromStdString(dances->file("none.gms")));
+        QCOMPARE(form->OpenDialog.FileName, QString::fromStdString(dances->File("none.gms")));
     }
 
     void aDisabledAnimateDoesNothing() {
@@ -219,11 +219,11 @@ private slots:
         dances->WriteDance("one.gms", 1);
         dances->WriteDance("two.gms", 2);
         const std::string good = [&] {
-            std::ifstream in(dances->file("one.gms"), std::ios::binary);
+            std::ifstream in(dances->File("one.gms"), std::ios::binary);
             return std::string(std::istreambuf_iterator<char>(in), {});
         }();
         // A first mesh read whole, then a second one with a number that does not convert.
-        dances->write("broken.gms", good + "New object\nnumverts numfaces\n3 1\n\n1 2 x\n");
+        dances->Write("broken.gms", good + "New object\nnumverts numfaces\n3 1\n\n1 2 x\n");
         dances->WriteDance("11/other.gms", 1); // the folder of the first dance, without its file
         const struct {
             const char* step;

@@ -56,7 +56,7 @@ MeshFrame Pillar() {
     return pillar;
 }
 
-void Write(const std::filesystem::path& path, int frames) {
+void WritePillars(const std::filesystem::path& path, int frames) {
     std::filesystem::create_directories(path.parent_path());
     const MeshFrame pillar = Pillar();
     const std::vector<GmsFrame> list(static_cast<std::size_t>(frames), ViewOf(pillar));
@@ -69,9 +69,9 @@ const TVertex kBoxLow = {-0.2f, -0.1f, 0.0f};
 const TVertex kBoxHigh = {0.6f, 0.3f, 1.0f};
 
 SceneFixture::SceneFixture(int propFrames) {
-    const std::filesystem::path& root = path();
+    const std::filesystem::path& root = Path();
     for (int i = 0; i < kSceneObjectCount; ++i)
-        Write(root / kSceneObjects[i].SceneFile, i == kPropIndex ? propFrames : 1);
+        WritePillars(root / kSceneObjects[i].SceneFile, i == kPropIndex ? propFrames : 1);
     SetSceneFolder(root.string());
 }
 

@@ -1,4 +1,4 @@
-#include "GmsLoad.h"
+#include "LoadGms.h"
 
 #include "Errors.h"
 #include "FilePlaces.h"
@@ -7,7 +7,7 @@ namespace {
 
 // A failure with no number of its own (memory for a block's arrays) is placed at the
 // counts of the block being read.
-std::int64_t failureOffset(const TGmsLoadReport& report) {
+std::int64_t FailureOffset(const TGmsLoadReport& report) {
     if (report.FailureOffset >= 0) return report.FailureOffset;
     if (!report.Blocks.empty()) {
         const TGmsBlockReport& last = report.Blocks.back();
@@ -24,7 +24,7 @@ void LoadGms(TGLMultyMesh& animation, const std::string& path, TGmsLoadReport* r
     try {
         animation.LoadFromFile(path, &used);
     } catch (const EProgramError& e) {
-        const std::int64_t offset = failureOffset(used);
+        const std::int64_t offset = FailureOffset(used);
         if (offset < 0) throw EGmsLoadError(path + ": " + e.what());
         std::string message = FilePlaces(path).Place(offset) + ": " + e.what();
         if (!used.FailureText.empty()) message += ": \"" + used.FailureText + "\"";
