@@ -40,12 +40,11 @@ std::string WriteSparse(const TempFolder& folder, const std::string& head, long 
     return path;
 }
 
-// The arrays are sized by what the file can hold, so the claim loads in a child whose
-// address space is far too small for the claimed arrays (48 GiB), even under the kernel's
-// strict overcommit policy. Exits with 0 when the frame is as the format reads it.
-[[noreturn]] void LoadClaimInSmallAddressSpace(const std::string& path, int threads) {
-    const Footprint before = CurrentFootprint();
-    const rlim_t cap = static_cast<rlim_t>(before.address + 256 * kMiB);
+// Loads `path` in this process (a child) with its address space capped 64 MiB above what
+// it uses; exits with 0 when the load succeeded and its frames are as `asRead` expects.
+[[noreturn]] void LoadInSmallAddressSpace(const std::string& path, int threads,
+                                          bool (*asRead)(const TGLMultyMesh&)) {
+    const rlim_t cap = static_cast<rlim_t>(CurrentFootprint().address + 64 * kMiB);
     const rlimit limit{cap, cap};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
     TGLMultyMesh mesh;
@@ -54,12 +53,17 @@ std::string WriteSparse(const TempFolder& folder, const std::string& head, long 
     } catch (...) {
         _exit(3);
     }
-    if (mesh.FrameCount() != 1) _exit(4);
+    _exit(asRead(mesh) ? 0 : 4);
+}
+
+// The arrays are sized by what the file can hold, so the claim loads in an address space far
+// too small for the claimed arrays (48 GiB), even under the kernel's strict overcommit policy.
+bool ClaimAsRead(const TGLMultyMesh& mesh) {
+    if (mesh.FrameCount() != 1) return false;
     const TGLMesh& frame = Frame(mesh, 0);
-    const bool asRead = frame.VertexCount == 2147483647 && frame.HeldVertices >= 1 &&
-                        frame.HeldVertices < 100 && frame.FaceCount == 0 &&
-                        frame.Vertices[0].z == 3.0f && frame.Extent == 1.0f / 3.0f;
-    _exit(asRead && CurrentFootprint().address - before.address < 64 * kMiB ? 0 : 5);
+    return frame.VertexCount == 2147483647 && frame.HeldVertices >= 1 &&
+           frame.HeldVertices < 100 && frame.FaceCount == 0 && frame.Vertices[0].z == 3.0f &&
+           frame.Extent == 1.0f / 3.0f;
 }
 
 TEST(GmsMemory, BillionsOfClaimedVerticesCostOnlyWhatTheFileHolds) {
@@ -67,7 +71,7 @@ TEST(GmsMemory, BillionsOfClaimedVerticesCostOnlyWhatTheFileHolds) {
     const std::string path = folder.Write(
         "claim.gms", "New object\nnumverts numfaces\n2147483647 2147483647\n\n1 2 3\n");
     for (const int threads : {1, 2})
-        EXPECT_EXIT(LoadClaimInSmallAddressSpace(path, threads), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(LoadInSmallAddressSpace(path, threads, ClaimAsRead), ::testing::ExitedWithCode(0), "");
 }
 
 // A file large enough to fill its block, but with blanks where the values should be: the
@@ -106,21 +110,10 @@ TEST(GmsMemory, BlanksInPlaceOfValuesCostNoMemory) {
 }
 
 // A vertex record after a line of 2 GiB without a line feed (a hole of NUL bytes, blanks
-// to the reader): the load holds no line whole, so it needs a fixed buffer, here in a
-// child whose address space has room for 64 MiB more. Exits with 0 when the vertex is read.
-[[noreturn]] void LoadLongLineInSmallAddressSpace(const std::string& path, int threads) {
-    const rlim_t cap = static_cast<rlim_t>(CurrentFootprint().address + 64 * kMiB);
-    const rlimit limit{cap, cap};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
-    TGLMultyMesh mesh;
-    try {
-        mesh.LoadFromFile(path, TGmsLoadOptions{.Threads = threads});
-    } catch (...) {
-        _exit(3);
-    }
-    const bool read = mesh.FrameCount() == 1 && Frame(mesh, 0).VertexCount == 1 &&
-                      Frame(mesh, 0).Vertices[0].x == 1.0f && Frame(mesh, 0).Vertices[0].z == 3.0f;
-    _exit(read ? 0 : 4);
+// to the reader): the load holds no line whole, so a fixed buffer does.
+bool VertexAfterTheLongLineRead(const TGLMultyMesh& mesh) {
+    return mesh.FrameCount() == 1 && Frame(mesh, 0).VertexCount == 1 &&
+           Frame(mesh, 0).Vertices[0].x == 1.0f && Frame(mesh, 0).Vertices[0].z == 3.0f;
 }
 
 TEST(GmsMemory, ALineOfGigabytesCostsAFixedBuffer) {
@@ -129,7 +122,8 @@ TEST(GmsMemory, ALineOfGigabytesCostsAFixedBuffer) {
         WriteSparse(folder, "New object\nnumverts numfaces\n1 0\n\n", 2LL << 30);
     std::ofstream(path, std::ios::binary | std::ios::app) << "1 2 3\n";
     for (const int threads : {1, 4})
-        EXPECT_EXIT(LoadLongLineInSmallAddressSpace(path, threads), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(LoadInSmallAddressSpace(path, threads, VertexAfterTheLongLineRead),
+                    ::testing::ExitedWithCode(0), "");
 }
 
 // A claim of 30 million vertices and faces in a file long enough to give 26 million of
