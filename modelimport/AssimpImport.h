@@ -24,13 +24,13 @@ class ModelScene {
 public:
     explicit ModelScene(const std::string& path, int keyframe = 0, bool joinVertices = true);
     ~ModelScene();
-    const aiScene& scene() const { return *scene_; }
+    const aiScene& Scene() const { return *scene_; }
     // What the file held that the import leaves out, for its warning: "textures,
     // materials" ..., empty for nothing.
-    const std::string& leftOut() const { return leftOut_; }
+    const std::string& LeftOut() const { return leftOut_; }
     // Whether the morph targets' weights are the file's defaults: assimp gives an FBX
     // shape key the weight 1 whatever the file says, where its tool shows the rest shape.
-    bool storedWeights() const { return storedWeights_; }
+    bool StoredWeights() const { return storedWeights_; }
 
 private:
     std::unique_ptr<Assimp::Importer> importer_;

@@ -4,12 +4,12 @@
 
 namespace {
 
-float component(const TVertex& v, int index) {
+float Component(const TVertex& v, int index) {
     return index == 0 ? v.x : index == 1 ? v.y : v.z;
 }
 
 // The axis of a right-handed frame that completes front and up: our +X is front x up.
-Axis rightOf(Facing f) {
+Axis RightOf(Facing f) {
     const int index = 3 - f.Up.Index - f.Front.Index;
     // x cross y = z and its cyclic turns are +1; the other order -1.
     const bool cyclic = (f.Front.Index + 1) % 3 == f.Up.Index;
@@ -17,17 +17,17 @@ Axis rightOf(Facing f) {
 }
 
 // 0 - c rather than -c, so a coordinate of 0 stays 0 and is not written as "-0".
-float signed_(float sign, float c) {
+float Signed(float sign, float c) {
     return sign > 0.0f ? c : 0.0f - c;
 }
 
-TVertex turned(const TVertex& v, Facing f, Axis right) {
-    return {signed_(right.Sign, component(v, right.Index)),
-            signed_(f.Front.Sign, component(v, f.Front.Index)),
-            signed_(f.Up.Sign, component(v, f.Up.Index))};
+TVertex Turned(const TVertex& v, Facing f, Axis right) {
+    return {Signed(right.Sign, Component(v, right.Index)),
+            Signed(f.Front.Sign, Component(v, f.Front.Index)),
+            Signed(f.Up.Sign, Component(v, f.Up.Index))};
 }
 
-Axis parsed(const std::string& text, const char* option) {
+Axis Parsed(const std::string& text, const char* option) {
     Axis axis;
     if (!ParseAxis(text, axis))
         throw EImportError(std::string("--") + option + " \"" + text +
@@ -51,8 +51,8 @@ bool ParseAxis(const std::string& text, Axis& axis) {
 
 Facing ChooseFacing(Facing convention, const std::string& up, const std::string& front) {
     Facing f = convention;
-    if (!up.empty()) f.Up = parsed(up, "up");
-    if (!front.empty()) f.Front = parsed(front, "front");
+    if (!up.empty()) f.Up = Parsed(up, "up");
+    if (!front.empty()) f.Front = Parsed(front, "front");
     if (f.Up.Index != f.Front.Index) return f;
     if (!up.empty() && !front.empty())
         throw EImportError("--up " + up + " and --front " + front + " lie along one axis");
@@ -66,20 +66,20 @@ Facing ChooseFacing(Facing convention, const std::string& up, const std::string&
 }
 
 void TurnToOurs(std::vector<MeshFrame>& frames, Facing facing) {
-    const Axis right = rightOf(facing);
+    const Axis right = RightOf(facing);
     for (MeshFrame& frame : frames)
         for (std::vector<TVertex>* list :
              {&frame.Vertices, &frame.FaceNormals, &frame.VertexNormals})
             for (TVertex& v : *list)
-                v = turned(v, facing, right);
+                v = Turned(v, facing, right);
 }
 
 TVertex TurnFromOurs(const TVertex& v, Facing facing) {
-    const Axis right = rightOf(facing);
+    const Axis right = RightOf(facing);
     TVertex out{0.0f, 0.0f, 0.0f};
     float* c[3] = {&out.x, &out.y, &out.z};
-    *c[right.Index] = signed_(right.Sign, v.x);
-    *c[facing.Front.Index] = signed_(facing.Front.Sign, v.y);
-    *c[facing.Up.Index] = signed_(facing.Up.Sign, v.z);
+    *c[right.Index] = Signed(right.Sign, v.x);
+    *c[facing.Front.Index] = Signed(facing.Front.Sign, v.y);
+    *c[facing.Up.Index] = Signed(facing.Up.Sign, v.z);
     return out;
 }

@@ -21,10 +21,10 @@ struct Answer {
 };
 
 // Reads the child's messages to the end. `progress` may be null; `done` follows it.
-Answer readAnswer(ImportChild& child, ImportProgress progress, std::size_t& done) {
+Answer ReadAnswer(ImportChild& child, ImportProgress progress, std::size_t& done) {
     Answer a;
     for (;;) {
-        ChannelMessage m = ReadMessage(child.output());
+        ChannelMessage m = ReadMessage(child.Output());
         switch (m.kind) {
         case ChannelMessage::Progress:
             done = m.done;
@@ -38,7 +38,7 @@ Answer readAnswer(ImportChild& child, ImportProgress progress, std::size_t& done
         case ChannelMessage::Frames:
             a.frames.reserve(std::min<std::size_t>(m.total, 100000));
             for (std::size_t i = 0; i < m.total; ++i)
-                a.frames.push_back(ReadFrame(child.output()));
+                a.frames.push_back(ReadFrame(child.Output()));
             a.gotFrames = true;
             return a;
         case ChannelMessage::End: return a;
@@ -48,7 +48,7 @@ Answer readAnswer(ImportChild& child, ImportProgress progress, std::size_t& done
 
 // The child's end decides first: a crash or a limit is the reason, whatever the pipe
 // held; then the error it sent; then a failure of ours reading its answer.
-Answer run(const std::string& command, const std::vector<std::string>& arguments,
+Answer Run(const std::string& command, const std::vector<std::string>& arguments,
            const ImportLimits& limits, ImportProgress progress,
            const std::vector<std::string>& files) {
     ImportChild child(command, arguments, EffectiveLimits(limits));
@@ -56,11 +56,11 @@ Answer run(const std::string& command, const std::vector<std::string>& arguments
     Answer answer;
     std::exception_ptr failure;
     try {
-        answer = readAnswer(child, progress, done);
+        answer = ReadAnswer(child, progress, done);
     } catch (...) {
         failure = std::current_exception();
     }
-    const bool exited = child.finish(files[std::min(done, files.size() - 1)]);
+    const bool exited = child.Finish(files[std::min(done, files.size() - 1)]);
     if (!answer.error.empty()) throw EImportError(answer.error);
     if (failure) std::rethrow_exception(failure);
     if (!exited) throw EImportError("the import of " + files.front() + " ended without an answer");
@@ -73,13 +73,13 @@ std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress
     if (options.Models.empty()) throw EImportError("no model to import");
     std::vector<std::string> order = options.Models;
     std::sort(order.begin(), order.end(), NaturalLess);
-    Answer answer = run("import", ImportArguments(options), options.Limits, progress, order);
+    Answer answer = Run("import", ImportArguments(options), options.Limits, progress, order);
     if (!answer.gotFrames) throw EImportError("the import of " + order.front() + " gave no frames");
     return std::move(answer.frames);
 }
 
 ModelDescription DescribeModel(const std::string& path, const ImportLimits& limits) {
-    Answer answer = run("describe", {path}, limits, nullptr, {path});
+    Answer answer = Run("describe", {path}, limits, nullptr, {path});
     if (!answer.gotDescription)
         throw EImportError("the description of " + path + " did not come");
     return std::move(answer.description);

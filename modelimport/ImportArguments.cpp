@@ -5,13 +5,13 @@
 
 namespace {
 
-std::string number(double value) {
+std::string Number(double value) {
     char text[32];
     const auto [end, error] = std::to_chars(text, text + sizeof text, value);
     return std::string(text, end);
 }
 
-double parseNumber(const std::string& text) {
+double ParseNumber(const std::string& text) {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size())
@@ -23,15 +23,21 @@ double parseNumber(const std::string& text) {
 
 // "--NAME VALUE" pairs, then "--" and the models, so a model's name is never an option.
 std::vector<std::string> ImportArguments(const ImportOptions& options) {
-    std::vector<std::string> arguments{
-        "--fps",         number(options.Fps),
-        "--animation",   options.Animation,
-        "--up",          options.Up,
-        "--front",       options.Front,
-        "--place",       options.KeepPlace ? "keep" : "floor",
-        "--frame-limit", std::to_string(options.FrameLimit),
-        "--join",        options.JoinVertices ? "yes" : "no",
-        "--"};
+    std::vector<std::string> arguments{"--fps",
+                                       Number(options.Fps),
+                                       "--animation",
+                                       options.Animation,
+                                       "--up",
+                                       options.Up,
+                                       "--front",
+                                       options.Front,
+                                       "--place",
+                                       options.KeepPlace ? "keep" : "floor",
+                                       "--frame-limit",
+                                       std::to_string(options.FrameLimit),
+                                       "--join",
+                                       options.JoinVertices ? "yes" : "no",
+                                       "--"};
     arguments.insert(arguments.end(), options.Models.begin(), options.Models.end());
     return arguments;
 }
@@ -43,12 +49,14 @@ ImportOptions ImportOptionsFrom(const std::vector<std::string>& arguments) {
         if (i + 1 >= arguments.size()) throw std::invalid_argument(arguments[i] + " without a value");
         const std::string& name = arguments[i];
         const std::string& value = arguments[i + 1];
-        if (name == "--fps") options.Fps = parseNumber(value);
+        if (name == "--fps")
+            options.Fps = ParseNumber(value);
         else if (name == "--animation") options.Animation = value;
         else if (name == "--up") options.Up = value;
         else if (name == "--front") options.Front = value;
         else if (name == "--place") options.KeepPlace = value == "keep";
-        else if (name == "--frame-limit") options.FrameLimit = static_cast<std::size_t>(parseNumber(value));
+        else if (name == "--frame-limit")
+            options.FrameLimit = static_cast<std::size_t>(ParseNumber(value));
         else if (name == "--join") options.JoinVertices = value == "yes";
         else throw std::invalid_argument("unknown option " + name);
     }

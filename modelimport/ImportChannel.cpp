@@ -9,7 +9,7 @@
 
 namespace {
 
-void sendAll(int fd, const std::string& bytes) {
+void SendAll(int fd, const std::string& bytes) {
     for (std::size_t done = 0; done < bytes.size();) {
         const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -18,7 +18,7 @@ void sendAll(int fd, const std::string& bytes) {
     }
 }
 
-template <class Item> void sendBytes(int fd, const std::vector<Item>& items) {
+template <class Item> void SendBytes(int fd, const std::vector<Item>& items) {
     const char* bytes = reinterpret_cast<const char*>(items.data());
     const std::size_t size = items.size() * sizeof(Item);
     for (std::size_t done = 0; done < size;) {
@@ -29,18 +29,18 @@ template <class Item> void sendBytes(int fd, const std::vector<Item>& items) {
     }
 }
 
-std::string number(double value) {
+std::string Number(double value) {
     char text[32];
     const auto [end, error] = std::to_chars(text, text + sizeof text, value);
     return std::string(text, end);
 }
 
-[[noreturn]] void broken() {
+[[noreturn]] void Broken() {
     throw std::runtime_error("the import child sent what is no message");
 }
 
 // A line without its line feed, read a byte at a time (the lines are few and short).
-std::string readLine(int fd, bool& ended) {
+std::string ReadLine(int fd, bool& ended) {
     std::string line;
     char c;
     for (;;) {
@@ -49,17 +49,17 @@ std::string readLine(int fd, bool& ended) {
         if (n < 0) throw std::runtime_error("cannot read from the import child");
         if (n == 0) {
             ended = line.empty();
-            if (!ended) broken();
+            if (!ended) Broken();
             return line;
         }
         if (c == '\n') return line;
-        if (line.size() > 256) broken();
+        if (line.size() > 256) Broken();
         line += c;
     }
 }
 
 // `count` items, read straight into the array, which grows a step at a time as they come.
-template <class Item> void readItems(int fd, std::size_t count, std::vector<Item>& items) {
+template <class Item> void ReadItems(int fd, std::size_t count, std::vector<Item>& items) {
     constexpr std::size_t kStep = (std::size_t{16} << 20) / sizeof(Item);
     items.clear();
     while (items.size() < count) {
@@ -70,32 +70,32 @@ template <class Item> void readItems(int fd, std::size_t count, std::vector<Item
         for (std::size_t done = 0; done < bytes;) {
             const ssize_t n = read(fd, to + done, bytes - done);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) broken();
+            if (n <= 0) Broken();
             done += static_cast<std::size_t>(n);
         }
     }
 }
 
-std::string readBytes(int fd, std::size_t count) {
+std::string ReadBytes(int fd, std::size_t count) {
     std::string bytes(count, '\0');
     for (std::size_t done = 0; done < count;) {
         const ssize_t n = read(fd, bytes.data() + done, count - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) broken();
+        if (n <= 0) Broken();
         done += static_cast<std::size_t>(n);
     }
     return bytes;
 }
 
-template <class Number> Number parse(std::string_view text) {
+template <class Number> Number Parse(std::string_view text) {
     Number value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) broken();
+    if (error != std::errc() || end != text.data() + text.size()) Broken();
     return value;
 }
 
 // "WORD REST": the word and what follows the blank.
-bool take(std::string_view line, std::string_view word, std::string_view& rest) {
+bool Take(std::string_view line, std::string_view word, std::string_view& rest) {
     if (line.substr(0, word.size()) != word || line.size() <= word.size() ||
         line[word.size()] != ' ')
         return false;
@@ -103,12 +103,12 @@ bool take(std::string_view line, std::string_view word, std::string_view& rest) 
     return true;
 }
 
-ModelDescription parseDescription(const std::string& text) {
+ModelDescription ParseDescription(const std::string& text) {
     ModelDescription d;
     std::size_t at = 0;
     const auto nextLine = [&] {
         const std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) broken();
+        if (end == std::string::npos) Broken();
         const std::string_view line(text.data() + at, end - at);
         at = end + 1;
         return line;
@@ -116,22 +116,26 @@ ModelDescription parseDescription(const std::string& text) {
     while (at < text.size()) {
         const std::string_view line = nextLine();
         std::string_view rest;
-        if (take(line, "meshes", rest)) d.Meshes = parse<std::uint32_t>(rest);
-        else if (take(line, "vertices", rest)) d.Vertices = parse<std::int64_t>(rest);
-        else if (take(line, "faces", rest)) d.Faces = parse<std::int64_t>(rest);
-        else if (take(line, "keyframes", rest)) d.Keyframes = parse<int>(rest);
-        else if (take(line, "animation", rest)) {
+        if (Take(line, "meshes", rest))
+            d.Meshes = Parse<std::uint32_t>(rest);
+        else if (Take(line, "vertices", rest))
+            d.Vertices = Parse<std::int64_t>(rest);
+        else if (Take(line, "faces", rest))
+            d.Faces = Parse<std::int64_t>(rest);
+        else if (Take(line, "keyframes", rest))
+            d.Keyframes = Parse<int>(rest);
+        else if (Take(line, "animation", rest)) {
             const std::size_t blank = rest.find(' ');
-            if (blank == std::string_view::npos) broken();
+            if (blank == std::string_view::npos) Broken();
             ModelAnimation a;
-            a.Seconds = parse<double>(rest.substr(0, blank));
-            const auto bytes = parse<std::size_t>(rest.substr(blank + 1));
-            if (bytes >= text.size() - at || text[at + bytes] != '\n') broken();
+            a.Seconds = Parse<double>(rest.substr(0, blank));
+            const auto bytes = Parse<std::size_t>(rest.substr(blank + 1));
+            if (bytes >= text.size() - at || text[at + bytes] != '\n') Broken();
             a.Name = text.substr(at, bytes);
             at += bytes + 1;
             d.Animations.push_back(std::move(a));
         } else {
-            broken();
+            Broken();
         }
     }
     return d;
@@ -140,11 +144,11 @@ ModelDescription parseDescription(const std::string& text) {
 } // namespace
 
 void SendProgress(int fd, std::size_t done, std::size_t total) {
-    sendAll(fd, "progress " + std::to_string(done) + " " + std::to_string(total) + "\n");
+    SendAll(fd, "progress " + std::to_string(done) + " " + std::to_string(total) + "\n");
 }
 
 void SendError(int fd, const std::string& message) {
-    sendAll(fd, "error " + std::to_string(message.size()) + "\n" + message);
+    SendAll(fd, "error " + std::to_string(message.size()) + "\n" + message);
 }
 
 void SendDescription(int fd, const ModelDescription& d) {
@@ -152,22 +156,22 @@ void SendDescription(int fd, const ModelDescription& d) {
                        std::to_string(d.Vertices) + "\nfaces " + std::to_string(d.Faces) +
                        "\nkeyframes " + std::to_string(d.Keyframes) + "\n";
     for (const ModelAnimation& a : d.Animations)
-        text += "animation " + number(a.Seconds) + " " + std::to_string(a.Name.size()) + "\n" +
+        text += "animation " + Number(a.Seconds) + " " + std::to_string(a.Name.size()) + "\n" +
                 a.Name + "\n";
-    sendAll(fd, "model " + std::to_string(text.size()) + "\n" + text);
+    SendAll(fd, "model " + std::to_string(text.size()) + "\n" + text);
 }
 
 void SendFrames(int fd, const std::vector<MeshFrame>& frames) {
-    sendAll(fd, "frames " + std::to_string(frames.size()) + "\n");
+    SendAll(fd, "frames " + std::to_string(frames.size()) + "\n");
     for (const MeshFrame& f : frames) {
-        sendAll(fd, "frame " + std::to_string(f.Vertices.size()) + " " +
+        SendAll(fd, "frame " + std::to_string(f.Vertices.size()) + " " +
                         std::to_string(f.Faces.size()) + "\n");
         if (f.FaceNormals.size() != f.Faces.size() || f.VertexNormals.size() != f.Vertices.size())
             _exit(1); // the import makes every normal; a frame without them is our fault
-        sendBytes(fd, f.Vertices);
-        sendBytes(fd, f.Faces);
-        sendBytes(fd, f.FaceNormals);
-        sendBytes(fd, f.VertexNormals);
+        SendBytes(fd, f.Vertices);
+        SendBytes(fd, f.Faces);
+        SendBytes(fd, f.FaceNormals);
+        SendBytes(fd, f.VertexNormals);
     }
 }
 
@@ -176,49 +180,49 @@ ChannelMessage ReadMessage(int fd) {
     constexpr std::size_t kLongest = 16 << 20;
     ChannelMessage m;
     bool ended = false;
-    const std::string line = readLine(fd, ended);
+    const std::string line = ReadLine(fd, ended);
     if (ended) return m;
     std::string_view rest;
-    if (take(line, "frames", rest)) {
+    if (Take(line, "frames", rest)) {
         m.kind = ChannelMessage::Frames;
-        m.total = parse<std::size_t>(rest);
-    } else if (take(line, "progress", rest)) {
+        m.total = Parse<std::size_t>(rest);
+    } else if (Take(line, "progress", rest)) {
         const std::size_t blank = rest.find(' ');
-        if (blank == std::string_view::npos) broken();
+        if (blank == std::string_view::npos) Broken();
         m.kind = ChannelMessage::Progress;
-        m.done = parse<std::size_t>(rest.substr(0, blank));
-        m.total = parse<std::size_t>(rest.substr(blank + 1));
-    } else if (take(line, "error", rest) || take(line, "model", rest)) {
-        const auto bytes = parse<std::size_t>(rest);
-        if (bytes > kLongest) broken();
-        m.text = readBytes(fd, bytes);
+        m.done = Parse<std::size_t>(rest.substr(0, blank));
+        m.total = Parse<std::size_t>(rest.substr(blank + 1));
+    } else if (Take(line, "error", rest) || Take(line, "model", rest)) {
+        const auto bytes = Parse<std::size_t>(rest);
+        if (bytes > kLongest) Broken();
+        m.text = ReadBytes(fd, bytes);
         if (line[0] == 'e') {
             m.kind = ChannelMessage::Error;
         } else {
             m.kind = ChannelMessage::Description;
-            m.description = parseDescription(m.text);
+            m.description = ParseDescription(m.text);
         }
     } else {
-        broken();
+        Broken();
     }
     return m;
 }
 
 MeshFrame ReadFrame(int fd) {
     bool ended = false;
-    const std::string line = readLine(fd, ended);
+    const std::string line = ReadLine(fd, ended);
     std::string_view rest;
-    if (ended || !take(line, "frame", rest)) broken();
+    if (ended || !Take(line, "frame", rest)) Broken();
     const std::size_t blank = rest.find(' ');
-    if (blank == std::string_view::npos) broken();
-    const auto vertices = parse<std::int32_t>(rest.substr(0, blank));
-    const auto faces = parse<std::int32_t>(rest.substr(blank + 1));
-    if (vertices < 0 || faces < 0) broken();
+    if (blank == std::string_view::npos) Broken();
+    const auto vertices = Parse<std::int32_t>(rest.substr(0, blank));
+    const auto faces = Parse<std::int32_t>(rest.substr(blank + 1));
+    if (vertices < 0 || faces < 0) Broken();
     MeshFrame f;
-    readItems(fd, static_cast<std::size_t>(vertices), f.Vertices);
-    readItems(fd, static_cast<std::size_t>(faces), f.Faces);
-    readItems(fd, static_cast<std::size_t>(faces), f.FaceNormals);
-    readItems(fd, static_cast<std::size_t>(vertices), f.VertexNormals);
+    ReadItems(fd, static_cast<std::size_t>(vertices), f.Vertices);
+    ReadItems(fd, static_cast<std::size_t>(faces), f.Faces);
+    ReadItems(fd, static_cast<std::size_t>(faces), f.FaceNormals);
+    ReadItems(fd, static_cast<std::size_t>(vertices), f.VertexNormals);
     for (const TFace& face : f.Faces)
         for (const std::int32_t corner : {face.a, face.b, face.c})
             if (corner < 0 || corner >= vertices)

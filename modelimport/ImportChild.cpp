@@ -22,7 +22,7 @@ constexpr double kDefaultSeconds = 60;
 constexpr std::uint64_t kDefaultBytes = std::uint64_t{4} << 30;
 constexpr int kPipeBytes = 1 << 20; // the most an unprivileged process may ask for
 
-std::string helperPath() {
+std::string HelperPath() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     return (program.parent_path() / KORVELDWARF_IMPORT_FROM_BIN / "korveldwarf-import")
@@ -30,7 +30,7 @@ std::string helperPath() {
         .string();
 }
 
-double secondsFromEnvironment() {
+double SecondsFromEnvironment() {
     const char* text = std::getenv("KORVELDWARF_IMPORT_SECONDS");
     if (!text || !*text) return kDefaultSeconds;
     double seconds = 0;
@@ -42,7 +42,7 @@ double secondsFromEnvironment() {
     return seconds;
 }
 
-std::uint64_t bytesFromEnvironment() {
+std::uint64_t BytesFromEnvironment() {
     const char* text = std::getenv("KORVELDWARF_IMPORT_MEMORY");
     if (!text || !*text) return kDefaultBytes;
     try {
@@ -52,14 +52,14 @@ std::uint64_t bytesFromEnvironment() {
     }
 }
 
-std::string number(double value) {
+std::string Number(double value) {
     char text[32];
     const auto [end, error] = std::to_chars(text, text + sizeof text, value);
     return std::string(text, end);
 }
 
 // Our own words for the signals a crash ends with: strsignal's follow the locale.
-std::string signalName(int signal) {
+std::string SignalName(int signal) {
     switch (signal) {
     case SIGSEGV: return "segmentation fault";
     case SIGABRT: return "aborted";
@@ -75,8 +75,8 @@ std::string signalName(int signal) {
 
 ImportLimits EffectiveLimits(const ImportLimits& asked) {
     ImportLimits limits = asked;
-    if (!(limits.Seconds > 0)) limits.Seconds = secondsFromEnvironment();
-    if (limits.Bytes == 0) limits.Bytes = bytesFromEnvironment();
+    if (!(limits.Seconds > 0)) limits.Seconds = SecondsFromEnvironment();
+    if (limits.Bytes == 0) limits.Bytes = BytesFromEnvironment();
     return limits;
 }
 
@@ -106,8 +106,8 @@ std::uint64_t ParseByteSize(const std::string& text) {
 ImportChild::ImportChild(const std::string& command, const std::vector<std::string>& arguments,
                          const ImportLimits& limits)
     : limits_(limits) {
-    const std::string helper = helperPath();
-    std::vector<std::string> words{helper, command, number(limits.Seconds),
+    const std::string helper = HelperPath();
+    std::vector<std::string> words{helper, command, Number(limits.Seconds),
                                    std::to_string(limits.Bytes)};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -145,12 +145,12 @@ ImportChild::ImportChild(const std::string& command, const std::vector<std::stri
         throw EImportError("cannot run " + helper + ": " + std::strerror(failed));
     }
     pipe_ = ends[0];
-    watchdog_ = std::jthread([this](std::stop_token stop) { watch(stop); });
+    watchdog_ = std::jthread([this](std::stop_token stop) { Watch(stop); });
 }
 
 // The child is reaped only after the watchdog has stopped, so it never signals a process
 // that took the child's number.
-void ImportChild::watch(std::stop_token stop) {
+void ImportChild::Watch(std::stop_token stop) {
     std::mutex mutex;
     std::condition_variable_any wake;
     std::unique_lock lock(mutex);
@@ -171,7 +171,7 @@ ImportChild::~ImportChild() {
     }
 }
 
-bool ImportChild::finish(const std::string& file) {
+bool ImportChild::Finish(const std::string& file) {
     close(pipe_);
     pipe_ = -1;
     siginfo_t ended{};
@@ -186,20 +186,20 @@ bool ImportChild::finish(const std::string& file) {
 
     if (timedOut_)
         throw EImportError("assimp took too long reading " + file + ": gave up after " +
-                           number(limits_.Seconds) + " s");
+                           Number(limits_.Seconds) + " s");
     if (WIFEXITED(status)) return WEXITSTATUS(status) == 0;
     const int signal = WTERMSIG(status);
     switch (signal) {
     case SIGPIPE: return false;
     case SIGXCPU:
         throw EImportError("assimp took too long reading " + file + ": gave up after " +
-                           number(limits_.Seconds) + " s of processor time on each core");
+                           Number(limits_.Seconds) + " s of processor time on each core");
     case SIGKILL:
         throw EImportError("assimp was killed reading " + file +
                            " (out of memory for the whole system, perhaps)");
     case SIGSYS:
         throw EImportError("assimp tried what its sandbox forbids reading " + file);
     default:
-        throw EImportError("assimp crashed reading " + file + " (" + signalName(signal) + ")");
+        throw EImportError("assimp crashed reading " + file + " (" + SignalName(signal) + ")");
     }
 }

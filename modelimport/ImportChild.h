@@ -24,16 +24,16 @@ public:
     ImportChild(const ImportChild&) = delete;
     ImportChild& operator=(const ImportChild&) = delete;
 
-    int output() const { return pipe_; }
+    int Output() const { return pipe_; }
 
     // Waits for the child's end (closing the pipe first, so that a child still writing
     // stops). True when it exited with 0, false for another exit code or when it
     // stopped for the closed pipe. Throws EImportError with the reason, naming `file`,
     // when it crashed or a limit stopped it.
-    bool finish(const std::string& file);
+    bool Finish(const std::string& file);
 
 private:
-    void watch(std::stop_token stop);
+    void Watch(std::stop_token stop);
 
     ImportLimits limits_;
     pid_t pid_ = -1;

@@ -19,28 +19,28 @@ constexpr std::size_t kFrameSize = 56;
 constexpr std::size_t kTagSize = 112;
 constexpr std::size_t kSurfaceHeaderSize = 108;
 
-Md3Surface readSurface(const Bytes& b, std::size_t at, int frames, const std::string& path) {
-    b.need(at, kSurfaceHeaderSize, "surface header");
-    if (b.int32(at) != 0x33504449) // "IDP3"
+Md3Surface ReadSurface(const Bytes& b, std::size_t at, int frames, const std::string& path) {
+    b.Need(at, kSurfaceHeaderSize, "surface header");
+    if (b.Int32(at) != 0x33504449) // "IDP3"
         throw EImportError(path + ": an MD3 surface does not start with IDP3");
     Md3Surface s;
-    s.Name = b.name(at + 4, 64);
-    const std::int32_t surfaceFrames = b.count(at + 72, kMostFrames, "surface frame");
+    s.Name = b.Name(at + 4, 64);
+    const std::int32_t surfaceFrames = b.Count(at + 72, kMostFrames, "surface frame");
     if (surfaceFrames != frames)
         throw EImportError(path + ": the MD3 surface \"" + s.Name + "\" has " +
                            std::to_string(surfaceFrames) + " frames, the model " +
                            std::to_string(frames));
-    s.HasShaders = b.count(at + 76, kMostSurfaces, "shader") > 0;
-    const std::int32_t vertices = b.count(at + 80, kMostVertices, "vertex");
-    const std::int32_t triangles = b.count(at + 84, kMostVertices * 2, "triangle");
+    s.HasShaders = b.Count(at + 76, kMostSurfaces, "shader") > 0;
+    const std::int32_t vertices = b.Count(at + 80, kMostVertices, "vertex");
+    const std::int32_t triangles = b.Count(at + 84, kMostVertices * 2, "triangle");
     const std::size_t faces =
-        b.table(at, at + 88, static_cast<std::size_t>(triangles), 12, "triangles");
+        b.Table(at, at + 88, static_cast<std::size_t>(triangles), 12, "triangles");
     const std::size_t positions =
-        b.table(at, at + 100, static_cast<std::size_t>(vertices) * static_cast<std::size_t>(frames),
+        b.Table(at, at + 100, static_cast<std::size_t>(vertices) * static_cast<std::size_t>(frames),
                 8, "vertices");
     for (std::int32_t t = 0; t < triangles; ++t) {
         const std::size_t f = faces + static_cast<std::size_t>(t) * 12;
-        const std::int32_t c[3] = {b.int32(f), b.int32(f + 4), b.int32(f + 8)};
+        const std::int32_t c[3] = {b.Int32(f), b.Int32(f + 4), b.Int32(f + 8)};
         for (const std::int32_t corner : c)
             if (corner < 0 || corner >= vertices)
                 throw EImportError(path + ": an MD3 triangle of \"" + s.Name + "\" names vertex " +
@@ -56,8 +56,8 @@ Md3Surface readSurface(const Bytes& b, std::size_t at, int frames, const std::st
                 positions + (static_cast<std::size_t>(k) * static_cast<std::size_t>(vertices) +
                              static_cast<std::size_t>(v)) *
                                 8;
-            frame[static_cast<std::size_t>(v)] = {b.int16(p) * kUnit, b.int16(p + 2) * kUnit,
-                                                  b.int16(p + 4) * kUnit};
+            frame[static_cast<std::size_t>(v)] = {b.Int16(p) * kUnit, b.Int16(p + 2) * kUnit,
+                                                  b.Int16(p + 4) * kUnit};
         }
     }
     return s;
@@ -74,32 +74,32 @@ const Md3Tag* Md3Model::Tag(int frame, const std::string& name) const {
 
 Md3Model ReadMd3(const std::string& path) {
     const Bytes b(path, "MD3");
-    b.need(0, kHeaderSize, "header");
-    if (b.int32(0) != 0x33504449 || b.int32(4) != 15)
+    b.Need(0, kHeaderSize, "header");
+    if (b.Int32(0) != 0x33504449 || b.Int32(4) != 15)
         throw EImportError(path + ": not an MD3 file (IDP3, version 15)");
     Md3Model model;
-    model.FrameCount = b.count(76, kMostFrames, "frame");
-    const std::int32_t tags = b.count(80, kMostTags, "tag");
-    const std::int32_t surfaces = b.count(84, kMostSurfaces, "surface");
+    model.FrameCount = b.Count(76, kMostFrames, "frame");
+    const std::int32_t tags = b.Count(80, kMostTags, "tag");
+    const std::int32_t surfaces = b.Count(84, kMostSurfaces, "surface");
     if (model.FrameCount == 0) throw EImportError(path + ": the MD3 file holds no frame");
     const auto frames = static_cast<std::size_t>(model.FrameCount);
-    b.table(0, 92, frames, kFrameSize, "frames");
+    b.Table(0, 92, frames, kFrameSize, "frames");
     const std::size_t tagTable =
-        b.table(0, 96, frames * static_cast<std::size_t>(tags), kTagSize, "tags");
+        b.Table(0, 96, frames * static_cast<std::size_t>(tags), kTagSize, "tags");
     model.Tags.resize(frames);
     for (std::size_t k = 0; k < frames; ++k)
         for (std::int32_t t = 0; t < tags; ++t) {
             const std::size_t at =
                 tagTable +
                 (k * static_cast<std::size_t>(tags) + static_cast<std::size_t>(t)) * kTagSize;
-            model.Tags[k].push_back({b.name(at, 64),
-                                     b.vector(at + 64),
-                                     {b.vector(at + 76), b.vector(at + 88), b.vector(at + 100)}});
+            model.Tags[k].push_back({b.Name(at, 64),
+                                     b.Vector(at + 64),
+                                     {b.Vector(at + 76), b.Vector(at + 88), b.Vector(at + 100)}});
         }
-    std::size_t at = b.table(0, 100, 0, 0, "surfaces");
+    std::size_t at = b.Table(0, 100, 0, 0, "surfaces");
     for (std::int32_t s = 0; s < surfaces; ++s) {
-        model.Surfaces.push_back(readSurface(b, at, model.FrameCount, path));
-        const std::int32_t end = b.int32(at + 104);
+        model.Surfaces.push_back(ReadSurface(b, at, model.FrameCount, path));
+        const std::int32_t end = b.Int32(at + 104);
         if (end < static_cast<std::int32_t>(kSurfaceHeaderSize))
             throw EImportError(path + ": an MD3 surface's end offset is before its header's end");
         at += static_cast<std::size_t>(end);

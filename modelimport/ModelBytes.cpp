@@ -13,31 +13,31 @@ Bytes::Bytes(const std::string& path, const char* format) : path_(path), format_
     data_ = std::move(bytes).str();
 }
 
-void Bytes::need(std::size_t at, std::size_t count, const char* what) const {
+void Bytes::Need(std::size_t at, std::size_t count, const char* what) const {
     if (at > data_.size() || count > data_.size() - at)
         throw EImportError(path_ + ": the " + format_ + " file ends inside its " + what);
 }
 
-std::string Bytes::name(std::size_t at, std::size_t length) const {
-    need(at, length, "names");
+std::string Bytes::Name(std::size_t at, std::size_t length) const {
+    Need(at, length, "names");
     const std::string_view field(data_.data() + at, length);
     return std::string(field.substr(0, field.find('\0')));
 }
 
-std::int32_t Bytes::count(std::size_t at, std::int32_t most, const char* what) const {
-    const std::int32_t n = int32(at);
+std::int32_t Bytes::Count(std::size_t at, std::int32_t most, const char* what) const {
+    const std::int32_t n = Int32(at);
     if (n < 0 || n > most)
         throw EImportError(path_ + ": the " + format_ + " file's " + what + " count " +
                            std::to_string(n) + " is out of range");
     return n;
 }
 
-std::size_t Bytes::table(std::size_t base, std::size_t at, std::size_t count,
+std::size_t Bytes::Table(std::size_t base, std::size_t at, std::size_t count,
                          std::size_t recordSize, const char* what) const {
-    const std::int32_t offset = int32(at);
+    const std::int32_t offset = Int32(at);
     if (offset < 0)
         throw EImportError(path_ + ": the " + format_ + " file's " + what + " offset is negative");
     const std::size_t start = base + static_cast<std::size_t>(offset);
-    need(start, count * recordSize, what);
+    Need(start, count * recordSize, what);
     return start;
 }

@@ -36,7 +36,7 @@ constexpr int kDroppedComponents = aiComponent_NORMALS | aiComponent_TANGENTS_AN
 constexpr unsigned kSteps = aiProcess_ValidateDataStructure | aiProcess_Triangulate |
                             aiProcess_RemoveComponent | aiProcess_SortByPType;
 
-std::string listAnimations(const aiScene& scene) {
+std::string ListAnimations(const aiScene& scene) {
     std::string list;
     for (unsigned i = 0; i < scene.mNumAnimations; ++i) {
         const aiAnimation& a = *scene.mAnimations[i];
@@ -49,7 +49,7 @@ std::string listAnimations(const aiScene& scene) {
 }
 
 // The animation an index names, or null when `wanted` is no index of the file's.
-const aiAnimation* byIndex(const aiScene& scene, const std::string& wanted) {
+const aiAnimation* ByIndex(const aiScene& scene, const std::string& wanted) {
     unsigned index = 0;
     const char* end = wanted.data() + wanted.size();
     const auto [stop, error] = std::from_chars(wanted.data(), end, index);
@@ -61,15 +61,15 @@ const aiAnimation* byIndex(const aiScene& scene, const std::string& wanted) {
 // a broken duration, refused before any memory is taken for them.
 constexpr double kMostFrames = 100000;
 
-std::size_t limited(std::size_t count, std::size_t limit) {
+std::size_t Limited(std::size_t count, std::size_t limit) {
     return limit > 0 ? std::min(count, limit) : count;
 }
 
-std::vector<MeshFrame> importAnimation(const ModelScene& model, const std::string& path,
+std::vector<MeshFrame> ImportAnimation(const ModelScene& model, const std::string& path,
                                        const aiAnimation* animation, const ImportOptions& options,
                                        ImportProgress progress) {
     const double fps = options.Fps;
-    const ScenePose pose(model.scene(), animation, model.storedWeights());
+    const ScenePose pose(model.Scene(), animation, model.StoredWeights());
     std::size_t count = 1;
     if (animation) {
         const double frames = std::round(DurationSeconds(*animation) * fps);
@@ -81,7 +81,7 @@ std::vector<MeshFrame> importAnimation(const ModelScene& model, const std::strin
         }
         count = frames >= 1.0 ? static_cast<std::size_t>(frames) : 1;
     }
-    count = limited(count, options.FrameLimit);
+    count = Limited(count, options.FrameLimit);
     // The frames are independent: they are posed in batches, a frame of a batch on each
     // thread, so the progress bar still moves as batches end.
     const FanOut fan(std::min(FanOut::AvailableCores(), 8));
@@ -97,7 +97,7 @@ std::vector<MeshFrame> importAnimation(const ModelScene& model, const std::strin
     return frames;
 }
 
-bool hasEnding(const std::string& path, const char* ending) {
+bool HasEnding(const std::string& path, const char* ending) {
     const std::size_t n = std::strlen(ending);
     if (path.size() < n) return false;
     return std::equal(
@@ -106,7 +106,7 @@ bool hasEnding(const std::string& path, const char* ending) {
 }
 
 // assimp names the material it makes for a file that has none so.
-bool ownMaterial(const aiMaterial& material) {
+bool OwnMaterial(const aiMaterial& material) {
     aiString name;
     return material.Get(AI_MATKEY_NAME, name) == aiReturn_SUCCESS &&
            std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) != 0;
@@ -114,7 +114,7 @@ bool ownMaterial(const aiMaterial& material) {
 
 // A texture the file names; assimp names one of its own ("$texture_dummy.bmp") for a
 // Quake model that names none.
-bool hasTexture(const aiMaterial& material) {
+bool HasTexture(const aiMaterial& material) {
     for (int type = aiTextureType_DIFFUSE; type <= AI_TEXTURE_TYPE_MAX; ++type)
         for (unsigned i = 0; i < material.GetTextureCount(static_cast<aiTextureType>(type)); ++i) {
             aiString path;
@@ -126,11 +126,11 @@ bool hasTexture(const aiMaterial& material) {
     return false;
 }
 
-std::string leftOutOf(const aiScene& scene) {
+std::string LeftOutOf(const aiScene& scene) {
     bool textures = scene.mNumTextures > 0, materials = false, colours = false;
     for (unsigned i = 0; i < scene.mNumMaterials; ++i) {
-        textures = textures || hasTexture(*scene.mMaterials[i]);
-        materials = materials || ownMaterial(*scene.mMaterials[i]);
+        textures = textures || HasTexture(*scene.mMaterials[i]);
+        materials = materials || OwnMaterial(*scene.mMaterials[i]);
     }
     for (unsigned i = 0; i < scene.mNumMeshes; ++i)
         colours = colours || scene.mMeshes[i]->HasVertexColors(0);
@@ -145,7 +145,7 @@ std::string leftOutOf(const aiScene& scene) {
     return list;
 }
 
-void requireMeshes(const MeshFrame& frame, const std::string& path) {
+void RequireMeshes(const MeshFrame& frame, const std::string& path) {
     if (frame.Faces.empty()) throw EImportError(path + ": no triangle meshes in the file");
 }
 
@@ -160,19 +160,19 @@ ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices)
     // Read first and processed after, so what the processing drops is seen before it goes.
     scene_ = importer_->ReadFile(path, 0);
     if (scene_) {
-        leftOut_ = leftOutOf(*scene_);
+        leftOut_ = LeftOutOf(*scene_);
         scene_ = importer_->ApplyPostProcessing(
             joinVertices ? kSteps | aiProcess_JoinIdenticalVertices : kSteps);
     }
     if (!scene_) throw EImportError(path + ": " + importer_->GetErrorString());
-    storedWeights_ = !hasEnding(path, ".fbx");
+    storedWeights_ = !HasEnding(path, ".fbx");
     if (scene_->mNumMeshes == 0) throw EImportError(path + ": no triangle meshes in the file");
 }
 
 ModelScene::~ModelScene() = default;
 
 // The first four bytes of a file, which name the Quake formats; empty when shorter.
-std::string magicOf(const std::string& path) {
+std::string MagicOf(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     char magic[4];
     return file.read(magic, 4) ? std::string(magic, 4) : std::string();
@@ -207,11 +207,11 @@ const aiAnimation* PickAnimation(const aiScene& scene, const std::string& wanted
                                  const std::string& path) {
     if (wanted.empty()) return scene.mNumAnimations > 0 ? scene.mAnimations[0] : nullptr;
     if (scene.mNumAnimations == 0) throw EImportError(path + ": the file holds no animation");
-    if (const aiAnimation* animation = byIndex(scene, wanted)) return animation;
+    if (const aiAnimation* animation = ByIndex(scene, wanted)) return animation;
     for (unsigned i = 0; i < scene.mNumAnimations; ++i)
         if (wanted == scene.mAnimations[i]->mName.C_Str()) return scene.mAnimations[i];
     throw EImportError(path + ": no animation \"" + wanted + "\"; the file holds " +
-                       listAnimations(scene));
+                       ListAnimations(scene));
 }
 
 namespace {
@@ -223,15 +223,15 @@ struct ReadFrames {
     bool ByRule = false; // the Quake family: turned by its format's own convention
 };
 
-ReadFrames readMdl(const std::string& path, std::size_t limit) {
+ReadFrames MdlFrames(const std::string& path, std::size_t limit) {
     MdlModel model = ReadMdl(path);
     if (model.HasSkins) WarnLeftOut(path, "textures");
-    model.Frames.resize(limited(model.Frames.size(), limit));
+    model.Frames.resize(Limited(model.Frames.size(), limit));
     return {std::move(model.Frames), kQuakeFacing, true};
 }
 
 // Keyframe `k` of an MD3 file, its surfaces merged.
-MeshFrame md3Frame(const Md3Model& model, int k) {
+MeshFrame Md3Frame(const Md3Model& model, int k) {
     MeshFrame frame;
     for (const Md3Surface& s : model.Surfaces) {
         const auto first = static_cast<std::int32_t>(frame.Vertices.size());
@@ -244,53 +244,53 @@ MeshFrame md3Frame(const Md3Model& model, int k) {
     return frame;
 }
 
-bool hasShaders(const Md3Model& model) {
+bool HasShaders(const Md3Model& model) {
     return std::any_of(model.Surfaces.begin(), model.Surfaces.end(),
                        [](const Md3Surface& s) { return s.HasShaders; });
 }
 
-ReadFrames readMd3(const std::string& path, std::size_t limit, ImportProgress progress) {
+ReadFrames Md3Frames(const std::string& path, std::size_t limit, ImportProgress progress) {
     const Md3Model model = ReadMd3(path);
-    if (hasShaders(model)) WarnLeftOut(path, "textures");
+    if (HasShaders(model)) WarnLeftOut(path, "textures");
     ReadFrames read{{}, kQuakeFacing, true};
-    const std::size_t count = limited(static_cast<std::size_t>(model.FrameCount), limit);
+    const std::size_t count = Limited(static_cast<std::size_t>(model.FrameCount), limit);
     for (std::size_t k = 0; k < count; ++k) {
-        read.Frames.push_back(md3Frame(model, static_cast<int>(k)));
-        requireMeshes(read.Frames.back(), path);
+        read.Frames.push_back(Md3Frame(model, static_cast<int>(k)));
+        RequireMeshes(read.Frames.back(), path);
         if (limit != 1) progress(k + 1, count);
     }
     return read;
 }
 
 // MD2: assimp reads its keyframes one import at a time.
-ReadFrames readKeyframes(const std::string& path, int stored, const ImportOptions& options,
+ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOptions& options,
                          ImportProgress progress) {
     ReadFrames read{{}, kQuakeFacing, true};
-    const std::size_t keyframes = limited(static_cast<std::size_t>(stored), options.FrameLimit);
+    const std::size_t keyframes = Limited(static_cast<std::size_t>(stored), options.FrameLimit);
     for (std::size_t k = 0; k < keyframes; ++k) {
         const ModelScene model(path, static_cast<int>(k), options.JoinVertices);
-        if (k == 0) WarnLeftOut(path, model.leftOut());
-        read.Frames.push_back(ScenePose(model.scene(), nullptr, model.storedWeights()).At(0.0));
-        requireMeshes(read.Frames.back(), path);
+        if (k == 0) WarnLeftOut(path, model.LeftOut());
+        read.Frames.push_back(ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0));
+        RequireMeshes(read.Frames.back(), path);
         progress(k + 1, keyframes);
     }
     TurnToOurs(read.Frames, kQuakeInAssimp); // back in the file's axes, as --up names them
     return read;
 }
 
-ReadFrames readScene(const std::string& path, const ImportOptions& options, bool animate,
+ReadFrames ReadScene(const std::string& path, const ImportOptions& options, bool animate,
                      ImportProgress progress) {
     const ModelScene model(path, 0, options.JoinVertices);
-    WarnLeftOut(path, model.leftOut());
+    WarnLeftOut(path, model.LeftOut());
     ReadFrames read;
     if (animate) {
-        const aiAnimation* animation = PickAnimation(model.scene(), options.Animation, path);
-        read.Frames = importAnimation(model, path, animation, options, progress);
+        const aiAnimation* animation = PickAnimation(model.Scene(), options.Animation, path);
+        read.Frames = ImportAnimation(model, path, animation, options, progress);
     } else {
-        read.Frames.push_back(ScenePose(model.scene(), nullptr, model.storedWeights()).At(0.0));
+        read.Frames.push_back(ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0));
     }
-    requireMeshes(read.Frames.front(), path);
-    if (magicOf(path) == "IDP2") {
+    RequireMeshes(read.Frames.front(), path);
+    if (MagicOf(path) == "IDP2") {
         TurnToOurs(read.Frames, kQuakeInAssimp);
         read.Convention = kQuakeFacing;
         read.ByRule = true;
@@ -298,43 +298,43 @@ ReadFrames readScene(const std::string& path, const ImportOptions& options, bool
     return read;
 }
 
-ReadFrames readOne(const std::string& path, const ImportOptions& options, ImportProgress progress) {
-    const std::string magic = magicOf(path);
+ReadFrames ReadOne(const std::string& path, const ImportOptions& options, ImportProgress progress) {
+    const std::string magic = MagicOf(path);
     if (magic == "IDP3") {
         if (!options.Animation.empty()) throw EImportError(path + ": the file holds no animation");
-        return readMd3(path, options.FrameLimit, progress);
+        return Md3Frames(path, options.FrameLimit, progress);
     }
     if (magic == "IDPO") {
         if (!options.Animation.empty()) throw EImportError(path + ": the file holds no animation");
-        return readMdl(path, options.FrameLimit);
+        return MdlFrames(path, options.FrameLimit);
     }
     const int keyframes = StoredKeyframes(path);
     if (keyframes > 1 && options.Animation.empty())
-        return readKeyframes(path, keyframes, options, progress);
-    return readScene(path, options, true, progress);
+        return ReadKeyframes(path, keyframes, options, progress);
+    return ReadScene(path, options, true, progress);
 }
 
-ReadFrames readPlayer(const PlayerFiles& files, const std::string& name,
+ReadFrames ReadPlayer(const PlayerFiles& files, const std::string& name,
                       const ImportOptions& options, ImportProgress progress) {
     ImportWarning(name, "a Quake III player: lower.md3, upper.md3 and head.md3 joined at "
                         "tag_torso and tag_head");
     ReadFrames read{ImportPlayer(files, options.Animation, options.Fps, progress), kQuakeFacing,
                     true};
-    read.Frames.resize(limited(read.Frames.size(), options.FrameLimit));
+    read.Frames.resize(Limited(read.Frames.size(), options.FrameLimit));
     return read;
 }
 
 // Frame 0 of each file, in natural name order.
-std::vector<ReadFrames> readSequence(const ImportOptions& options, ImportProgress progress,
+std::vector<ReadFrames> ReadSequence(const ImportOptions& options, ImportProgress progress,
                                      std::vector<std::string>& paths) {
     paths = options.Models;
     std::sort(paths.begin(), paths.end(), NaturalLess);
-    paths.resize(limited(paths.size(), options.FrameLimit));
+    paths.resize(Limited(paths.size(), options.FrameLimit));
     std::vector<ReadFrames> reads;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        reads.push_back(magicOf(paths[i]) == "IDP3"
-                            ? readMd3(paths[i], 1, progress)
-                            : readScene(paths[i], options, false, progress));
+        reads.push_back(MagicOf(paths[i]) == "IDP3"
+                            ? Md3Frames(paths[i], 1, progress)
+                            : ReadScene(paths[i], options, false, progress));
         progress(i + 1, paths.size());
     }
     return reads;
@@ -349,12 +349,12 @@ std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options,
     PlayerFiles player;
     if (FindPlayer(options.Models, player)) {
         paths = {options.Models.front()};
-        reads.push_back(readPlayer(player, paths.front(), options, progress));
+        reads.push_back(ReadPlayer(player, paths.front(), options, progress));
     } else if (options.Models.size() == 1) {
         paths = options.Models;
-        reads.push_back(readOne(paths.front(), options, progress));
+        reads.push_back(ReadOne(paths.front(), options, progress));
     } else {
-        reads = readSequence(options, progress, paths);
+        reads = ReadSequence(options, progress, paths);
     }
 
     std::vector<MeshFrame> frames;
@@ -373,7 +373,7 @@ std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options,
 
 ModelDescription DescribeModelInProcess(const std::string& path) {
     const ModelScene model(path);
-    const aiScene& scene = model.scene();
+    const aiScene& scene = model.Scene();
     ModelDescription d;
     d.Meshes = scene.mNumMeshes;
     for (unsigned m = 0; m < scene.mNumMeshes; ++m) {

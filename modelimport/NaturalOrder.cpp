@@ -4,7 +4,7 @@
 
 namespace {
 
-bool isDigit(char c) {
+bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
@@ -15,9 +15,9 @@ struct DigitRun {
     std::size_t end;
 };
 
-DigitRun digitRun(std::string_view s, std::size_t at) {
+DigitRun ScanDigitRun(std::string_view s, std::size_t at) {
     std::size_t end = at;
-    while (end < s.size() && isDigit(s[end]))
+    while (end < s.size() && IsDigit(s[end]))
         ++end;
     std::size_t first = at;
     while (first + 1 < end && s[first] == '0')
@@ -31,8 +31,8 @@ bool NaturalLess(std::string_view a, std::string_view b) {
     std::size_t i = 0, j = 0;
     int zerosOrder = 0; // the first difference in leading zeros, for a tie
     while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            const DigitRun x = digitRun(a, i), y = digitRun(b, j);
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            const DigitRun x = ScanDigitRun(a, i), y = ScanDigitRun(b, j);
             if (x.value.size() != y.value.size()) return x.value.size() < y.value.size();
             if (x.value != y.value) return x.value < y.value;
             if (zerosOrder == 0 && x.zeros != y.zeros) zerosOrder = x.zeros < y.zeros ? -1 : 1;

@@ -26,7 +26,7 @@ constexpr const char* kAnimationNames[] = {
 // A range of more keyframes (or frames a second) than a player file can hold is a broken line.
 constexpr int kMostKeyframes = 1024;
 
-std::string lowerName(const fs::path& p) {
+std::string LowerName(const fs::path& p) {
     std::string name = p.filename().string();
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return std::tolower(c); });
@@ -34,15 +34,15 @@ std::string lowerName(const fs::path& p) {
 }
 
 // The file `name` (in any case) in `folder`, or empty.
-std::string fileIn(const fs::path& folder, const std::string& name) {
+std::string FileIn(const fs::path& folder, const std::string& name) {
     std::error_code error;
     for (const fs::directory_entry& e : fs::directory_iterator(folder, error))
-        if (e.is_regular_file(error) && lowerName(e.path()) == name) return e.path().string();
+        if (e.is_regular_file(error) && LowerName(e.path()) == name) return e.path().string();
     return {};
 }
 
 // Where a file of a player goes by its name, or null for a file no player holds.
-std::string* slotFor(PlayerFiles& files, const std::string& name) {
+std::string* SlotFor(PlayerFiles& files, const std::string& name) {
     if (name == "lower.md3") return &files.Lower;
     if (name == "upper.md3") return &files.Upper;
     if (name == "head.md3") return &files.Head;
@@ -87,8 +87,8 @@ bool FindPlayer(const std::vector<std::string>& models, PlayerFiles& files) {
     std::error_code error;
     if (models.size() == 1 && fs::is_directory(models.front(), error)) {
         const fs::path folder = models.front();
-        files = {fileIn(folder, "lower.md3"), fileIn(folder, "upper.md3"),
-                 fileIn(folder, "head.md3"), fileIn(folder, "animation.cfg")};
+        files = {FileIn(folder, "lower.md3"), FileIn(folder, "upper.md3"),
+                 FileIn(folder, "head.md3"), FileIn(folder, "animation.cfg")};
         if (files.Lower.empty() || files.Upper.empty() || files.Head.empty())
             throw EImportError(models.front() +
                                ": a folder is a player only with lower.md3, upper.md3 and "
@@ -98,14 +98,14 @@ bool FindPlayer(const std::vector<std::string>& models, PlayerFiles& files) {
     if (models.size() != 3 && models.size() != 4) return false;
     PlayerFiles found;
     for (const std::string& m : models) {
-        std::string* slot = slotFor(found, lowerName(m));
+        std::string* slot = SlotFor(found, LowerName(m));
         if (!slot || !slot->empty()) return false;
         *slot = m;
     }
     if (found.Lower.empty() || found.Upper.empty() || found.Head.empty()) return false;
     if (found.Config.empty()) {
         const fs::path folder = fs::path(found.Lower).parent_path();
-        found.Config = fileIn(folder.empty() ? fs::path(".") : folder, "animation.cfg");
+        found.Config = FileIn(folder.empty() ? fs::path(".") : folder, "animation.cfg");
     }
     files = found;
     return true;

@@ -12,7 +12,7 @@ namespace {
 // As for any animation: more frames than half an hour at 60 a second is a mistaken --fps.
 constexpr double kMostFrames = 100000;
 
-const PlayerRange& rangeNamed(const std::vector<PlayerRange>& ranges, const std::string& name,
+const PlayerRange& RangeNamed(const std::vector<PlayerRange>& ranges, const std::string& name,
                               const std::string& config) {
     for (const PlayerRange& r : ranges)
         if (r.Name == name) return r;
@@ -29,7 +29,7 @@ struct Keyframe {
     float Share;
 };
 
-Keyframe keyframeAt(const PlayerRange& range, double seconds, bool cycle) {
+Keyframe KeyframeAt(const PlayerRange& range, double seconds, bool cycle) {
     const int count = std::abs(range.Count);
     double step = seconds * range.Fps;
     if (cycle) step = std::fmod(step, count);
@@ -44,11 +44,11 @@ Keyframe keyframeAt(const PlayerRange& range, double seconds, bool cycle) {
     return {place(k.At), place(k.Next), k.Share};
 }
 
-TVertex lerp(const TVertex& a, const TVertex& b, float s) {
+TVertex Lerp(const TVertex& a, const TVertex& b, float s) {
     return {a.x + (b.x - a.x) * s, a.y + (b.y - a.y) * s, a.z + (b.z - a.z) * s};
 }
 
-TVertex unit(const TVertex& v) {
+TVertex Unit(const TVertex& v) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     return length > 0.0f ? TVertex{v.x / length, v.y / length, v.z / length} : v;
 }
@@ -58,13 +58,13 @@ struct Placement {
     TVertex Origin{0, 0, 0};
     TVertex Axis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
-    TVertex turn(const TVertex& v) const {
+    TVertex Turn(const TVertex& v) const {
         return {v.x * Axis[0].x + v.y * Axis[1].x + v.z * Axis[2].x,
                 v.x * Axis[0].y + v.y * Axis[1].y + v.z * Axis[2].y,
                 v.x * Axis[0].z + v.y * Axis[1].z + v.z * Axis[2].z};
     }
-    TVertex apply(const TVertex& v) const {
-        const TVertex t = turn(v);
+    TVertex Apply(const TVertex& v) const {
+        const TVertex t = Turn(v);
         return {Origin.x + t.x, Origin.y + t.y, Origin.z + t.z};
     }
 };
@@ -79,16 +79,16 @@ public:
             }
     }
 
-    int frameCount() const { return model_.FrameCount; }
+    int FrameCount() const { return model_.FrameCount; }
 
     // The part's surfaces at keyframe `k`, placed, appended to `frame`.
-    void append(MeshFrame& frame, const Keyframe& k, const Placement& place) const {
+    void Append(MeshFrame& frame, const Keyframe& k, const Placement& place) const {
         for (const Md3Surface& s : model_.Surfaces) {
             const auto first = static_cast<std::int32_t>(frame.Vertices.size());
-            const std::vector<TVertex>& a = s.Frames[clamp(k.At)];
-            const std::vector<TVertex>& b = s.Frames[clamp(k.Next)];
+            const std::vector<TVertex>& a = s.Frames[Clamp(k.At)];
+            const std::vector<TVertex>& b = s.Frames[Clamp(k.Next)];
             for (std::size_t v = 0; v < a.size(); ++v)
-                frame.Vertices.push_back(place.apply(lerp(a[v], b[v], k.Share)));
+                frame.Vertices.push_back(place.Apply(Lerp(a[v], b[v], k.Share)));
             for (const TFace& f : s.Faces)
                 frame.Faces.push_back({first + f.a, first + f.b, first + f.c});
         }
@@ -96,20 +96,20 @@ public:
 
     // Where the part that hangs at tag `name` goes at keyframe `k`, the part itself placed
     // at `place`.
-    Placement tag(const std::string& name, const Keyframe& k, const Placement& place) const {
-        const Md3Tag* a = model_.Tag(static_cast<int>(clamp(k.At)), name);
-        const Md3Tag* b = model_.Tag(static_cast<int>(clamp(k.Next)), name);
+    Placement Tag(const std::string& name, const Keyframe& k, const Placement& place) const {
+        const Md3Tag* a = model_.Tag(static_cast<int>(Clamp(k.At)), name);
+        const Md3Tag* b = model_.Tag(static_cast<int>(Clamp(k.Next)), name);
         if (!a || !b) throw EImportError(path_ + ": no " + name + " to join the next part at");
         Placement out;
-        out.Origin = place.apply(lerp(a->Origin, b->Origin, k.Share));
+        out.Origin = place.Apply(Lerp(a->Origin, b->Origin, k.Share));
         for (int i = 0; i < 3; ++i)
-            out.Axis[i] = place.turn(unit(lerp(a->Axis[i], b->Axis[i], k.Share)));
+            out.Axis[i] = place.Turn(Unit(Lerp(a->Axis[i], b->Axis[i], k.Share)));
         return out;
     }
 
 private:
     // A range past the file's keyframes holds the file's last.
-    std::size_t clamp(int k) const {
+    std::size_t Clamp(int k) const {
         return static_cast<std::size_t>(std::clamp(k, 0, model_.FrameCount - 1));
     }
 
@@ -117,14 +117,14 @@ private:
     Md3Model model_;
 };
 
-MeshFrame character(const Part& lower, const Part& upper, const Part& head, const Keyframe& legs,
+MeshFrame Character(const Part& lower, const Part& upper, const Part& head, const Keyframe& legs,
                     const Keyframe& torso) {
     MeshFrame frame;
     const Placement standing;
-    lower.append(frame, legs, standing);
-    const Placement torsoPlace = lower.tag("tag_torso", legs, standing);
-    upper.append(frame, torso, torsoPlace);
-    head.append(frame, {0, 0, 0.0f}, upper.tag("tag_head", torso, torsoPlace));
+    lower.Append(frame, legs, standing);
+    const Placement torsoPlace = lower.Tag("tag_torso", legs, standing);
+    upper.Append(frame, torso, torsoPlace);
+    head.Append(frame, {0, 0, 0.0f}, upper.Tag("tag_head", torso, torsoPlace));
     ComputeNormals(frame);
     return frame;
 }
@@ -139,9 +139,9 @@ std::vector<MeshFrame> ImportPlayer(const PlayerFiles& files, const std::string&
         if (!animation.empty())
             throw EImportError(files.Lower + ": no animation.cfg beside it names \"" + animation +
                                "\"");
-        const int count = std::max(lower.frameCount(), upper.frameCount());
+        const int count = std::max(lower.FrameCount(), upper.FrameCount());
         for (int k = 0; k < count; ++k) {
-            frames.push_back(character(lower, upper, head, {k, k, 0.0f}, {k, k, 0.0f}));
+            frames.push_back(Character(lower, upper, head, {k, k, 0.0f}, {k, k, 0.0f}));
             progress(static_cast<std::size_t>(k) + 1, static_cast<std::size_t>(count));
         }
         return frames;
@@ -149,12 +149,12 @@ std::vector<MeshFrame> ImportPlayer(const PlayerFiles& files, const std::string&
 
     const std::vector<PlayerRange> ranges = ReadAnimationConfig(files.Config);
     const PlayerRange& played =
-        rangeNamed(ranges, animation.empty() ? "TORSO_STAND" : animation, files.Config);
+        RangeNamed(ranges, animation.empty() ? "TORSO_STAND" : animation, files.Config);
     const bool both = played.Name.starts_with("BOTH_"), legsPlay = played.Name.starts_with("LEGS_");
     const PlayerRange& legs =
-        both || legsPlay ? played : rangeNamed(ranges, "LEGS_IDLE", files.Config);
+        both || legsPlay ? played : RangeNamed(ranges, "LEGS_IDLE", files.Config);
     const PlayerRange& torso =
-        both || !legsPlay ? played : rangeNamed(ranges, "TORSO_STAND", files.Config);
+        both || !legsPlay ? played : RangeNamed(ranges, "TORSO_STAND", files.Config);
     const double seconds = std::abs(played.Count) / played.Fps;
     const double total = std::round(seconds * fps);
     if (!(total <= kMostFrames))
@@ -163,8 +163,8 @@ std::vector<MeshFrame> ImportPlayer(const PlayerFiles& files, const std::string&
     const auto count = static_cast<std::size_t>(std::max(1.0, total));
     for (std::size_t k = 0; k < count; ++k) {
         const double t = static_cast<double>(k) / fps;
-        frames.push_back(character(lower, upper, head, keyframeAt(legs, t, &legs != &played),
-                                   keyframeAt(torso, t, &torso != &played)));
+        frames.push_back(Character(lower, upper, head, KeyframeAt(legs, t, &legs != &played),
+                                   KeyframeAt(torso, t, &torso != &played)));
         progress(k + 1, count);
     }
     return frames;

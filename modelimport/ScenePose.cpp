@@ -5,35 +5,35 @@
 
 namespace {
 
-std::string_view nameOf(const aiString& s) {
+std::string_view NameOf(const aiString& s) {
     return {s.data, s.length};
 }
 
 // Index of the last key at or before `ticks` (0 before the first); keys are sorted by time.
-template <class Key> unsigned keyBefore(const Key* keys, unsigned count, double ticks) {
+template <class Key> unsigned KeyBefore(const Key* keys, unsigned count, double ticks) {
     const Key* after = std::upper_bound(keys, keys + count, ticks,
                                         [](double t, const Key& k) { return t < k.mTime; });
     return after == keys ? 0u : static_cast<unsigned>(after - keys - 1);
 }
 
 // The share of the way from key i to key i + 1 at `ticks`, in 0 .. 1.
-template <class Key> float shareBetween(const Key* keys, unsigned count, unsigned i, double ticks) {
+template <class Key> float ShareBetween(const Key* keys, unsigned count, unsigned i, double ticks) {
     if (i + 1 >= count) return 0.0f;
     const double span = keys[i + 1].mTime - keys[i].mTime;
     if (!(span > 0.0)) return 0.0f;
     return static_cast<float>(std::clamp((ticks - keys[i].mTime) / span, 0.0, 1.0));
 }
 
-aiVector3D lerpKeys(const aiVectorKey* keys, unsigned count, double ticks) {
-    const unsigned i = keyBefore(keys, count, ticks);
-    const float s = shareBetween(keys, count, i, ticks);
+aiVector3D LerpKeys(const aiVectorKey* keys, unsigned count, double ticks) {
+    const unsigned i = KeyBefore(keys, count, ticks);
+    const float s = ShareBetween(keys, count, i, ticks);
     if (s == 0.0f) return keys[i].mValue;
     return keys[i].mValue + (keys[i + 1].mValue - keys[i].mValue) * s;
 }
 
-aiQuaternion slerpKeys(const aiQuatKey* keys, unsigned count, double ticks) {
-    const unsigned i = keyBefore(keys, count, ticks);
-    const float s = shareBetween(keys, count, i, ticks);
+aiQuaternion SlerpKeys(const aiQuatKey* keys, unsigned count, double ticks) {
+    const unsigned i = KeyBefore(keys, count, ticks);
+    const float s = ShareBetween(keys, count, i, ticks);
     if (s == 0.0f) return keys[i].mValue;
     aiQuaternion out;
     aiQuaternion::Interpolate(out, keys[i].mValue, keys[i + 1].mValue, s);
@@ -42,16 +42,16 @@ aiQuaternion slerpKeys(const aiQuatKey* keys, unsigned count, double ticks) {
 
 // A channel's local transform: translation times rotation times scaling. A channel with
 // no keys of a kind keeps that part of the node's stored transform.
-aiMatrix4x4 localTransform(const aiNodeAnim& channel, const aiMatrix4x4& stored, double ticks) {
+aiMatrix4x4 LocalTransform(const aiNodeAnim& channel, const aiMatrix4x4& stored, double ticks) {
     aiVector3D position, scaling;
     aiQuaternion rotation;
     stored.Decompose(scaling, rotation, position);
     if (channel.mNumPositionKeys > 0)
-        position = lerpKeys(channel.mPositionKeys, channel.mNumPositionKeys, ticks);
+        position = LerpKeys(channel.mPositionKeys, channel.mNumPositionKeys, ticks);
     if (channel.mNumRotationKeys > 0)
-        rotation = slerpKeys(channel.mRotationKeys, channel.mNumRotationKeys, ticks);
+        rotation = SlerpKeys(channel.mRotationKeys, channel.mNumRotationKeys, ticks);
     if (channel.mNumScalingKeys > 0)
-        scaling = lerpKeys(channel.mScalingKeys, channel.mNumScalingKeys, ticks);
+        scaling = LerpKeys(channel.mScalingKeys, channel.mNumScalingKeys, ticks);
     aiMatrix4x4 t, s;
     aiMatrix4x4::Translation(position, t);
     aiMatrix4x4::Scaling(scaling, s);
@@ -60,14 +60,14 @@ aiMatrix4x4 localTransform(const aiNodeAnim& channel, const aiMatrix4x4& stored,
 
 // The weight of each morph target at `ticks`: the mesh's own weights, replaced by the
 // channel's (interpolated between its two keys) when the animation has one.
-std::vector<float> morphWeights(const aiMesh& mesh, const aiMeshMorphAnim* channel, double ticks,
+std::vector<float> MorphWeights(const aiMesh& mesh, const aiMeshMorphAnim* channel, double ticks,
                                 bool storedWeights) {
     std::vector<float> weights(mesh.mNumAnimMeshes, 0.0f);
     for (unsigned i = 0; i < mesh.mNumAnimMeshes && storedWeights; ++i)
         weights[i] = mesh.mAnimMeshes[i]->mWeight;
     if (!channel || channel->mNumKeys == 0) return weights;
-    const unsigned k = keyBefore(channel->mKeys, channel->mNumKeys, ticks);
-    const float s = shareBetween(channel->mKeys, channel->mNumKeys, k, ticks);
+    const unsigned k = KeyBefore(channel->mKeys, channel->mNumKeys, ticks);
+    const float s = ShareBetween(channel->mKeys, channel->mNumKeys, k, ticks);
     std::fill(weights.begin(), weights.end(), 0.0f);
     const auto add = [&weights](const aiMeshMorphKey& key, float share) {
         for (unsigned j = 0; j < key.mNumValuesAndWeights; ++j)
@@ -80,7 +80,7 @@ std::vector<float> morphWeights(const aiMesh& mesh, const aiMeshMorphAnim* chann
 }
 
 // Morph targets hold whole positions: each moves the base by its weight times its offset.
-std::vector<aiVector3D> blendedPositions(const aiMesh& mesh, const std::vector<float>& weights) {
+std::vector<aiVector3D> BlendedPositions(const aiMesh& mesh, const std::vector<float>& weights) {
     std::vector<aiVector3D> out(mesh.mVertices, mesh.mVertices + mesh.mNumVertices);
     for (unsigned t = 0; t < mesh.mNumAnimMeshes; ++t) {
         const aiAnimMesh& target = *mesh.mAnimMeshes[t];
@@ -96,18 +96,18 @@ std::vector<aiVector3D> blendedPositions(const aiMesh& mesh, const std::vector<f
 
 ScenePose::ScenePose(const aiScene& scene, const aiAnimation* animation, bool storedWeights)
     : scene_(scene), animation_(animation), storedWeights_(storedWeights) {
-    if (scene.mRootNode) addNodes(scene.mRootNode, -1);
+    if (scene.mRootNode) AddNodes(scene.mRootNode, -1);
     const auto findNode = [this](std::string_view name) {
         for (std::size_t i = 0; i < nodes_.size(); ++i)
-            if (nameOf(nodes_[i].node->mName) == name) return static_cast<int>(i);
+            if (NameOf(nodes_[i].node->mName) == name) return static_cast<int>(i);
         return -1;
     };
     if (animation) {
         for (unsigned c = 0; c < animation->mNumChannels; ++c)
-            if (const int n = findNode(nameOf(animation->mChannels[c]->mNodeName)); n >= 0)
+            if (const int n = findNode(NameOf(animation->mChannels[c]->mNodeName)); n >= 0)
                 nodes_[static_cast<std::size_t>(n)].channel = animation->mChannels[c];
         for (unsigned c = 0; c < animation->mNumMorphMeshChannels; ++c)
-            if (const int n = findNode(nameOf(animation->mMorphMeshChannels[c]->mName)); n >= 0)
+            if (const int n = findNode(NameOf(animation->mMorphMeshChannels[c]->mName)); n >= 0)
                 nodes_[static_cast<std::size_t>(n)].morph = animation->mMorphMeshChannels[c];
     }
     bones_.resize(scene.mNumMeshes);
@@ -115,23 +115,23 @@ ScenePose::ScenePose(const aiScene& scene, const aiAnimation* animation, bool st
         const aiMesh& mesh = *scene.mMeshes[m];
         for (unsigned b = 0; b < mesh.mNumBones; ++b)
             bones_[m].push_back(
-                {findNode(nameOf(mesh.mBones[b]->mName)), mesh.mBones[b]->mOffsetMatrix});
+                {findNode(NameOf(mesh.mBones[b]->mName)), mesh.mBones[b]->mOffsetMatrix});
     }
 }
 
-void ScenePose::addNodes(const aiNode* node, int parent) {
+void ScenePose::AddNodes(const aiNode* node, int parent) {
     const int index = static_cast<int>(nodes_.size());
     nodes_.push_back({node, parent});
     for (unsigned i = 0; i < node->mNumChildren; ++i)
-        addNodes(node->mChildren[i], index);
+        AddNodes(node->mChildren[i], index);
 }
 
-std::vector<aiMatrix4x4> ScenePose::worldTransforms(double ticks) const {
+std::vector<aiMatrix4x4> ScenePose::WorldTransforms(double ticks) const {
     std::vector<aiMatrix4x4> world(nodes_.size());
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
         const Node& n = nodes_[i];
         const aiMatrix4x4 local = n.channel
-                                      ? localTransform(*n.channel, n.node->mTransformation, ticks)
+                                      ? LocalTransform(*n.channel, n.node->mTransformation, ticks)
                                       : n.node->mTransformation;
         world[i] = n.parent < 0 ? local : world[static_cast<std::size_t>(n.parent)] * local;
     }
@@ -145,23 +145,23 @@ MeshFrame ScenePose::At(double seconds) const {
             animation_->mTicksPerSecond > 0.0 ? animation_->mTicksPerSecond : 25.0;
         ticks = seconds * perSecond;
     }
-    const std::vector<aiMatrix4x4> world = worldTransforms(ticks);
+    const std::vector<aiMatrix4x4> world = WorldTransforms(ticks);
     MeshFrame frame;
     for (std::size_t n = 0; n < nodes_.size(); ++n)
         for (unsigned i = 0; i < nodes_[n].node->mNumMeshes; ++i)
             if (const unsigned m = nodes_[n].node->mMeshes[i]; m < scene_.mNumMeshes)
-                appendMesh(frame, m, n, world, ticks);
+                AppendMesh(frame, m, n, world, ticks);
     ComputeNormals(frame);
     return frame;
 }
 
 // A skinned vertex is the weighted sum of its bones' moves (weights scaled to sum 1); a
 // vertex with no weight, and every vertex of a mesh without bones, follows its node.
-void ScenePose::appendMesh(MeshFrame& frame, unsigned meshIndex, std::size_t owner,
+void ScenePose::AppendMesh(MeshFrame& frame, unsigned meshIndex, std::size_t owner,
                            const std::vector<aiMatrix4x4>& world, double ticks) const {
     const aiMesh& mesh = *scene_.mMeshes[meshIndex];
     const std::vector<aiVector3D> base =
-        blendedPositions(mesh, morphWeights(mesh, nodes_[owner].morph, ticks, storedWeights_));
+        BlendedPositions(mesh, MorphWeights(mesh, nodes_[owner].morph, ticks, storedWeights_));
     const aiMatrix4x4& nodeWorld = world[owner];
     std::vector<aiVector3D> placed(base.size());
     if (mesh.mNumBones == 0) {

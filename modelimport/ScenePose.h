@@ -32,9 +32,9 @@ private:
         aiMatrix4x4 offset; // mesh space to the bone's space
     };
 
-    void addNodes(const aiNode* node, int parent);
-    std::vector<aiMatrix4x4> worldTransforms(double ticks) const;
-    void appendMesh(MeshFrame& frame, unsigned meshIndex, std::size_t owner,
+    void AddNodes(const aiNode* node, int parent);
+    std::vector<aiMatrix4x4> WorldTransforms(double ticks) const;
+    void AppendMesh(MeshFrame& frame, unsigned meshIndex, std::size_t owner,
                     const std::vector<aiMatrix4x4>& world, double ticks) const;
 
     const aiScene& scene_;

@@ -50,7 +50,7 @@ constexpr int kAllowed[] = {
     SCMP_SYS(uname),
 };
 
-void check(int result, const char* what) {
+void Check(int result, const char* what) {
     if (result < 0)
         throw std::runtime_error(std::string("cannot set up the sandbox (") + what +
                                  "): " + std::strerror(-result));
@@ -80,38 +80,38 @@ void EnterSandbox() {
     } release{filter};
 
     for (const int call : kAllowed)
-        check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0), "a call");
+        Check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0), "a call");
     if (kAddressSanitizer) {
         for (const int call : {SCMP_SYS(pipe), SCMP_SYS(pipe2), SCMP_SYS(write), SCMP_SYS(writev)})
-            check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0), "a sanitizer's call");
+            Check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0), "a sanitizer's call");
     }
     for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
-        check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(write), 1,
+        Check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(write), 1,
                                SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd))),
               "write");
-        check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(writev), 1,
+        Check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(writev), 1,
                                SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd))),
               "writev");
     }
     // Read-only, and never O_CREAT or O_TRUNC, which act even on a read-only open.
     constexpr scmp_datum_t kWriting = O_ACCMODE | O_CREAT | O_TRUNC;
-    check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1,
+    Check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1,
                            SCMP_A2(SCMP_CMP_MASKED_EQ, kWriting, O_RDONLY)),
           "openat");
-    check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(open), 1,
+    Check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(open), 1,
                            SCMP_A1(SCMP_CMP_MASKED_EQ, kWriting, O_RDONLY)),
           "open");
     // Threads, not processes. clone3 hides its flags from the filter: refused as unknown,
     // so the C library falls back to clone.
-    check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
+    Check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
                            SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)),
           "clone");
-    check(seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0), "clone3");
+    Check(seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0), "clone3");
     // abort() signals its own process.
     const auto self = static_cast<scmp_datum_t>(getpid());
-    check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, SCMP_A0(SCMP_CMP_EQ, self)),
+    Check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, SCMP_A0(SCMP_CMP_EQ, self)),
           "tgkill");
-    check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(kill), 1, SCMP_A0(SCMP_CMP_EQ, self)),
+    Check(seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(kill), 1, SCMP_A0(SCMP_CMP_EQ, self)),
           "kill");
-    check(seccomp_load(filter), "load");
+    Check(seccomp_load(filter), "load");
 }

@@ -37,22 +37,22 @@ namespace {
 // assimp turns a failed allocation into an error text; this flag tells us it was memory.
 bool gOutOfMemory = false;
 
-void onOutOfMemory() {
+void OnOutOfMemory() {
     gOutOfMemory = true;
     std::set_new_handler(nullptr);
     throw std::bad_alloc();
 }
 
-void sendProgress(std::size_t done, std::size_t total) {
+void ProgressToParent(std::size_t done, std::size_t total) {
     SendProgress(STDOUT_FILENO, done, total);
 }
 
-std::string sizeText(std::uint64_t bytes) {
+std::string SizeText(std::uint64_t bytes) {
     if (bytes % (std::uint64_t{1} << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
     return std::to_string(bytes >> 20) + " MiB";
 }
 
-template <class Number> Number parse(const char* text) {
+template <class Number> Number Parse(const char* text) {
     Number value{};
     const char* end = text + std::strlen(text);
     const auto [stop, error] = std::from_chars(text, end, value);
@@ -61,16 +61,16 @@ template <class Number> Number parse(const char* text) {
 }
 
 // The file named in an error that has no name of its own (memory ran out).
-std::string firstFile(const std::string& command, const std::vector<std::string>& arguments) {
+std::string FirstFile(const std::string& command, const std::vector<std::string>& arguments) {
     if (command == "describe") return arguments.empty() ? "" : arguments.front();
     const ImportOptions options = ImportOptionsFrom(arguments);
     return options.Models.empty() ? "" : options.Models.front();
 }
 
-void run(const std::string& command, const std::vector<std::string>& arguments) {
+void Run(const std::string& command, const std::vector<std::string>& arguments) {
     if (command == "import") {
         const ImportOptions options = ImportOptionsFrom(arguments);
-        SendFrames(STDOUT_FILENO, ImportModelsInProcess(options, sendProgress));
+        SendFrames(STDOUT_FILENO, ImportModelsInProcess(options, ProgressToParent));
     } else if (command == "describe" && arguments.size() == 1) {
         SendDescription(STDOUT_FILENO, DescribeModelInProcess(arguments.front()));
     } else {
@@ -90,17 +90,17 @@ int main(int argc, char** argv) {
     std::uint64_t bytes = 0;
     std::string file;
     try {
-        bytes = parse<std::uint64_t>(argv[3]);
-        file = firstFile(command, arguments);
-        LimitProcess(parse<double>(argv[2]), bytes);
-        std::set_new_handler(onOutOfMemory);
+        bytes = Parse<std::uint64_t>(argv[3]);
+        file = FirstFile(command, arguments);
+        LimitProcess(Parse<double>(argv[2]), bytes);
+        std::set_new_handler(OnOutOfMemory);
         EnterSandbox();
-        run(command, arguments);
+        Run(command, arguments);
     } catch (const std::exception& e) {
         const bool memory = gOutOfMemory || dynamic_cast<const std::bad_alloc*>(&e);
-        SendError(STDOUT_FILENO, memory ? file + ": out of memory (the import may take " +
-                                              sizeText(bytes) + ")"
-                                        : std::string(e.what()));
+        SendError(STDOUT_FILENO,
+                  memory ? file + ": out of memory (the import may take " + SizeText(bytes) + ")"
+                         : std::string(e.what()));
         return 1;
     }
     return 0;

@@ -123,6 +123,6 @@ std::vector<int> figureCorners(const TGLMesh& frame) {
 double largestMove(const TGLMesh& from, const TGLMesh& to) {
     double m = 0;
     for (int i = 0; i < from.VertexCount; ++i)
-        m = std::max(m, length(pointOf(to.Vertices[i]) - pointOf(from.Vertices[i])));
+        m = std::max(m, Length(pointOf(to.Vertices[i]) - pointOf(from.Vertices[i])));
     return m;
 }

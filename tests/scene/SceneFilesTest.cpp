@@ -81,9 +81,9 @@ TEST_P(EveryFile, FaceNormalsFollowTheWindingOfClosedOutwardParts) {
             const TFace& t = frame.Faces[f];
             Vec3 a = pointOf(frame.Vertices[t.a]), b = pointOf(frame.Vertices[t.b]),
                   c = pointOf(frame.Vertices[t.c]);
-            Vec3 wound = cross(b - a, c - a);
+            Vec3 wound = Cross(b - a, c - a);
             Vec3 stored = pointOf(frame.FaceNormals[f]);
-            ASSERT_GT(dot(wound, stored) / (length(wound) * length(stored)), 0.999)
+            ASSERT_GT(Dot(wound, stored) / (Length(wound) * Length(stored)), 0.999)
                 << "frame " << k << ", face " << f;
             ++edges[{t.a, t.b}];
             ++edges[{t.b, t.c}];
@@ -97,8 +97,8 @@ TEST_P(EveryFile, FaceNormalsFollowTheWindingOfClosedOutwardParts) {
             double volume = 0;
             for (int f : part) {
                 const TFace& t = frame.Faces[f];
-                volume += dot(pointOf(frame.Vertices[t.a]),
-                              cross(pointOf(frame.Vertices[t.b]), pointOf(frame.Vertices[t.c])));
+                volume += Dot(pointOf(frame.Vertices[t.a]),
+                              Cross(pointOf(frame.Vertices[t.b]), pointOf(frame.Vertices[t.c])));
             }
             ASSERT_GT(volume, 0) << "frame " << k << ": a part is wound inside out";
         }
@@ -112,14 +112,15 @@ TEST_P(EveryFile, VertexNormalsAverageTheAdjacentFaces) {
     std::vector<Vec3> sums(frame.VertexCount, Vec3{0, 0, 0});
     for (int f = 0; f < frame.FaceCount; ++f) {
         Vec3 n = pointOf(frame.FaceNormals[f]);
-        n = {n.x / length(n), n.y / length(n), n.z / length(n)};
+        n = {n.x / Length(n), n.y / Length(n), n.z / Length(n)};
         for (int corner : {frame.Faces[f].a, frame.Faces[f].b, frame.Faces[f].c})
             sums[corner] = {sums[corner].x + n.x, sums[corner].y + n.y, sums[corner].z + n.z};
     }
     for (int i = 0; i < frame.VertexCount; ++i) {
         Vec3 stored = pointOf(frame.VertexNormals[i]);
-        EXPECT_NEAR(length(stored), 1.0, 0.01) << "vertex " << i;
-        ASSERT_GT(dot(stored, sums[i]) / (length(stored) * length(sums[i])), 0.999) << "vertex " << i;
+        EXPECT_NEAR(Length(stored), 1.0, 0.01) << "vertex " << i;
+        ASSERT_GT(Dot(stored, sums[i]) / (Length(stored) * Length(sums[i])), 0.999)
+            << "vertex " << i;
     }
 }
 

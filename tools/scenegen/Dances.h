@@ -12,7 +12,7 @@ struct Dance {
 };
 
 // The eleven dances: four for the dance keys, seven for the dance commands.
-std::span<const Dance> dances();
+std::span<const Dance> Dances();
 
 // The pose of the one-frame file: a greeting.
-Pose stillPose();
+Pose StillPose();

@@ -6,10 +6,10 @@
 namespace {
 
 // Limbs are modelled along +z; this turns them to run along their bone's -z axis.
-const Frame alongBone{rotX(180), {}};
+const Frame alongBone{RotX(180), {}};
 
-Surface head() {
-    Surface s = ellipsoid({0.08, 0.095, 0.115}, 12, 7);
+Surface Head() {
+    Surface s = Ellipsoid({0.08, 0.095, 0.115}, 12, 7);
     // A nose, so that the face shows where the figure looks: the front point of the
     // ring just under the middle is pulled forwards, its neighbours a little.
     for (Vec3& p : s.points) {
@@ -19,12 +19,12 @@ Surface head() {
     }
     Frame centre{{}, {0, 0, 0.09}};
     Surface placed;
-    placed.append(s, centre);
+    placed.Append(s, centre);
     return placed;
 }
 
-Surface torso() {
-    return loft({0, 0, -0.04},
+Surface Torso() {
+    return Loft({0, 0, -0.04},
                 {
                     {{0, 0, 0.00}, 0.135, 0.095},
                     {{0, 0.005, 0.10}, 0.145, 0.105},
@@ -37,8 +37,8 @@ Surface torso() {
                 {0, 0, 0.445}, 12);
 }
 
-Surface pelvis() {
-    return loft({0, -0.01, -0.14},
+Surface Pelvis() {
+    return Loft({0, -0.01, -0.14},
                 {
                     {{0, -0.01, -0.10}, 0.12, 0.085},
                     {{0, -0.015, -0.03}, 0.165, 0.11},
@@ -50,13 +50,13 @@ Surface pelvis() {
 
 // Longer than the neck bone, reaching into the chest below and the head above, so that
 // no gap opens when the head turns.
-Surface neck() {
-    return capsule(body::neckLength + 0.03, 0.05, 0.045, 8);
+Surface Neck() {
+    return Capsule(body::neckLength + 0.03, 0.05, 0.045, 8);
 }
 
 // A mitten: flat across the palm, the fingers together.
-Surface hand() {
-    return loft({0, 0, -0.015},
+Surface Hand() {
+    return Loft({0, 0, -0.015},
                 {
                     {{0, 0, 0.01}, 0.02, 0.03},
                     {{0, 0, 0.06}, 0.017, 0.045},
@@ -68,8 +68,8 @@ Surface hand() {
 
 // Modelled along +z from heel to toe with the sole towards +y, then turned a quarter
 // about x: the toes point along the foot frame's +y, the sole an ankle's height below it.
-Surface foot() {
-    Surface s = loft({0, 0.045, -0.075},
+Surface Foot() {
+    Surface s = Loft({0, 0.045, -0.075},
                      {
                          {{0, 0.04, -0.05}, 0.035, 0.03},
                          {{0, 0.035, 0.00}, 0.04, 0.038},
@@ -78,33 +78,33 @@ Surface foot() {
                      },
                      {0, 0.058, 0.19}, 8);
     Surface placed;
-    placed.append(s, {rotX(-90), {}});
+    placed.Append(s, {RotX(-90), {}});
     return placed;
 }
 
 } // namespace
 
-Surface figure(const Pose& pose) {
-    static const Surface headPart = head(), torsoPart = torso(), pelvisPart = pelvis(),
-                         neckPart = neck(), handPart = hand(), footPart = foot(),
-                         upperArm = capsule(body::upperArm, 0.05, 0.038, 8, 0.004),
-                         foreArm = capsule(body::foreArm, 0.037, 0.027, 8, 0.004),
-                         thigh = capsule(body::thigh, 0.075, 0.05, 8, 0.004),
-                         shin = capsule(body::shin, 0.05, 0.035, 8, 0.008);
+Surface Figure(const Pose& pose) {
+    static const Surface headPart = Head(), torsoPart = Torso(), pelvisPart = Pelvis(),
+                         neckPart = Neck(), handPart = Hand(), footPart = Foot(),
+                         upperArm = Capsule(body::upperArm, 0.05, 0.038, 8, 0.004),
+                         foreArm = Capsule(body::foreArm, 0.037, 0.027, 8, 0.004),
+                         thigh = Capsule(body::thigh, 0.075, 0.05, 8, 0.004),
+                         shin = Capsule(body::shin, 0.05, 0.035, 8, 0.008);
 
-    Bones b = placeBones(pose);
+    Bones b = PlaceBones(pose);
     Surface s;
-    s.append(headPart, b.head);
-    s.append(neckPart, b.neck * Frame{{}, {0, 0, -0.02}});
-    s.append(torsoPart, b.chest);
-    s.append(pelvisPart, b.pelvis);
+    s.Append(headPart, b.head);
+    s.Append(neckPart, b.neck * Frame{{}, {0, 0, -0.02}});
+    s.Append(torsoPart, b.chest);
+    s.Append(pelvisPart, b.pelvis);
     for (int side : {Right, Left}) {
-        s.append(upperArm, b.upperArm[side] * alongBone);
-        s.append(foreArm, b.foreArm[side] * alongBone);
-        s.append(handPart, b.hand[side] * alongBone);
-        s.append(thigh, b.thigh[side] * alongBone);
-        s.append(shin, b.shin[side] * alongBone);
-        s.append(footPart, b.foot[side]);
+        s.Append(upperArm, b.upperArm[side] * alongBone);
+        s.Append(foreArm, b.foreArm[side] * alongBone);
+        s.Append(handPart, b.hand[side] * alongBone);
+        s.Append(thigh, b.thigh[side] * alongBone);
+        s.Append(shin, b.shin[side] * alongBone);
+        s.Append(footPart, b.foot[side]);
     }
 
     double lowest = std::min_element(s.points.begin(), s.points.end(), [](Vec3 a, Vec3 b) {
@@ -115,9 +115,9 @@ Surface figure(const Pose& pose) {
     return s;
 }
 
-Surface danceFloor() {
+Surface DanceFloor() {
     const double depth = 0.1;
     std::vector<Section> rim = {{{0, 0, -depth}, floorRadius, floorRadius},
                                 {{0, 0, 0}, floorRadius, floorRadius}};
-    return loft({0, 0, -depth}, rim, {0, 0, 0}, 32);
+    return Loft({0, 0, -depth}, rim, {0, 0, 0}, 32);
 }

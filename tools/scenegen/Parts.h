@@ -10,7 +10,7 @@ inline constexpr double floorRadius = 2.1;
 
 // The figure in a pose: sixteen closed parts, from the head to the feet, with its
 // lowest point lifted to the pose's hop height.
-Surface figure(const Pose& pose);
+Surface Figure(const Pose& pose);
 
 // The dance floor: a low disc with its top at z = 0.
-Surface danceFloor();
+Surface DanceFloor();

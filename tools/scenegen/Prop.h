@@ -8,4 +8,4 @@ inline constexpr int propFrames = 72;
 
 // Frame k of the prop's loop. The ring stands still, so its outer edge is the largest
 // coordinate of every frame; the star makes one full turn over the loop.
-Surface halo(int frame);
+Surface Halo(int frame);

@@ -59,4 +59,4 @@ inline constexpr double thigh = 0.43, shin = 0.41, ankle = 0.07;
 // Arms and trunk by forward kinematics; legs by reaching each ankle for its foot (knees
 // bend towards the toes). A foot that cannot be reached is stretched for as far as the
 // leg goes.
-Bones placeBones(const Pose& pose);
+Bones PlaceBones(const Pose& pose);

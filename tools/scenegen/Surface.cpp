@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-void Surface::append(const Surface& part, const Frame& at) {
+void Surface::Append(const Surface& part, const Frame& at) {
     auto base = static_cast<std::int32_t>(points.size());
     for (Vec3 p : part.points)
         points.push_back(at(p));
@@ -12,7 +12,7 @@ void Surface::append(const Surface& part, const Frame& at) {
         faces.push_back({f.a + base, f.b + base, f.c + base});
 }
 
-Surface poleSurface(Vec3 bottom, const std::vector<std::vector<Vec3>>& rings, Vec3 top) {
+Surface PoleSurface(Vec3 bottom, const std::vector<std::vector<Vec3>>& rings, Vec3 top) {
     Surface s;
     auto n = static_cast<std::int32_t>(rings.front().size());
     auto ringCount = static_cast<std::int32_t>(rings.size());
@@ -45,14 +45,14 @@ std::vector<Vec3> ellipseRing(const Section& s, int segments) {
     return ring;
 }
 
-Surface loft(Vec3 bottom, const std::vector<Section>& sections, Vec3 top, int segments) {
+Surface Loft(Vec3 bottom, const std::vector<Section>& sections, Vec3 top, int segments) {
     std::vector<std::vector<Vec3>> rings;
     for (const Section& s : sections)
         rings.push_back(ellipseRing(s, segments));
-    return poleSurface(bottom, rings, top);
+    return PoleSurface(bottom, rings, top);
 }
 
-Surface capsule(double length, double r0, double r1, int segments, double bulge) {
+Surface Capsule(double length, double r0, double r1, int segments, double bulge) {
     // One ring on each rounded end, at 45 degrees of latitude, is enough to keep the ends
     // round at the sizes the scene is seen at.
     const double c = std::sqrt(0.5);
@@ -63,10 +63,10 @@ Surface capsule(double length, double r0, double r1, int segments, double bulge)
         {{0, 0, length}, r1, r1},
         {{0, 0, length + c * r1}, c * r1, c * r1},
     };
-    return loft({0, 0, -r0}, sections, {0, 0, length + r1}, segments);
+    return Loft({0, 0, -r0}, sections, {0, 0, length + r1}, segments);
 }
 
-Surface ellipsoid(Vec3 semiAxes, int segments, int rings) {
+Surface Ellipsoid(Vec3 semiAxes, int segments, int rings) {
     std::vector<Section> sections;
     for (int i = 1; i <= rings; ++i) {
         double phi = std::numbers::pi * (double(i) / (rings + 1) - 0.5);
@@ -74,10 +74,10 @@ Surface ellipsoid(Vec3 semiAxes, int segments, int rings) {
                             semiAxes.x * std::cos(phi),
                             semiAxes.y * std::cos(phi)});
     }
-    return loft({0, 0, -semiAxes.z}, sections, {0, 0, semiAxes.z}, segments);
+    return Loft({0, 0, -semiAxes.z}, sections, {0, 0, semiAxes.z}, segments);
 }
 
-Surface torus(double major, double minor, double height, int around, int tube) {
+Surface Torus(double major, double minor, double height, int around, int tube) {
     Surface s;
     for (int i = 0; i < around; ++i) {
         double u = 2 * std::numbers::pi * i / around;
@@ -103,42 +103,42 @@ namespace {
 
 // Rounds to `steps` per unit; adding 0 turns a rounded -0 into 0, so no "-0" reaches a
 // file.
-float rounded(double v, double steps) {
+float Rounded(double v, double steps) {
     return static_cast<float>(std::round(v * steps) / steps) + 0.0f;
 }
 
 // Positions to a thousandth of a unit (a tenth of a pixel at the size the scene is seen
 // at); normals, which the viewer normalises again, to a hundredth.
-TVertex roundedPosition(Vec3 v) {
-    return {rounded(v.x, 1000), rounded(v.y, 1000), rounded(v.z, 1000)};
+TVertex RoundedPosition(Vec3 v) {
+    return {Rounded(v.x, 1000), Rounded(v.y, 1000), Rounded(v.z, 1000)};
 }
-TVertex roundedNormal(Vec3 v) {
-    return {rounded(v.x, 100), rounded(v.y, 100), rounded(v.z, 100)};
+TVertex RoundedNormal(Vec3 v) {
+    return {Rounded(v.x, 100), Rounded(v.y, 100), Rounded(v.z, 100)};
 }
 
-Vec3 widened(TVertex v) {
+Vec3 Widened(TVertex v) {
     return {v.x, v.y, v.z};
 }
 
 } // namespace
 
-MeshFrame bake(const Surface& model) {
+MeshFrame Bake(const Surface& model) {
     MeshFrame frame;
     for (Vec3 p : model.points)
-        frame.Vertices.push_back(roundedPosition(p));
+        frame.Vertices.push_back(RoundedPosition(p));
 
     std::vector<Vec3> sums(model.points.size());
     for (TFace f : model.faces) {
-        Vec3 a = widened(frame.Vertices[f.a]);
-        Vec3 n = cross(widened(frame.Vertices[f.b]) - a, widened(frame.Vertices[f.c]) - a);
-        if (length(n) < 1e-12) throw std::logic_error("a model has a triangle without area");
-        n = normalized(n);
+        Vec3 a = Widened(frame.Vertices[f.a]);
+        Vec3 n = Cross(Widened(frame.Vertices[f.b]) - a, Widened(frame.Vertices[f.c]) - a);
+        if (Length(n) < 1e-12) throw std::logic_error("a model has a triangle without area");
+        n = Normalized(n);
         frame.Faces.push_back(f);
-        frame.FaceNormals.push_back(roundedNormal(n));
+        frame.FaceNormals.push_back(RoundedNormal(n));
         for (std::int32_t corner : {f.a, f.b, f.c})
             sums[corner] = sums[corner] + n;
     }
     for (Vec3 sum : sums)
-        frame.VertexNormals.push_back(roundedNormal(normalized(sum)));
+        frame.VertexNormals.push_back(RoundedNormal(Normalized(sum)));
     return frame;
 }

@@ -4,6 +4,6 @@
 
 #include "Surface.h"
 
-Surface birch(); // slender, with a light, narrow, drooping crown
-Surface oak();   // a thick short trunk under a broad, lumpy, round crown
-Surface fir();   // stacked cones on a thin trunk
+Surface Birch(); // slender, with a light, narrow, drooping crown
+Surface Oak();   // a thick short trunk under a broad, lumpy, round crown
+Surface Fir();   // stacked cones on a thin trunk

@@ -18,23 +18,23 @@ inline Vec3 operator-(Vec3 a, Vec3 b) {
 inline Vec3 operator*(Vec3 a, double s) {
     return {a.x * s, a.y * s, a.z * s};
 }
-inline double dot(Vec3 a, Vec3 b) {
+inline double Dot(Vec3 a, Vec3 b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-inline Vec3 cross(Vec3 a, Vec3 b) {
+inline Vec3 Cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline double length(Vec3 a) {
-    return std::sqrt(dot(a, a));
+inline double Length(Vec3 a) {
+    return std::sqrt(Dot(a, a));
 }
-inline Vec3 normalized(Vec3 a) {
-    return a * (1.0 / length(a));
+inline Vec3 Normalized(Vec3 a) {
+    return a * (1.0 / Length(a));
 }
-inline Vec3 lerp(Vec3 a, Vec3 b, double t) {
+inline Vec3 Lerp(Vec3 a, Vec3 b, double t) {
     return a + (b - a) * t;
 }
 
-inline double radians(double degrees) {
+inline double Radians(double degrees) {
     return degrees * std::numbers::pi / 180.0;
 }
 
@@ -48,16 +48,16 @@ struct Mat3 {
 
 // Right-handed rotations by an angle in degrees; a positive angle turns counter-clockwise
 // when seen from the positive end of the axis.
-inline Mat3 rotX(double degrees) {
-    double c = std::cos(radians(degrees)), s = std::sin(radians(degrees));
+inline Mat3 RotX(double degrees) {
+    double c = std::cos(Radians(degrees)), s = std::sin(Radians(degrees));
     return {{1, 0, 0}, {0, c, s}, {0, -s, c}};
 }
-inline Mat3 rotY(double degrees) {
-    double c = std::cos(radians(degrees)), s = std::sin(radians(degrees));
+inline Mat3 RotY(double degrees) {
+    double c = std::cos(Radians(degrees)), s = std::sin(Radians(degrees));
     return {{c, 0, -s}, {0, 1, 0}, {s, 0, c}};
 }
-inline Mat3 rotZ(double degrees) {
-    double c = std::cos(radians(degrees)), s = std::sin(radians(degrees));
+inline Mat3 RotZ(double degrees) {
+    double c = std::cos(Radians(degrees)), s = std::sin(Radians(degrees));
     return {{c, s, 0}, {-s, c, 0}, {0, 0, 1}};
 }
 
@@ -71,9 +71,9 @@ struct Frame {
 };
 
 // A frame at `from` whose +z axis points at `to`.
-inline Frame towards(Vec3 from, Vec3 to) {
-    Vec3 z = normalized(to - from);
+inline Frame Towards(Vec3 from, Vec3 to) {
+    Vec3 z = Normalized(to - from);
     Vec3 helper = std::abs(z.z) < 0.9 ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
-    Vec3 x = normalized(cross(helper, z));
-    return {{x, cross(z, x), z}, from};
+    Vec3 x = Normalized(Cross(helper, z));
+    return {{x, Cross(z, x), z}, from};
 }

@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The floor's rim must stay the largest coordinate, or the figure would change size.
-void checkInsideFloor(const Surface& figure, const std::string& file, int frame) {
+void CheckInsideFloor(const Surface& figure, const std::string& file, int frame) {
     double reach = 0;
     for (Vec3 p : figure.points)
         reach = std::max({reach, p.x, p.y, p.z});
@@ -33,20 +33,20 @@ void checkInsideFloor(const Surface& figure, const std::string& file, int frame)
                                  ", beyond the floor's rim");
 }
 
-std::vector<MeshFrame> figureFrames(const std::string& file, int count,
-                                     const std::function<Pose(double)>& pose) {
-    static const Surface floor = danceFloor();
+std::vector<MeshFrame> FigureFrames(const std::string& file, int count,
+                                    const std::function<Pose(double)>& pose) {
+    static const Surface floor = DanceFloor();
     std::vector<MeshFrame> frames;
     for (int k = 0; k < count; ++k) {
-        Surface s = figure(pose(double(k) / count));
-        checkInsideFloor(s, file, k);
-        s.append(floor);
-        frames.push_back(bake(s));
+        Surface s = Figure(pose(double(k) / count));
+        CheckInsideFloor(s, file, k);
+        s.Append(floor);
+        frames.push_back(Bake(s));
     }
     return frames;
 }
 
-void write(const fs::path& folder, const std::string& file, const std::vector<MeshFrame>& frames) {
+void Write(const fs::path& folder, const std::string& file, const std::vector<MeshFrame>& frames) {
     fs::path path = folder / file;
     fs::create_directories(path.parent_path());
     std::vector<GmsFrame> views;
@@ -55,19 +55,19 @@ void write(const fs::path& folder, const std::string& file, const std::vector<Me
     WriteGmsFile(path.string(), views);
 }
 
-void writeScene(const fs::path& folder) {
-    for (const Dance& d : dances())
-        write(folder, d.file, figureFrames(d.file, d.frames, d.pose));
-    write(folder, "1/l.gms", figureFrames("1/l.gms", 1, [](double) { return stillPose(); }));
+void WriteScene(const fs::path& folder) {
+    for (const Dance& d : Dances())
+        Write(folder, d.file, FigureFrames(d.file, d.frames, d.pose));
+    Write(folder, "1/l.gms", FigureFrames("1/l.gms", 1, [](double) { return StillPose(); }));
 
-    write(folder, "tree/bereza.gms", {bake(birch())});
-    write(folder, "tree/dub.gms", {bake(oak())});
-    write(folder, "tree/elka.gms", {bake(fir())});
+    Write(folder, "tree/bereza.gms", {Bake(Birch())});
+    Write(folder, "tree/dub.gms", {Bake(Oak())});
+    Write(folder, "tree/elka.gms", {Bake(Fir())});
 
     std::vector<MeshFrame> prop;
     for (int k = 0; k < propFrames; ++k)
-        prop.push_back(bake(halo(k)));
-    write(folder, "12.gms", prop);
+        prop.push_back(Bake(Halo(k)));
+    Write(folder, "12.gms", prop);
 }
 
 } // namespace
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        writeScene(argv[1]);
+        WriteScene(argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
         return 1;
