@@ -9,7 +9,7 @@ SCENE      := $(BUILD)/share/korveldwarf/scene
 PACKAGES := cmake ninja-build g++ pkg-config \
             qt6-base-dev qt6-base-private-dev qt6-qpa-plugins libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri \
             libgtest-dev libbenchmark-dev libtinyobjloader-dev \
-            libassimp-dev libseccomp-dev assimp-testmodels libcli11-dev libegl-dev libegl-mesa0 libpng-dev libstb-dev \
+            libassimp-dev libseccomp-dev libcli11-dev libegl-dev libegl-mesa0 libpng-dev libstb-dev \
             libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libavutil-dev ffmpeg \
             clang-14 libclang-rt-14-dev \
             xvfb xauth fonts-dejavu-core locales libx11-dev libxcb1-dev x11-utils xdotool imagemagick librsvg2-bin \

@@ -15,7 +15,7 @@ Fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 deb=$(readlink -f "$1")
 version=$(dpkg-deb -f "$deb" Version)
 tmp=$(mktemp -d)
-trap 'StopXServer; rm -rf "$tmp"' EXIT
+trap 'StopProgram; rm -rf "$tmp"' EXIT
 export DEBIAN_FRONTEND=noninteractive
 Apt() { apt-get -qq -o Dpkg::Use-Pty=0 "$@" >>"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log"; exit 1; }; }
 
@@ -23,6 +23,10 @@ Apt() { apt-get -qq -o Dpkg::Use-Pty=0 "$@" >>"$tmp/apt.log" 2>&1 || { cat "$tmp
 # programs need.
 Apt update
 Apt install -y --no-install-recommends xvfb xauth xdotool x11-utils imagemagick
+# The whole test runs again on a virtual X server of its own, where the tools above are
+# there; this pass's folder goes first, as exec runs no exit trap.
+[ -n "${KORVELDWARF_OWN_X_SERVER:-}" ] || rm -rf "$tmp"
+RunOnOwnXServer "" "$0" "$@"
 
 # The system's files, but for apt's and dpkg's own records, caches and logs.
 SystemFiles() {
@@ -44,10 +48,9 @@ scene=$(cd /usr/share/korveldwarf/scene && find . -name '*.gms' | sort)
   Fail "gms info tells of $(grep -c '^  frames ' "$tmp/info") of the scene's $(echo "$scene" | wc -l) files"
 prefix=/usr
 CheckThumbnails /usr
-StartXServer
 CheckSceneFound /usr/bin/korveldwarf
 CheckDesktopLaunch /usr /usr/share/korveldwarf/scene/1/l.gms
-StopXServer
+StopProgram
 
 # As piuparts does: after the purge, and the purge of every package that came with it,
 # the system's files are those from before the install.
