@@ -19,6 +19,7 @@
 #include "Mesh.h"
 #include "ModelFiles.h"
 #include "AssimpImport.h"
+#include "QuietProgram.h"
 #include "TempFolder.h"
 
 #include <chrono>
@@ -50,18 +51,9 @@ double secondsOf(void (*run)(const std::vector<std::string>&),
 // Runs `program` with the arguments, its output and error output thrown away; exits when
 // it fails.
 void runProgram(const char* program, const std::vector<std::string>& arguments) {
-    std::vector<char*> argv{const_cast<char*>(program)};
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        execv(program, argv.data());
-        _exit(127);
-    }
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const pid_t child = StartQuietly(argv);
     int status = 0;
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {

@@ -11,6 +11,7 @@
 
 #include "LoadGms.h"
 #include "Render.h"
+#include "QuietProgram.h"
 #include "TempFolder.h"
 #include "VideoRender.h"
 
@@ -43,18 +44,7 @@ double bestSeconds(const std::function<void()>& run) {
 // Runs the program with its output thrown away and returns its peak memory in KiB; exits
 // when it fails.
 long runProgram(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t child = StartQuietly(arguments);
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);

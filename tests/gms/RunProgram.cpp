@@ -1,5 +1,6 @@
 #include "RunProgram.h"
 
+#include "QuietProgram.h"
 #include "TempFolder.h"
 
 #include <algorithm>
@@ -97,16 +98,9 @@ ProgramRun RunGmsOnTerminal(const std::vector<std::string>& arguments) {
 }
 
 pid_t StartGms(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv = argvOf(arguments);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        execv(GMS_PROGRAM, argv.data());
-        _exit(127);
-    }
-    return child;
+    std::vector<std::string> argv{GMS_PROGRAM};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return StartQuietly(argv);
 }
 
 int FinishGms(pid_t child) {
