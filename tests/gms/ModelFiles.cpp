@@ -342,12 +342,12 @@ void WriteMorphGltf(const std::string& path, float weight, bool animated) {
     writeBytes(path, json);
 }
 
-void WriteMd3(const std::string& path, const Md3Spec& spec) {
+void WriteMd3(const std::string& path, const Md3Fixture& fixture) {
     constexpr std::int32_t kHeader = 108, kSurfaceHeader = 108;
-    const auto frames = static_cast<std::int32_t>(spec.Frames.size());
-    const auto tags = static_cast<std::int32_t>(spec.Tags.size());
-    const auto vertices = static_cast<std::int32_t>(spec.Frames.front().size());
-    const auto triangles = static_cast<std::int32_t>(spec.Faces.size());
+    const auto frames = static_cast<std::int32_t>(fixture.Frames.size());
+    const auto tags = static_cast<std::int32_t>(fixture.Tags.size());
+    const auto vertices = static_cast<std::int32_t>(fixture.Frames.front().size());
+    const auto triangles = static_cast<std::int32_t>(fixture.Faces.size());
     const auto name = [](std::string& out, const std::string& text, std::size_t size) {
         std::string field(size, '\0');
         field.replace(0, std::min(text.size(), size - 1), text.substr(0, size - 1));
@@ -369,7 +369,7 @@ void WriteMd3(const std::string& path, const Md3Spec& spec) {
     }
     const std::int32_t tagTable = kHeader + static_cast<std::int32_t>(body.size());
     for (std::int32_t k = 0; k < frames; ++k)
-        for (const Md3TagSpec& tag : spec.Tags) {
+        for (const Md3FixtureTag& tag : fixture.Tags) {
             name(body, tag.Name, 64);
             vector(body, tag.Origins[static_cast<std::size_t>(k)]);
             const std::array<TVertex, 3> own = {TVertex{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -379,7 +379,7 @@ void WriteMd3(const std::string& path, const Md3Spec& spec) {
         }
     const std::int32_t surfaceStart = kHeader + static_cast<std::int32_t>(body.size());
 
-    const std::int32_t shaders = spec.Shader ? 1 : 0;
+    const std::int32_t shaders = fixture.Shader ? 1 : 0;
     const std::int32_t triangleTable = kSurfaceHeader;
     const std::int32_t shaderTable = triangleTable + 12 * triangles;
     const std::int32_t texCoordTable = shaderTable + 68 * shaders;
@@ -390,10 +390,10 @@ void WriteMd3(const std::string& path, const Md3Spec& spec) {
     for (const std::int32_t field : {0, frames, shaders, vertices, triangles, triangleTable,
                                      shaderTable, texCoordTable, positionTable, surfaceEnd})
         put(surface, field);
-    for (const TFace& f : spec.Faces)
+    for (const TFace& f : fixture.Faces)
         for (const std::int32_t corner : {f.a, f.b, f.c})
             put(surface, corner);
-    if (spec.Shader) {
+    if (fixture.Shader) {
         name(surface, "models/players/ours/skin.tga", 64);
         put(surface, std::int32_t{0});
     }
@@ -401,7 +401,7 @@ void WriteMd3(const std::string& path, const Md3Spec& spec) {
         put(surface, 0.0f);
         put(surface, 0.0f);
     }
-    for (const std::vector<TVertex>& frame : spec.Frames)
+    for (const std::vector<TVertex>& frame : fixture.Frames)
         for (const TVertex& p : frame) {
             for (const float c : {p.x, p.y, p.z})
                 put(surface, static_cast<std::int16_t>(std::lround(c * 64.0f)));
@@ -432,7 +432,7 @@ const std::vector<TFace> kTetrahedronFaces = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {
 } // namespace
 
 void WritePlayer(const std::string& folder) {
-    Md3Spec lower{{}, kTetrahedronFaces, {{"tag_torso", {}, {}}}, true};
+    Md3Fixture lower{{}, kTetrahedronFaces, {{"tag_torso", {}, {}}}, true};
     for (int k = 0; k < 9; ++k) {
         lower.Frames.push_back(tetrahedron({static_cast<float>(k), 0, 0}, 2));
         lower.Tags[0].Origins.push_back({0, 0, 10.0f + k});
@@ -441,13 +441,13 @@ void WritePlayer(const std::string& folder) {
             turned ? std::array<TVertex, 3>{TVertex{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}
                    : std::array<TVertex, 3>{TVertex{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
     }
-    Md3Spec upper{{}, kTetrahedronFaces, {{"tag_head", {}, {}}, {"tag_weapon", {}, {}}}, false};
+    Md3Fixture upper{{}, kTetrahedronFaces, {{"tag_head", {}, {}}, {"tag_weapon", {}, {}}}, false};
     for (int j = 0; j < 7; ++j) {
         upper.Frames.push_back(tetrahedron({0, static_cast<float>(j), 0}, 3));
         upper.Tags[0].Origins.push_back({0, 0, 5});
         upper.Tags[1].Origins.push_back({2, -2, 1});
     }
-    const Md3Spec head{
+    const Md3Fixture head{
         {tetrahedron({1, 0, 0}, 1)}, kTetrahedronFaces, {{"tag_head", {{0, 0, 0}}, {}}}, false};
     WriteMd3(folder + "/lower.md3", lower);
     WriteMd3(folder + "/upper.md3", upper);

@@ -44,18 +44,18 @@ void WriteMorphGltf(const std::string& path, float weight, bool animated = false
 // A Quake III MD3 file of one surface: its positions per keyframe (in the file's axes,
 // Z up, facing +X; kept to steps of 1/64, as the file stores them) and triangles as the
 // file winds them (clockwise seen from the front), with tags given per keyframe.
-struct Md3TagSpec {
+struct Md3FixtureTag {
     std::string Name;
     std::vector<TVertex> Origins;             // per keyframe
     std::vector<std::array<TVertex, 3>> Axes; // per keyframe; empty for the model's own axes
 };
-struct Md3Spec {
+struct Md3Fixture {
     std::vector<std::vector<TVertex>> Frames;
     std::vector<TFace> Faces;
-    std::vector<Md3TagSpec> Tags;
+    std::vector<Md3FixtureTag> Tags;
     bool Shader = false; // names a texture
 };
-void WriteMd3(const std::string& path, const Md3Spec& spec);
+void WriteMd3(const std::string& path, const Md3Fixture& fixture);
 
 // A small Quake III player in `folder`: lower.md3 (9 keyframes), upper.md3 (7), head.md3
 // (1), each a tetrahedron of 4 vertices, and an animation.cfg of every range. In the

@@ -31,13 +31,13 @@ void ExpectNear(const TVertex& actual, TVertex expected) {
 
 // A figure of five vertices in the file's axes: a base, a top and a nose that points the
 // way the figure faces (+X); keyframe k raises the nose by k.
-Md3Spec NosedFigure(int frames) {
-    Md3Spec spec;
+Md3Fixture NosedFigure(int frames) {
+    Md3Fixture fixture;
     for (int k = 0; k < frames; ++k)
-        spec.Frames.push_back({{0, 1, 0}, {0, -1, 0}, {-1, 0, 0}, {0, 0, 4}, {2, 0, 2.0f + k}});
-    spec.Faces = {{0, 2, 1}, {0, 3, 2}, {1, 2, 3}, {0, 1, 4}, {1, 3, 4}, {3, 0, 4}};
-    spec.Shader = true;
-    return spec;
+        fixture.Frames.push_back({{0, 1, 0}, {0, -1, 0}, {-1, 0, 0}, {0, 0, 4}, {2, 0, 2.0f + k}});
+    fixture.Faces = {{0, 2, 1}, {0, 3, 2}, {1, 2, 3}, {0, 1, 4}, {1, 3, 4}, {3, 0, 4}};
+    fixture.Shader = true;
+    return fixture;
 }
 
 TEST(QuakeImport, Md3KeyframesMoveAndTheNoseFacesOurFront) {
