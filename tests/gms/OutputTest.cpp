@@ -13,19 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <thread>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> Entries(const fs::path& folder) {
     std::vector<std::string> names;
@@ -83,7 +75,7 @@ TEST(Outputs, ASymlinkAtTheOutputIsReplacedByEveryCommand) {
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_FALSE(fs::is_symlink(link));
         EXPECT_GT(fs::file_size(link), 0u);
-        EXPECT_EQ(Read(victim), "not yours");
+        EXPECT_EQ(ReadFile(victim), "not yours");
     }
     EXPECT_FALSE(HasTemporary(out));
 }
@@ -94,7 +86,7 @@ TEST(Outputs, AFailedCommandLeavesTheOutputAsItWas) {
     const std::string out = folder.Write("out.gms", "the old animation");
     const ProgramRun run = RunGms({"import", broken, "-o", out});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(Read(out), "the old animation");
+    EXPECT_EQ(ReadFile(out), "the old animation");
     EXPECT_FALSE(HasTemporary(folder.Path()));
 }
 
@@ -113,7 +105,7 @@ TEST(Outputs, SigtermInTheMiddleOfALargeImportLeavesTheOutputAsItWas) {
     ASSERT_TRUE(HasTemporary(folder.Path()));
     kill(gms, SIGTERM);
     EXPECT_EQ(FinishGms(gms), -1);
-    EXPECT_EQ(Read(out), "the old animation");
+    EXPECT_EQ(ReadFile(out), "the old animation");
     EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"out.gms", "tube.gltf"}));
 }
 

@@ -5,21 +5,12 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <fstream>
 #include <pty.h>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<char*> argvOf(const std::vector<std::string>& arguments) {
     std::vector<char*> argv{const_cast<char*>(GMS_PROGRAM)};
@@ -64,8 +55,8 @@ ProgramRun Run(const std::vector<std::string>& arguments, const ProgramLimits& l
     }
     ProgramRun run;
     run.exitCode = exitCodeOf(child);
-    run.out = readAll(out);
-    run.err = readAll(err);
+    run.out = ReadFile(out);
+    run.err = ReadFile(err);
     return run;
 }
 

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -23,16 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The entry's Exec line with its field codes filled in, each value quoted for the shell.
 std::string EntryCommand(int size, const std::string& input, const std::string& output) {
-    std::istringstream entry(readAll(THUMBNAILER_ENTRY));
+    std::istringstream entry(ReadFile(THUMBNAILER_ENTRY));
     std::string line, command;
     while (std::getline(entry, line))
         if (line.rfind("Exec=", 0) == 0) command = line.substr(5);
@@ -103,7 +95,7 @@ EntryRun RunEntry(int size, const std::string& input, const std::string& output,
     EntryRun run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = readAll(err);
+    run.err = ReadFile(err);
     return run;
 }
 

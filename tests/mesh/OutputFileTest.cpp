@@ -9,9 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,13 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> Entries(const TempFolder& folder) {
     std::vector<std::string> names;
@@ -45,16 +36,16 @@ TEST(OutputFile, ReplacesThePathOnlyOnCommit) {
     {
         OutputFile file(path);
         Write(file, "half");
-        EXPECT_EQ(Read(path), "old");
+        EXPECT_EQ(ReadFile(path), "old");
         EXPECT_EQ(Entries(folder), (std::vector<std::string>{".out.gms-tmp-" + std::to_string(getpid()), "out.gms"}));
     }
-    EXPECT_EQ(Read(path), "old");
+    EXPECT_EQ(ReadFile(path), "old");
     EXPECT_EQ(Entries(folder), std::vector<std::string>{"out.gms"});
 
     OutputFile file(path);
     Write(file, "new");
     file.Commit();
-    EXPECT_EQ(Read(path), "new");
+    EXPECT_EQ(ReadFile(path), "new");
     EXPECT_EQ(Entries(folder), std::vector<std::string>{"out.gms"});
     struct stat status {};
     ASSERT_EQ(stat(path.c_str(), &status), 0);
@@ -72,8 +63,8 @@ TEST(OutputFile, ASymlinkAtThePathIsReplacedAndItsTargetKept) {
     Write(file, "picture");
     file.Commit();
     EXPECT_FALSE(fs::is_symlink(link));
-    EXPECT_EQ(Read(link), "picture");
-    EXPECT_EQ(Read(target), "keep me");
+    EXPECT_EQ(ReadFile(link), "picture");
+    EXPECT_EQ(ReadFile(target), "keep me");
 }
 
 // A device, or our standard output by its name (a regular file here): never replaced,
@@ -93,7 +84,7 @@ TEST(OutputFile, ADeviceOrADescriptorIsWrittenStraight) {
         EXPECT_EQ(file.TemporaryPath(), name + std::to_string(fd));
         Write(file, "new");
         file.Commit();
-        EXPECT_EQ(Read(path), "new");
+        EXPECT_EQ(ReadFile(path), "new");
     }
     close(fd);
     EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
@@ -143,7 +134,7 @@ TEST(OutputFile, AnEndingSignalRemovesTheTemporary) {
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
-        EXPECT_EQ(Read(path), "old");
+        EXPECT_EQ(ReadFile(path), "old");
         EXPECT_EQ(Entries(folder), std::vector<std::string>{"out.gms"});
     }
 }

@@ -1,6 +1,7 @@
 #include "TempFolder.h"
 
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <stdlib.h>
 
@@ -32,4 +33,11 @@ std::string TempFolder::Write(const std::string& name, std::string_view bytes) c
 
 void TempFolder::Remove(const std::string& name) const {
     std::filesystem::remove(path_ / name);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }

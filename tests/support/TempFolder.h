@@ -26,3 +26,6 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The whole of a file as bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
