@@ -45,13 +45,11 @@ struct FailureLineGoesOn {};
 
 } // namespace
 
-namespace {
-
 // Walks records forward through a file as the parser reads them, without converting their
 // numbers: a load has read them already.
-class RecordWalk {
+class GmsRecordFinder::Walk {
 public:
-    explicit RecordWalk(const std::string& path) : file_(path, false) {}
+    explicit Walk(const std::string& path) : file_(path, false) {}
 
     // Record `index` of the section at `sectionStart`; calls in file order walk the file once.
     std::int64_t Find(std::int64_t sectionStart, std::int64_t index) {
@@ -59,28 +57,30 @@ public:
         for (;;) {
             if (!SkipBlanks()) return -1;
             if (numbersLeft_ == 3 && passed_ == index) return Offset();
-            while (static_cast<unsigned char>(*p_) > ' ')
-                ++p_;
+            const char* p = p_; // a local the compiler keeps in a register
+            while (static_cast<unsigned char>(*p) > ' ')
+                ++p;
             if (--numbersLeft_ == 0) {
-                p_ = PastLineEnd(p_, window_.end);
+                p = PastLineEnd(p, window_.end);
                 numbersLeft_ = 3;
                 ++passed_;
             }
+            p_ = p;
         }
     }
 
 private:
     std::int64_t Offset() const { return window_.offset + (p_ - window_.begin); }
 
-    // Forward within what is read, or a new source for a section behind.
+    // Within the window read, or a new source for a section outside it: what lies between
+    // is not read.
     void Start(std::int64_t sectionStart) {
         section_ = sectionStart;
         passed_ = 0;
         numbersLeft_ = 3;
-        if (p_ && sectionStart >= Offset()) {
-            while (p_ && sectionStart >= window_.offset + (window_.end - window_.begin))
-                if (!NextWindow()) return;
-            if (p_) p_ = window_.begin + (sectionStart - window_.offset);
+        if (p_ && sectionStart >= window_.offset &&
+            sectionStart < window_.offset + (window_.end - window_.begin)) {
+            p_ = window_.begin + (sectionStart - window_.offset);
             return;
         }
         // Small reads: a record sought is mostly near its section's start.
@@ -119,25 +119,14 @@ private:
     int numbersLeft_ = 3;     // of the record at p_
 };
 
-} // namespace
+GmsRecordFinder::GmsRecordFinder(const std::string& path) : path_(path) {}
 
-std::vector<std::int64_t> FindGmsRecords(const std::string& path,
-                                         const std::vector<GmsRecordQuery>& queries) {
-    std::vector<std::size_t> order(queries.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return std::pair(queries[a].sectionStart, queries[a].index) <
-               std::pair(queries[b].sectionStart, queries[b].index);
-    });
-    std::vector<std::int64_t> offsets(queries.size(), -1);
-    std::optional<RecordWalk> walk;
-    for (const std::size_t i : order) {
-        if (queries[i].sectionStart < 0) continue;
-        if (!walk) walk.emplace(path);
-        offsets[i] = walk->Find(queries[i].sectionStart, queries[i].index);
-    }
-    return offsets;
+GmsRecordFinder::~GmsRecordFinder() = default;
+
+std::int64_t GmsRecordFinder::Find(const GmsRecordQuery& record) {
+    if (record.sectionStart < 0) return -1;
+    if (!walk_) walk_ = std::make_unique<Walk>(path_);
+    return walk_->Find(record.sectionStart, record.index);
 }
 
 bool GmsLineIs(const char* begin, const char* end, std::string_view text) {
