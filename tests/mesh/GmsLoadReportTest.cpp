@@ -4,6 +4,7 @@
 
 #include "Errors.h"
 #include "GmsLoadReport.h"
+#include "GmsParser.h"
 #include "MeshTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,25 @@ TEST_P(GmsLoadReportTest, SectionStartsAndTheRecordsTheFileGives) {
         EXPECT_EQ(block.SectionStart[s], starts[s]) << "section " << s;
         EXPECT_EQ(block.RecordsRead[s], read[s]) << "section " << s;
     }
+}
+
+// The tools find a record's place by walking the records from its section's start as the
+// parser reads them: past long rests of lines, long numbers and records over lines.
+TEST_P(GmsLoadReportTest, RecordsAreFoundWhereTheyBegin) {
+    const std::string text = "New object\nnumverts numfaces\n4 0\n\n1 2 3 " + std::string(300000, 'r') +
+                             "\n" + "1" + std::string(300000, '0') + "\n5 6\n \n7\n8 9\n10 11 12\n";
+    const Loaded loaded = load(text);
+    ASSERT_EQ(loaded.failure, "");
+    ASSERT_EQ(loaded.report.Blocks.size(), 1u);
+    const std::int64_t section = loaded.report.Blocks[0].SectionStart[kGmsVertices];
+    EXPECT_EQ(section, At(text, "1 2 3"));
+    TempFolder folder;
+    const std::vector<std::int64_t> found = FindGmsRecords(
+        folder.Write("records.gms", text),
+        {{section, 3}, {section, 0}, {section, 2}, {-1, 0}, {section, 1}, {section, 4}});
+    const std::vector<std::int64_t> expected{At(text, "10 11"), section, At(text, "7\n"), -1,
+                                             At(text, "10000"), -1};
+    EXPECT_EQ(found, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(, GmsLoadReportTest, ::testing::Values(1, 4),
