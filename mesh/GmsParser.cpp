@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "GmsNumbers.h"
+#include "GmsRecordLine.h"
 #include "MeshMemory.h"
 
 #include <algorithm>
@@ -41,6 +42,10 @@ const char* SkipBlanks(const char* p, const char* end) {
 
 // A number failed on a line that goes on in the next window, where its end is found.
 struct FailureLineGoesOn {};
+
+// Record lines of reals read at a time by ReadRealLines: enough to pay for the call, few
+// enough for the stack.
+constexpr int kRealLineBatch = 64;
 
 } // namespace
 
@@ -400,6 +405,24 @@ bool GmsParser::ReadRecords(const char*& p, const char* end, std::int64_t record
     }
     Value v[count] = {};
     for (; i < records; ++i) {
+        if constexpr (std::is_same_v<Value, float> && count == 3) {
+            // The usual lines many at a time; the general path below takes the first of
+            // any other form.
+            for (;;) {
+                float batch[3 * kRealLineBatch];
+                const auto most = static_cast<int>(std::min<std::int64_t>(kRealLineBatch, records - i));
+                const int read = ReadRealLines(q, windowBegin_, end, batch, most);
+                for (int k = 0; k < read; ++k)
+                    store(i + k, batch + 3 * k, nullptr); // a real's store takes no offset
+                i += read;
+                if (read < most) break;
+                if (i == records) {
+                    recordsRead_ = i;
+                    p = q;
+                    return true;
+                }
+            }
+        }
         const char* first = nullptr;
         // Unrolled, the numbers of a record are straight code: no loop branch to predict.
 #pragma GCC unroll 3
