@@ -148,6 +148,27 @@ TEST_P(GmsLoadReportTest, ACountThatFailed) {
     EXPECT_EQ(loaded.report.FailureText, "$80000000");
 }
 
+// A long number that failed is quoted by its first 64 bytes, no character cut in two,
+// whether the reader held it whole or took it in pieces (past 1 MiB).
+TEST_P(GmsLoadReportTest, TheFirstBytesOfALongNumberThatFailed) {
+    const std::string cutCharacter = std::string(63, '1') + "\xc3\xa9" + std::string(100, 'x');
+    const std::string pieces = std::string(3 << 20, '7') + "x";
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(63, '1') + "x", std::string(63, '1') + "x"},
+        {std::string(64, '1') + "x", std::string(64, '1') + "..."},
+        {cutCharacter, std::string(63, '1') + "..."},
+        {pieces, std::string(64, '7') + "..."},
+    };
+    for (const auto& [token, text] : cases) {
+        const std::string block = "New object\nnumverts numfaces\n1 0\n\n0 " + token + " 2\n";
+        const Loaded loaded = load(std::string(kTriangleBlock) + block);
+        EXPECT_EQ(loaded.failure, "Invalid numeric input");
+        EXPECT_EQ(loaded.report.FailureOffset, static_cast<std::int64_t>(kTriangleBlock.size() + 36));
+        EXPECT_EQ(loaded.report.FailureText, text);
+        EXPECT_EQ(loaded.frames, 1);
+    }
+}
+
 TEST_P(GmsLoadReportTest, AReusedReportHoldsOnlyTheLastLoad) {
     TempFolder folder;
     TGmsLoadReport report;
