@@ -43,9 +43,9 @@ const char* SkipBlanks(const char* p, const char* end) {
 // A number failed on a line that goes on in the next window, where its end is found.
 struct FailureLineGoesOn {};
 
-// Record lines of reals read at a time by ReadRealLines: enough to pay for the call, few
-// enough for the stack.
-constexpr int kRealLineBatch = 64;
+// Record lines read at a time by ReadRealLines and ReadIntegerLines: enough to pay for the
+// call, few enough for the stack.
+constexpr int kLineBatch = 64;
 
 } // namespace
 
@@ -405,15 +405,20 @@ bool GmsParser::ReadRecords(const char*& p, const char* end, std::int64_t record
     }
     Value v[count] = {};
     for (; i < records; ++i) {
-        if constexpr (std::is_same_v<Value, float> && count == 3) {
+        if constexpr (count == 3) {
             // The usual lines many at a time; the general path below takes the first of
-            // any other form.
+            // any other form, and every face with a corner the frame does not hold.
             for (;;) {
-                float batch[3 * kRealLineBatch];
-                const auto most = static_cast<int>(std::min<std::int64_t>(kRealLineBatch, records - i));
-                const int read = ReadRealLines(q, windowBegin_, end, batch, most);
+                Value batch[3 * kLineBatch];
+                const auto most = static_cast<int>(std::min<std::int64_t>(kLineBatch, records - i));
+                int read;
+                if constexpr (std::is_same_v<Value, float>)
+                    read = ReadRealLines(q, windowBegin_, end, batch, most);
+                else
+                    read = ReadIntegerLines(q, windowBegin_, end, batch, most, mesh_->HeldVertices);
+                // Neither a real's store nor a face's that keeps it takes an offset.
                 for (int k = 0; k < read; ++k)
-                    store(i + k, batch + 3 * k, nullptr); // a real's store takes no offset
+                    store(i + k, batch + 3 * k, nullptr);
                 i += read;
                 if (read < most) break;
                 if (i == records) {

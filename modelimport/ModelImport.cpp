@@ -6,6 +6,7 @@
 #include "Md3File.h"
 #include "MdlFile.h"
 #include "NaturalOrder.h"
+#include "ObjFile.h"
 #include "QuakePlayer.h"
 #include "ScenePose.h"
 #include "Standing.h"
@@ -90,7 +91,7 @@ std::vector<MeshFrame> ImportAnimation(const ModelScene& model, const std::strin
     for (std::size_t first = 0; first < count; first += workers) {
         const std::size_t end = std::min(count, first + workers);
         fan.Run(end - first, [&](std::size_t k, int) {
-            frames[first + k] = pose.At(static_cast<double>(first + k) / fps);
+            frames[first + k] = pose.At(static_cast<double>(first + k) / fps, !options.Facets);
         });
         progress(end, count);
     }
@@ -268,9 +269,10 @@ ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOption
     ReadFrames read{{}, kQuakeFacing, true};
     const std::size_t keyframes = Limited(static_cast<std::size_t>(stored), options.FrameLimit);
     for (std::size_t k = 0; k < keyframes; ++k) {
-        const ModelScene model(path, static_cast<int>(k), options.JoinVertices);
+        const ModelScene model(path, static_cast<int>(k), !options.Facets);
         if (k == 0) WarnLeftOut(path, model.LeftOut());
-        read.Frames.push_back(ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0));
+        read.Frames.push_back(
+            ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0, !options.Facets));
         RequireMeshes(read.Frames.back(), path);
         progress(k + 1, keyframes);
     }
@@ -280,14 +282,23 @@ ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOption
 
 ReadFrames ReadScene(const std::string& path, const ImportOptions& options, bool animate,
                      ImportProgress progress) {
-    const ModelScene model(path, 0, options.JoinVertices);
+    // An OBJ of triangles for a picture, read by ourselves: the frame assimp would give.
+    if (options.Facets && HasEnding(path, ".obj"))
+        if (std::optional<MeshFrame> frame = ReadTriangleObj(path, false)) {
+            ReadFrames read;
+            read.Frames.push_back(std::move(*frame));
+            if (animate) progress(1, 1);
+            return read;
+        }
+    const ModelScene model(path, 0, !options.Facets);
     WarnLeftOut(path, model.LeftOut());
     ReadFrames read;
     if (animate) {
         const aiAnimation* animation = PickAnimation(model.Scene(), options.Animation, path);
         read.Frames = ImportAnimation(model, path, animation, options, progress);
     } else {
-        read.Frames.push_back(ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0));
+        read.Frames.push_back(
+            ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0, !options.Facets));
     }
     RequireMeshes(read.Frames.front(), path);
     if (MagicOf(path) == "IDP2") {
