@@ -78,7 +78,8 @@ inline bool NearSingleMidpoint(double q) {
 // 1e-15 and 1e15 (or is 0), well inside the normal Single range.
 [[gnu::always_inline]] inline bool PlainValue(std::uint64_t w, int fraction, bool negative,
                                               float& value) {
-    const double q = static_cast<double>(w) * kReciprocals[fraction];
+    // Below 10^15, w converts as a signed number: no test of its top bit.
+    const double q = static_cast<double>(static_cast<std::int64_t>(w)) * kReciprocals[fraction];
     if (NearSingleMidpoint(q)) return false;
     const auto magnitude = static_cast<float>(q);
     value = std::bit_cast<float>(std::bit_cast<std::uint32_t>(magnitude) |

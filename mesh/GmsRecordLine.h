@@ -17,3 +17,8 @@
 // must lie at or after `begin`. Returns the count of lines read: 0 where the processor
 // lacks the instructions.
 int ReadRealLines(const char*& p, const char* begin, const char* end, float* values, int most);
+
+// The same for lines of three integers, each 1 to 7 plain digits with a value from 1 to
+// `limit` (the corners of faces that the frame holds); any other line stops the run.
+int ReadIntegerLines(const char*& p, const char* begin, const char* end, std::int32_t* values,
+                     int most, std::int32_t limit);

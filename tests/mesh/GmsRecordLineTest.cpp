@@ -125,4 +125,41 @@ TEST(GmsRecordLine, OtherFormsStopTheRun) {
     EXPECT_EQ(Read("1.5 2.5 3.5\n1.5 2.5 3.5\n1.5 2.5 3.5\n", values, 2), 2); // at most `most`
 }
 
+// Lines of three face corners: plain digits within the frame's vertices are read, as the
+// integer scan reads them; anything else is left to the general path.
+TEST(GmsRecordLine, IntegerLinesWithinTheFrame) {
+    if (!VectorCode()) GTEST_SKIP() << "this processor reads lines one number at a time";
+    struct Case {
+        const char* text;
+        int read;
+        std::int32_t first[3];
+    };
+    constexpr std::int32_t kLimit = 2000000;
+    const Case cases[] = {
+        {"1 257 258\n", 1, {1, 257, 258}},
+        {"  0001999999 12 3\r\n", 0, {}},    // more than 7 digits
+        {"001 0012 1999999\n", 1, {1, 12, 1999999}},
+        {"1 2 2000000 and more\n", 1, {1, 2, 2000000}},
+        {"1 2 2000001\n", 0, {}},             // beyond the frame's vertices
+        {"0 2 3\n", 0, {}},                   // no vertex 0
+        {"1 -2 3\n", 0, {}},
+        {"1 +2 3\n", 0, {}},
+        {"1 $2 3\n", 0, {}},
+        {"1 2.0 3\n", 0, {}},
+        {"1 2\n3\n", 0, {}},
+        {"1 2 3\n4 5 6\n7 8 x\n", 2, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        const Lines lines(c.text);
+        std::int32_t values[3 * 8] = {};
+        const char* p = lines.Text();
+        EXPECT_EQ(ReadIntegerLines(p, lines.Begin(), lines.End(), values, 8, kLimit), c.read) << c.text;
+        if (c.read > 0) {
+            EXPECT_EQ(values[0], c.first[0]) << c.text;
+            EXPECT_EQ(values[1], c.first[1]) << c.text;
+            EXPECT_EQ(values[2], c.first[2]) << c.text;
+        }
+    }
+}
+
 } // namespace
