@@ -221,8 +221,13 @@ template <class Value>
     return read;
 }
 
-const bool kHasVectorCode = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                            __builtin_cpu_supports("bmi2");
+// Asked while the program's statics are made, perhaps before the run time has asked the
+// processor itself.
+const bool kHasVectorCode = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2");
+}();
 
 } // namespace
 
