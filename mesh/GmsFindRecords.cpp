@@ -7,10 +7,8 @@
 #include "GmsParser.h"
 #include "GmsWindows.h"
 
-#include <algorithm>
 #include <cstring>
 #include <optional>
-#include <utility>
 
 namespace {
 
@@ -18,9 +16,11 @@ namespace {
 constexpr std::size_t kReadBytes = 16 * 1024;
 constexpr std::size_t kLongestHeldLine = 4 * kReadBytes;
 
-class RecordWalk {
+} // namespace
+
+class GmsRecordFinder::Walk {
 public:
-    explicit RecordWalk(const std::string& path) : file_(path, false) {}
+    explicit Walk(const std::string& path) : file_(path, false) {}
 
     // Record `index` of the section at `sectionStart`; calls in file order walk the file once.
     std::int64_t Find(std::int64_t sectionStart, std::int64_t index) {
@@ -42,16 +42,16 @@ public:
 private:
     std::int64_t Offset() const { return window_.offset + (p_ - window_.begin); }
 
-    // Forward within what is read, or a new source for a section behind.
+    // Within the window read, or a new source for a section outside it: what lies between
+    // is not read.
     void Start(std::int64_t sectionStart) {
         section_ = sectionStart;
         passed_ = 0;
         numbersLeft_ = 3;
         inNumber_ = toLineEnd_ = false;
-        if (p_ && sectionStart >= Offset()) {
-            while (p_ && sectionStart >= window_.offset + (window_.end - window_.begin))
-                if (!NextWindow()) return;
-            if (p_) p_ = window_.begin + (sectionStart - window_.offset);
+        if (p_ && sectionStart >= window_.offset &&
+            sectionStart < window_.offset + (window_.end - window_.begin)) {
+            p_ = window_.begin + (sectionStart - window_.offset);
             return;
         }
         GmsBuffer buffer = source_ ? source_->TakeBuffer() : GmsBuffer{};
@@ -104,23 +104,12 @@ private:
     bool toLineEnd_ = false;  // the rest of p_'s line is to be walked past
 };
 
-} // namespace
+GmsRecordFinder::GmsRecordFinder(const std::string& path) : path_(path) {}
 
-std::vector<std::int64_t> FindGmsRecords(const std::string& path,
-                                         const std::vector<GmsRecordQuery>& queries) {
-    std::vector<std::size_t> order(queries.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return std::pair(queries[a].sectionStart, queries[a].index) <
-               std::pair(queries[b].sectionStart, queries[b].index);
-    });
-    std::vector<std::int64_t> offsets(queries.size(), -1);
-    std::optional<RecordWalk> walk;
-    for (const std::size_t i : order) {
-        if (queries[i].sectionStart < 0) continue;
-        if (!walk) walk.emplace(path);
-        offsets[i] = walk->Find(queries[i].sectionStart, queries[i].index);
-    }
-    return offsets;
+GmsRecordFinder::~GmsRecordFinder() = default;
+
+std::int64_t GmsRecordFinder::Find(const GmsRecordQuery& record) {
+    if (record.sectionStart < 0) return -1;
+    if (!walk_) walk_ = std::make_unique<Walk>(path_);
+    return walk_->Find(record.sectionStart, record.index);
 }

@@ -30,11 +30,25 @@ struct GmsRecordQuery {
     std::int64_t sectionStart;
     std::int64_t index;
 };
-// The offsets of the records asked for, in the order asked, found in one pass over the
-// file; -1 for a record the file ends before (or a section that has no start). For tools
-// that point at a few records among millions.
-std::vector<std::int64_t> FindGmsRecords(const std::string& path,
-                                         const std::vector<GmsRecordQuery>& queries);
+// Finds records in a file without converting their numbers, for tools that point at a few
+// records among millions: records asked for in file order are found in one pass over it,
+// each going on from the one before.
+class GmsRecordFinder {
+public:
+    explicit GmsRecordFinder(const std::string& path);
+    ~GmsRecordFinder();
+    GmsRecordFinder(const GmsRecordFinder&) = delete;
+    GmsRecordFinder& operator=(const GmsRecordFinder&) = delete;
+
+    // The record's offset; -1 for a record the file ends before (or a section that has no
+    // start). EInOutError when the file cannot be opened.
+    std::int64_t Find(const GmsRecordQuery& record);
+
+private:
+    class Walk;
+    std::string path_;
+    std::unique_ptr<Walk> walk_; // opened at the first record that has a section
+};
 
 // What a parser is told of the load and the file.
 struct GmsParseSettings {

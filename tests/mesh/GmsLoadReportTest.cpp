@@ -211,9 +211,12 @@ TEST_P(GmsLoadReportTest, RecordsAreFoundWhereTheyBegin) {
     const std::int64_t section = loaded.report.Blocks[0].SectionStart[kGmsVertices];
     EXPECT_EQ(section, At(text, "1 2 3"));
     TempFolder folder;
-    const std::vector<std::int64_t> found = FindGmsRecords(
-        folder.Write("records.gms", text),
-        {{section, 3}, {section, 0}, {section, 2}, {-1, 0}, {section, 1}, {section, 4}});
+    // In any order: one behind the last walks its section again.
+    GmsRecordFinder records(folder.Write("records.gms", text));
+    std::vector<std::int64_t> found;
+    for (const GmsRecordQuery& record : {GmsRecordQuery{section, 3}, {section, 0}, {section, 2},
+                                         {-1, 0}, {section, 1}, {section, 4}})
+        found.push_back(records.Find(record));
     const std::vector<std::int64_t> expected{At(text, "10 11"), section, At(text, "7\n"), -1,
                                              At(text, "10000"), -1};
     EXPECT_EQ(found, expected);

@@ -208,7 +208,7 @@ TEST(GmsMemory, ATokenOfGigabytesCostsAFixedBuffer) {
     const rlimit limit{cap, cap};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
     try {
-        _exit(FindGmsRecords(path, {{section, 2}}) == std::vector<std::int64_t>{expected} ? 0 : 1);
+        _exit(GmsRecordFinder(path).Find({section, 2}) == expected ? 0 : 1);
     } catch (...) {
         _exit(3);
     }
