@@ -69,6 +69,7 @@ std::vector<Layout> Layouts() {
     const std::string five = Blocks(5, 6, 4);
     const std::string empty = "New object\nnumverts numfaces\n0 0\n";
     const std::string large = Block(0, 90, 3) + "between\n" + Block(1, 3, 2);
+    const std::string zeros(1500, '0'), sevens(1500, '7');
     return {
         {"five blocks", five},
         {"short numbers", Blocks(6, 9, 1)},
@@ -146,6 +147,23 @@ std::vector<Layout> Layouts() {
              return "New object\nnumverts numfaces\n60 60\nv\n" + records + "a\nb\n" + faces +
                     "c\nd\n" + records + "e\nf\n" + records;
          }()},
+        // Tokens longer than a window of the small reads, taken in pieces there.
+        {"long numbers among short ones", [&] {
+             std::string text = InBlock(five, 1, "\n7 7\n", "\n" + zeros + "7 " + zeros + "7\n");
+             text = InBlock(text, 2, ".3331", ".3331" + zeros + "1");
+             text = InBlock(text, 3, "\n1 2 3\n", "\n1 " + zeros + "2 3\n");
+             text = InBlock(text, 4, "-2.3330", "1.000000059604644775390625" + zeros + "1");
+             return InBlock(text, 4, "1.3331", "0.25e" + zeros + "1");
+         }()},
+        {"a long number that fails", InBlock(five, 2, ".3332", ".3332" + sevens + "x" + sevens)},
+        {"a long count that fails", InBlock(five, 1, "\n7 7\n", "\n7 " + sevens + sevens + "\n")},
+        {"a long token on an ignored line", InBlock(five, 1, "end vertices", sevens + "x" + sevens)},
+        {"a long face number that drops its face", InBlock(five, 1, "\n1 2 3\n", "\n1 2 " + zeros + "99\n")},
+        {"a long number before a long rest of its line",
+         InBlock(five, 0, "-1.3332", "-1.3332" + sevens + " " + sevens + " " + sevens)},
+        {"a long number on a line of its own", InBlock(five, 0, "-1.3332", "\n" + sevens + "\n")},
+        {"a long number at the end of the file", five + "New object\nnumverts numfaces\n1 0\n\n1 " + zeros + "1"},
+        {"a long number at the end before a Ctrl-Z", five + "New object\nnumverts numfaces\n1 0\n\n1 2 " + sevens + "\x1a"},
         {"one large block without faces", [] {
              std::string text = "New object\nnumverts numfaces\n90 0\nv\n";
              for (int pass = 0; pass < 2; ++pass) {
