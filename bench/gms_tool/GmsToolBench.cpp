@@ -179,6 +179,15 @@ void writeDropped(const std::string& path) {
     writeText(path, text);
 }
 
+// `gms check` of the file against `gms info` of it.
+void checkAgainstInfo(const char* what, const std::string& path, const char* goal) {
+    const double check = secondsOf(runGms, {"check", path});
+    const double info = secondsOf(runGms, {"info", path});
+    std::printf("gms check of %s (%lld bytes): %.3f s, gms info %.3f s, %.2f times%s\n", what,
+                static_cast<long long>(std::filesystem::file_size(path)), check, info,
+                check / info, goal);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -240,20 +249,9 @@ int main(int argc, char** argv) {
 
     const std::string warned = (folder.Path() / "warnings.gms").string();
     writeWarnings(warned);
-    const double check = secondsOf(runGms, {"check", warned});
-    const double infoWarned = secondsOf(runGms, {"info", warned});
-    std::printf("gms check of a file with 20000 warnings (%lld bytes): %.3f s, gms info %.3f s, "
-                "%.2f times (goal <= 1.5)\n",
-                static_cast<long long>(std::filesystem::file_size(warned)), check, infoWarned,
-                check / infoWarned);
-
+    checkAgainstInfo("a file with 20000 warnings", warned, " (goal <= 1.5)");
     const std::string dropping = (folder.Path() / "dropped.gms").string();
     writeDropped(dropping);
-    const double checkDropped = secondsOf(runGms, {"check", dropping});
-    const double infoDropped = secondsOf(runGms, {"info", dropping});
-    std::printf("gms check of 20000 frames that each drop a face (%lld bytes): %.3f s, gms info "
-                "%.3f s, %.2f times\n",
-                static_cast<long long>(std::filesystem::file_size(dropping)), checkDropped,
-                infoDropped, checkDropped / infoDropped);
+    checkAgainstInfo("20000 frames that each drop a face", dropping, "");
     return 0;
 }

@@ -159,9 +159,9 @@ TEST(GmsMemory, ANumberOf64MiBDigitsLoadsInAFixedBuffer) {
 }
 
 // A token of gigabytes (a file cannot hold one in a hole, which reads as blanks: this one
-// comes through a pipe) without a line feed costs a fixed buffer too: its 5 GiB of zeros
-// still count against the exponent, 0.[zeros]25e(zeros + 1) being 2.5.
-constexpr long long kGigabyteTokenZeros = 5LL << 30;
+// comes through a pipe) without a line feed costs a fixed buffer too: its 4 GiB of zeros,
+// a count beyond 32 bits, still count against the exponent, 0.[zeros]25e(zeros + 1) being 2.5.
+constexpr long long kGigabyteTokenZeros = 4LL << 30;
 
 bool GigabyteTokenRead(const TGLMultyMesh& mesh) {
     return mesh.FrameCount() == 1 && Frame(mesh, 0).HeldVertices == 1 &&

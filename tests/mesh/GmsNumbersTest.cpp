@@ -186,21 +186,30 @@ TEST(GmsNumbers, RealsRoundToTheNearestSingle) {
     }
 }
 
-// Decimal strings as nobody prints them: random digits, with runs of zeros and nines where
-// digit-run boundaries and carries lie, any number of them on either side of the point,
-// and sometimes an exponent; every one against the reference.
-TEST(GmsNumbers, RandomDecimalStringsRoundToTheNearestSingle) {
-    std::mt19937 random(7031);
-    const auto below = [&random](int n) {
-        return static_cast<int>(std::uniform_int_distribution<int>(0, n - 1)(random));
-    };
-    const auto digits = [&](int count) {
+// Random digits, with runs of zeros and nines where digit-run boundaries and carries lie.
+class RandomDigits {
+public:
+    explicit RandomDigits(unsigned seed) : random_(seed) {}
+    int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+    // Mostly zeros, mostly nines (any digit one time in `odds`), or any digits.
+    std::string Digits(int count, int odds) {
         std::string text;
-        const char style = "0912"[below(4)]; // mostly zeros, mostly nines, or any digit
+        const char style = "0912"[Below(4)];
         for (int i = 0; i < count; ++i)
-            text += style >= '1' || below(3) == 0 ? static_cast<char>('0' + below(10)) : style;
+            text += style >= '1' || Below(odds) == 0 ? static_cast<char>('0' + Below(10)) : style;
         return text;
-    };
+    }
+
+private:
+    std::mt19937 random_;
+};
+
+// Decimal strings as nobody prints them: random digits, any number of them on either side
+// of the point, and sometimes an exponent; every one against the reference.
+TEST(GmsNumbers, RandomDecimalStringsRoundToTheNearestSingle) {
+    RandomDigits random(7031);
+    const auto below = [&random](int n) { return random.Below(n); };
+    const auto digits = [&random](int count) { return random.Digits(count, 3); };
     for (int i = 0; i < 200000 && !HasFailure(); ++i) {
         std::string token = below(2) ? "-" : "";
         const int whole = below(11), fraction = below(19);
@@ -341,17 +350,9 @@ TEST(GmsLongNumber, IntegersInPiecesAsWhole) {
 // Random long tokens: runs of zeros, nines and any digits, of lengths around the digits
 // kept, on either side of the point, with long exponents now and then.
 TEST(GmsLongNumber, RandomLongRealsInPiecesAsWhole) {
-    std::mt19937 random(1812);
-    const auto below = [&random](int n) {
-        return static_cast<int>(std::uniform_int_distribution<int>(0, n - 1)(random));
-    };
-    const auto digits = [&](int count) {
-        std::string text;
-        const char style = "0912"[below(4)];
-        for (int i = 0; i < count; ++i)
-            text += style >= '1' || below(50) == 0 ? static_cast<char>('0' + below(10)) : style;
-        return text;
-    };
+    RandomDigits random(1812);
+    const auto below = [&random](int n) { return random.Below(n); };
+    const auto digits = [&random](int count) { return random.Digits(count, 50); };
     const int lengths[] = {0, 1, 20, 100, 790, 800, 801, 805, 1700};
     for (int i = 0; i < 3000 && !HasFailure(); ++i) {
         std::string token = below(2) ? "-" : "";
