@@ -282,8 +282,9 @@ ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOption
 
 ReadFrames ReadScene(const std::string& path, const ImportOptions& options, bool animate,
                      ImportProgress progress) {
-    // An OBJ of triangles for a picture, read by ourselves: the frame assimp would give.
-    if (options.Facets && HasEnding(path, ".obj"))
+    // An OBJ of triangles for a picture, read by ourselves: the frame assimp would give
+    // (an animation asked for is assimp's to refuse, as an OBJ holds none).
+    if (options.Facets && options.Animation.empty() && HasEnding(path, ".obj"))
         if (std::optional<MeshFrame> frame = ReadTriangleObj(path, false)) {
             ReadFrames read;
             read.Frames.push_back(std::move(*frame));
