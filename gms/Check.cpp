@@ -1,25 +1,33 @@
 #include "Check.h"
 
+#include "FanOut.h"
 #include "FilePlaces.h"
-#include "LoadGms.h"
 #include "GmsParser.h"
 #include "GmsText.h"
+#include "LoadGms.h"
 #include "VertexMath.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <iterator>
+#include <limits>
+#include <numeric>
+#include <optional>
+#include <string_view>
 
 namespace {
 
 // Normals whose length is outside 1 +- this are reported.
 constexpr double kUnitTolerance = 0.1;
+// The part of the file for each thread that looks at records.
+constexpr std::int64_t kBytesPerThread = 1 << 20;
 
+// The cases of one kind among a frame's records.
 struct Counted {
     std::int64_t count = 0;
-    std::int64_t first = -1; // the index of the first case
+    std::int64_t first = -1;  // the record of the first case, its index in its section
+    std::int64_t offset = -1; // where that record is in the file
     void Add(std::int64_t index) {
         if (count++ == 0) first = index;
     }
@@ -29,162 +37,261 @@ bool Finite(const TVertex& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-std::string Plural(std::int64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+// The faces a frame's reading dropped, in file order, to tell a kept face's index in the file.
+class DroppedRuns {
+public:
+    void Add(const TGmsDroppedFace& d) { runs_.push_back(d); }
+    const std::vector<TGmsDroppedFace>& Runs() const { return runs_; }
+
+    // Walks kept faces in order: the file's index of each, for the next kept one asked.
+    class Walk {
+    public:
+        explicit Walk(const std::vector<TGmsDroppedFace>& runs) : runs_(runs) {}
+        std::int64_t FileFace(std::int64_t kept) {
+            while (next_ < runs_.size() && runs_[next_].Face <= kept + skipped_)
+                skipped_ += runs_[next_++].Count;
+            return kept + skipped_;
+        }
+
+    private:
+        const std::vector<TGmsDroppedFace>& runs_;
+        std::size_t next_ = 0;
+        std::int64_t skipped_ = 0;
+    };
+    std::int64_t FileFace(std::int64_t kept) const { return Walk(runs_).FileFace(kept); }
+
+private:
+    std::vector<TGmsDroppedFace> runs_;
+};
+
+// The cases of each kind among a frame's records.
+struct FrameCases {
+    Counted notFinite, degenerate, against, notUnitFace, notUnitVertex;
+    bool infiniteExtent = false;
+};
+
+// Only the records the file holds are looked at: those it ends before are zeros the
+// truncation warning has told of already, and may be billions. The first case of each
+// kind is found in the file by `records`.
+FrameCases CasesOf(const TGLMesh& frame, const TGmsBlockReport& block, const DroppedRuns& dropped,
+                   GmsRecordFinder& records) {
+    const auto supplied = [&block](TGmsSection section) { return block.RecordsRead[section]; };
+    FrameCases cases;
+    cases.infiniteExtent = std::isinf(frame.Extent);
+    for (std::int64_t v = 0; v < supplied(kGmsVertices); ++v)
+        if (!Finite(frame.Vertices[v])) cases.notFinite.Add(v);
+    for (std::int64_t v = 0; v < supplied(kGmsVertexNormals); ++v)
+        if (std::abs(Length(frame.VertexNormals[v]) - 1.0) > kUnitTolerance)
+            cases.notUnitVertex.Add(v);
+    DroppedRuns::Walk fileFaces(dropped.Runs());
+    for (std::int32_t f = 0; f < frame.FaceCount; ++f) {
+        // Kept faces were all in the file; their normals may not be.
+        const bool normalSupplied = fileFaces.FileFace(f) < supplied(kGmsFaceNormals);
+        const TFace& face = frame.Faces[f];
+        const TVertex &a = frame.Vertices[face.a], &b = frame.Vertices[face.b],
+                      &c = frame.Vertices[face.c];
+        const double u[3] = {double{b.x} - a.x, double{b.y} - a.y, double{b.z} - a.z};
+        const double w[3] = {double{c.x} - a.x, double{c.y} - a.y, double{c.z} - a.z};
+        const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                             u[0] * w[1] - u[1] * w[0]};
+        const TVertex& stored = frame.FaceNormals[f];
+        if (n[0] == 0 && n[1] == 0 && n[2] == 0)
+            cases.degenerate.Add(f);
+        else if (normalSupplied && n[0] * stored.x + n[1] * stored.y + n[2] * stored.z < 0)
+            cases.against.Add(f);
+        if (normalSupplied && std::abs(Length(stored) - 1.0) > kUnitTolerance)
+            cases.notUnitFace.Add(f);
+    }
+    const auto find = [&](Counted& kind, TGmsSection section) {
+        if (kind.count == 0) return;
+        if (section == kGmsFaces || section == kGmsFaceNormals)
+            kind.first = dropped.FileFace(kind.first);
+        kind.offset = records.Find({block.SectionStart[section], kind.first});
+    };
+    find(cases.notFinite, kGmsVertices);
+    find(cases.degenerate, kGmsFaces);
+    find(cases.against, kGmsFaceNormals);
+    find(cases.notUnitFace, kGmsFaceNormals);
+    find(cases.notUnitVertex, kGmsVertexNormals);
+    return cases;
 }
 
-// The warnings are gathered first; at the end the records they point at are found in one
-// pass over the file and their places in another: a place per warning, each counted from
-// the start, would take time quadratic in the file.
+// A count and what it counts: "1 vertex", "2 vertices".
+struct Plural {
+    std::int64_t n;
+    std::string_view one, many;
+};
+
+// Text appended to a string, numbers in decimal.
+class Text {
+public:
+    explicit Text(std::string& text) : text_(text) {}
+    Text& operator<<(std::string_view part) {
+        text_ += part;
+        return *this;
+    }
+    Text& operator<<(std::int64_t n) {
+        char digits[24];
+        text_.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+        return *this;
+    }
+    Text& operator<<(const Plural& p) { return *this << p.n << " " << (p.n == 1 ? p.one : p.many); }
+
+private:
+    std::string& text_;
+};
+
+// The frames' records are looked at on several threads, and each thread finds the records
+// its cases point at in one pass over its part of the file. The warnings are worded here, a
+// frame at a time, and printed with their places: those of a frame lie in its block, after
+// the frames before, so one more pass counts their lines (a place per warning, each counted
+// from the start, would take time quadratic in the file). Memory holds a frame's warnings
+// and a buffer.
 class Checker {
 public:
     Checker(const std::string& path, const TGmsLoadReport& report)
         : path_(path), places_(path), report_(report) {}
 
-    std::size_t Warnings() const { return messages_.size(); }
+    std::size_t Warnings() const { return warnings_; }
 
-    void Warn(std::int64_t offset, const std::string& message) {
-        offsets_.push_back(offset);
-        messages_.push_back(message);
-    }
-
-    // A warning at a record, whose offset is found later.
-    void WarnAt(const GmsRecordQuery& record, const std::string& message) {
-        records_.push_back(record);
-        atRecord_.push_back(offsets_.size());
-        Warn(-1, message);
-    }
-
-    void Print() {
-        const std::vector<std::int64_t> found = FindGmsRecords(path_, records_);
-        for (std::size_t i = 0; i < found.size(); ++i)
-            offsets_[atRecord_[i]] = found[i];
-        const std::vector<FilePlaces::LineColumn> places = places_.LinesAndColumns(offsets_);
-        // One write: standard error is unbuffered, and a write per warning costs more than
-        // finding them.
-        std::string text;
-        text.reserve(messages_.size() * (path_.size() + 120));
-        const auto number = [&text](std::int64_t n) {
-            char digits[24];
-            text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
-        };
-        for (std::size_t i = 0; i < messages_.size(); ++i) {
-            text += path_;
-            text += ':';
-            number(places[i].line);
-            text += ':';
-            number(places[i].column);
-            text += ": warning: ";
-            text += messages_[i];
-            text += '\n';
+    // Checks the frames and prints their warnings to standard error.
+    void Check(const std::vector<TGLMesh*>& frames) {
+        const std::size_t count = std::min(frames.size(), report_.Blocks.size());
+        std::vector<DroppedRuns> dropped(count);
+        for (const TGmsDroppedFace& d : report_.DroppedFaces)
+            if (static_cast<std::size_t>(d.Frame) < count)
+                dropped[static_cast<std::size_t>(d.Frame)].Add(d);
+        // Each thread takes runs of frames in turn, so that its finder reads only their part
+        // of the file. A thread per MiB of the file: more start slower than they save (4 MB
+        // with 20,000 warnings: 5.7 ms on one thread, 2.3 ms on 2 to 8, 3.4 ms on 15).
+        std::vector<FrameCases> cases(count);
+        const FanOut fan(static_cast<int>(std::clamp<std::int64_t>(
+            places_.TextSize() / kBytesPerThread, 1, FanOut::AvailableCores())));
+        const std::size_t runs =
+            std::min<std::size_t>(count, 4 * static_cast<std::size_t>(fan.Threads()));
+        std::vector<std::optional<GmsRecordFinder>> records(
+            static_cast<std::size_t>(fan.Threads()));
+        fan.Run(runs, [&](std::size_t run, int worker) {
+            std::optional<GmsRecordFinder>& finder = records[static_cast<std::size_t>(worker)];
+            if (!finder) finder.emplace(path_);
+            for (std::size_t f = count * run / runs; f < count * (run + 1) / runs; ++f)
+                cases[f] = CasesOf(*frames[f], report_.Blocks[f], dropped[f], *finder);
+        });
+        for (std::size_t f = 0; f < count; ++f) {
+            WarnFrame(static_cast<int>(f), cases[f], dropped[f]);
+            PrintWarnings();
         }
-        std::fwrite(text.data(), 1, text.size(), stderr);
-    }
-
-    void CheckFrame(int index, const TGLMesh& frame) {
-        const TGmsBlockReport& block = report_.Blocks[static_cast<std::size_t>(index)];
-        const std::string name = "frame " + std::to_string(index) + ": ";
-        if (block.RanIntoNextBlock)
-            Warn(block.Start, name + "the block reads on past a later \"New object\" line, "
-                                     "which opens no block of its own");
-        if (block.Truncated)
-            Warn(block.CountsLine >= 0 ? block.CountsLine : block.Start,
-                 name + "the file ends inside the block, whose counts promise " +
-                     Plural(block.VertexCount, "vertex", "vertices") + " and " +
-                     Plural(block.FaceCount, "face", "faces") + "; what is missing reads as 0");
-        const std::int64_t heldVertices = block.RecordsRead[kGmsVertices];
-        if (heldVertices < block.VertexCount)
-            Warn(block.CountsOffset, name + "claims " + std::to_string(block.VertexCount) +
-                                         " vertices, the file holds " + std::to_string(heldVertices));
-        CheckDropped(index, block, name);
-
-        // Only the records the file holds are looked at: those it ends before are zeros the
-        // truncation warning has told of already, and may be billions.
-        const auto supplied = [&block](TGmsSection section) { return block.RecordsRead[section]; };
-        Counted notFinite, degenerate, against, notUnitFace, notUnitVertex;
-        for (std::int64_t v = 0; v < supplied(kGmsVertices); ++v)
-            if (!Finite(frame.Vertices[v])) notFinite.Add(v);
-        for (std::int64_t v = 0; v < supplied(kGmsVertexNormals); ++v)
-            if (std::abs(Length(frame.VertexNormals[v]) - 1.0) > kUnitTolerance)
-                notUnitVertex.Add(v);
-        for (std::int32_t f = 0; f < frame.FaceCount; ++f) {
-            // Kept faces were all in the file; their normals may not be.
-            const bool normalSupplied = FileFace(index, f) < supplied(kGmsFaceNormals);
-            const TFace& face = frame.Faces[f];
-            const TVertex &a = frame.Vertices[face.a], &b = frame.Vertices[face.b],
-                          &c = frame.Vertices[face.c];
-            const double u[3] = {double{b.x} - a.x, double{b.y} - a.y, double{b.z} - a.z};
-            const double w[3] = {double{c.x} - a.x, double{c.y} - a.y, double{c.z} - a.z};
-            const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
-                                 u[0] * w[1] - u[1] * w[0]};
-            const TVertex& stored = frame.FaceNormals[f];
-            if (n[0] == 0 && n[1] == 0 && n[2] == 0)
-                degenerate.Add(f);
-            else if (normalSupplied && n[0] * stored.x + n[1] * stored.y + n[2] * stored.z < 0)
-                against.Add(f);
-            if (normalSupplied && std::abs(Length(stored) - 1.0) > kUnitTolerance)
-                notUnitFace.Add(f);
-        }
-        WarnFirst(block, notFinite, kGmsVertices, index, name,
-                  "coordinates that are not finite numbers", "vertex");
-        if (std::isinf(frame.Extent))
-            Warn(block.Start, name + "no vertex coordinate is above 0, so the auto-scale "
-                                     "factor (Extent) is infinite and the frame does not show");
-        WarnFirst(block, degenerate, kGmsFaces, index, name, "degenerate triangles (no area)",
-                  "face");
-        WarnFirst(block, against, kGmsFaceNormals, index, name,
-                  "face normals that point against the winding of their triangles", "face normal");
-        WarnFirst(block, notUnitFace, kGmsFaceNormals, index, name,
-                  "face normals far from unit length", "face normal");
-        WarnFirst(block, notUnitVertex, kGmsVertexNormals, index, name,
-                  "vertex normals far from unit length", "vertex normal");
+        Flush();
     }
 
 private:
-    // A face's index in the file from its index among the faces the reader kept.
-    std::int64_t FileFace(int frame, std::int64_t kept) const {
-        std::int64_t index = kept;
-        for (const TGmsDroppedFace& d : report_.DroppedFaces)
-            if (d.Frame == frame && d.Face <= index) index += d.Count;
-        return index;
+    // Begins a warning about frame `frame` at `offset`: its message goes on with what is
+    // appended to the text returned.
+    Text Warn(std::int64_t offset, int frame) {
+        offsets_.push_back(offset);
+        starts_.push_back(messages_.size());
+        Text message(messages_);
+        message << "frame " << frame << ": ";
+        return message;
     }
 
-    void CheckDropped(int index, const TGmsBlockReport& block, const std::string& name) {
-        std::int64_t dropped = 0;
-        const TGmsDroppedFace* first = nullptr;
-        for (const TGmsDroppedFace& d : report_.DroppedFaces) {
-            if (d.Frame != index) continue;
-            dropped += d.Count;
-            if (!first) first = &d;
+    // Prints the frame's warnings, and forgets them.
+    void PrintWarnings() {
+        order_.resize(offsets_.size());
+        std::iota(order_.begin(), order_.end(), 0);
+        const auto key = [this](std::size_t i) {
+            return offsets_[i] < 0 ? std::numeric_limits<std::int64_t>::max() : offsets_[i];
+        };
+        std::sort(order_.begin(), order_.end(),
+                  [&key](std::size_t a, std::size_t b) { return key(a) < key(b); });
+        lineColumns_.resize(offsets_.size());
+        for (const std::size_t i : order_)
+            lineColumns_[i] = places_.At(offsets_[i]);
+
+        Text out(out_);
+        const std::string_view messages(messages_);
+        for (std::size_t i = 0; i < starts_.size(); ++i) {
+            const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : messages.size();
+            out << path_ << ":" << lineColumns_[i].line << ":" << lineColumns_[i].column
+                << ": warning: " << messages.substr(starts_[i], end - starts_[i]) << "\n";
         }
-        if (!first) return;
-        const std::string what = name + Plural(dropped, "face", "faces") + " dropped";
-        if (first->Offset < 0)
-            Warn(block.End,
-                 what + ": the file ends before face " + std::to_string(first->Face + 1));
+        if (out_.size() >= kBuffer) Flush();
+        warnings_ += starts_.size();
+        offsets_.clear();
+        messages_.clear();
+        starts_.clear();
+    }
+
+    // Standard error is unbuffered, and a write per warning costs more than finding them:
+    // the text goes out a buffer at a time.
+    static constexpr std::size_t kBuffer = 64 * 1024;
+    void Flush() {
+        std::fwrite(out_.data(), 1, out_.size(), stderr);
+        out_.clear();
+    }
+
+    void WarnFrame(int index, const FrameCases& cases, const DroppedRuns& dropped) {
+        const TGmsBlockReport& block = report_.Blocks[static_cast<std::size_t>(index)];
+        if (block.RanIntoNextBlock)
+            Warn(block.Start, index) << "the block reads on past a later \"New object\" line, "
+                                        "which opens no block of its own";
+        if (block.Truncated)
+            Warn(block.CountsLine >= 0 ? block.CountsLine : block.Start, index)
+                << "the file ends inside the block, whose counts promise "
+                << Plural{block.VertexCount, "vertex", "vertices"} << " and "
+                << Plural{block.FaceCount, "face", "faces"} << "; what is missing reads as 0";
+        const std::int64_t heldVertices = block.RecordsRead[kGmsVertices];
+        if (heldVertices < block.VertexCount)
+            Warn(block.CountsOffset, index)
+                << "claims " << block.VertexCount << " vertices, the file holds " << heldVertices;
+        WarnDropped(index, block, dropped);
+        WarnFirst(index, cases.notFinite, "coordinates that are not finite numbers", "vertex");
+        if (cases.infiniteExtent)
+            Warn(block.Start, index) << "no vertex coordinate is above 0, so the auto-scale "
+                                        "factor (Extent) is infinite and the frame does not show";
+        WarnFirst(index, cases.degenerate, "degenerate triangles (no area)", "face");
+        WarnFirst(index, cases.against,
+                  "face normals that point against the winding of their triangles", "face normal");
+        WarnFirst(index, cases.notUnitFace, "face normals far from unit length", "face normal");
+        WarnFirst(index, cases.notUnitVertex, "vertex normals far from unit length",
+                  "vertex normal");
+    }
+
+    void WarnDropped(int index, const TGmsBlockReport& block, const DroppedRuns& dropped) {
+        if (dropped.Runs().empty()) return;
+        std::int64_t count = 0;
+        for (const TGmsDroppedFace& d : dropped.Runs())
+            count += d.Count;
+        const TGmsDroppedFace& first = dropped.Runs().front();
+        if (first.Offset < 0)
+            Warn(block.End, index) << Plural{count, "face", "faces"}
+                                   << " dropped: the file ends before face " << first.Face + 1;
         else
-            Warn(first->Offset, what + ", a corner outside 1 to " +
-                                    std::to_string(block.VertexCount) + ", the first \"" +
-                                    std::string(places_.LineFrom(first->Offset)) + "\"");
+            Warn(first.Offset, index)
+                << Plural{count, "face", "faces"} << " dropped, a corner outside 1 to "
+                << block.VertexCount << ", the first \"" << places_.LineFrom(first.Offset) << "\"";
     }
 
     // One warning for all the cases of a kind, at the first one's record.
-    void WarnFirst(const TGmsBlockReport& block, const Counted& cases, TGmsSection section,
-                   int frame, const std::string& name, const char* what, const char* record) {
+    void WarnFirst(int frame, const Counted& cases, std::string_view what,
+                   std::string_view record) {
         if (cases.count == 0) return;
-        std::int64_t index = cases.first;
-        if (section == kGmsFaces || section == kGmsFaceNormals) index = FileFace(frame, index);
-        WarnAt({block.SectionStart[section], index}, name + std::to_string(cases.count) + " " + what + ", the first " + record +
-                         " " + std::to_string(index + 1));
+        Warn(cases.offset, frame) << cases.count << " " << what << ", the first " << record << " "
+                                  << cases.first + 1;
     }
 
     std::string path_;
     FilePlaces places_;
     const TGmsLoadReport& report_;
-    std::vector<std::int64_t> offsets_;
-    std::vector<std::string> messages_;
-    std::vector<GmsRecordQuery> records_;
-    std::vector<std::size_t> atRecord_; // the warning of each of records_
+    std::size_t warnings_ = 0; // printed
+    std::string out_;          // not yet written
+
+    // The frame's warnings, until they are printed.
+    std::vector<std::int64_t> offsets_;               // of each warning
+    std::string messages_;                            // their messages, one after another
+    std::vector<std::size_t> starts_;                 // of each message in messages_
+    std::vector<std::size_t> order_;                  // of offsets_, in file order
+    std::vector<FilePlaces::LineColumn> lineColumns_; // of offsets_
 };
 
 } // namespace
@@ -203,10 +310,7 @@ int RunCheck(const std::vector<std::string>& paths, bool strict) {
             failure = e.what();
         }
         Checker checker(path, report);
-        for (int f = 0;
-             f < animation.FrameCount() && static_cast<std::size_t>(f) < report.Blocks.size(); ++f)
-            checker.CheckFrame(f, *(*animation.Meshes)[static_cast<std::size_t>(f)]);
-        checker.Print();
+        if (animation.Meshes) checker.Check(*animation.Meshes);
         if (!failure.empty()) {
             std::fprintf(stderr, "%s\n", failure.c_str());
             status = 1;

@@ -4,6 +4,7 @@
 
 #include <assimp/IOStream.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -12,10 +13,12 @@
 namespace {
 
 // An exporter's writes to an OutputFile's descriptor; a failed write is thrown, as
-// assimp's exporters do not all look at what Write returns.
+// assimp's exporters do not all look at what Write returns, and kept in `failure`, as
+// assimp swallows what it throws.
 class FileStream : public Assimp::IOStream {
 public:
-    FileStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    FileStream(int fd, std::string path, std::string& failure)
+        : fd_(fd), path_(std::move(path)), failure_(failure) {}
 
     std::size_t Read(void*, std::size_t, std::size_t) override { return 0; }
 
@@ -25,7 +28,11 @@ public:
         for (std::size_t done = 0; done < total;) {
             const ssize_t n = ::write(fd_, bytes + done, total - done);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) throw EInOutError("Cannot write " + path_ + ": " + std::strerror(errno));
+            if (n <= 0) {
+                if (failure_.empty())
+                    failure_ = "Cannot write " + path_ + ": " + std::strerror(errno);
+                throw EInOutError(failure_);
+            }
             done += static_cast<std::size_t>(n);
         }
         return count;
@@ -51,11 +58,13 @@ public:
 private:
     int fd_;
     std::string path_;
+    std::string& failure_;
 };
 
 } // namespace
 
 bool ExportFiles::Exists(const char* path) const {
+    if (std::find(byName_.begin(), byName_.end(), path) != byName_.end()) return false;
     struct stat info {};
     return stat(path, &info) == 0;
 }
@@ -63,15 +72,22 @@ bool ExportFiles::Exists(const char* path) const {
 Assimp::IOStream* ExportFiles::Open(const char* path, const char* mode) {
     if (std::strchr(mode, 'w') == nullptr) return nullptr;
     files_.emplace_back(path);
-    return new FileStream(files_.back().Fd(), path);
+    return new FileStream(files_.back().Fd(), path, failure_);
 }
 
 void ExportFiles::Close(Assimp::IOStream* stream) {
     delete stream;
 }
 
+std::string ExportFiles::ByName(const std::string& path) {
+    files_.emplace_back(path);
+    byName_.push_back(files_.back().TemporaryPath());
+    return byName_.back();
+}
+
 void ExportFiles::Commit() {
     for (OutputFile& file : files_)
         file.Commit();
     files_.clear();
+    byName_.clear();
 }

@@ -51,7 +51,7 @@ void RequireGmsText(const std::string& path) {
 
 void RequireMesh(const std::string& path, int frames) {
     if (frames > 0) return;
-    const FilePlaces places(path);
+    FilePlaces places(path);
     if (places.empty()) throw EGmsLoadError(path + ": no mesh found");
     throw EGmsLoadError(places.Place(-1) + ": no mesh found");
 }

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -43,13 +44,16 @@ aiVector3D AssimpAxes(const TVertex& v) {
     return {a.x, a.y, a.z};
 }
 
-// A scene of one node with one mesh: the frame, its first `vertexCount` vertices (the faces
-// use no others). aiScene's destructor frees what it holds.
+// A scene of one mesh: the frame, its first `vertexCount` vertices (the faces use no
+// others), in a node below the root (the 3MF exporter writes only the root's children).
+// aiScene's destructor frees what it holds.
 std::unique_ptr<aiScene> SceneOf(const TGLMesh& frame, unsigned vertexCount) {
     auto scene = std::make_unique<aiScene>();
     scene->mRootNode = new aiNode("frame");
-    scene->mRootNode->mNumMeshes = 1;
-    scene->mRootNode->mMeshes = new unsigned[1]{0};
+    auto* node = new aiNode("mesh");
+    scene->mRootNode->addChildren(1, &node);
+    node->mNumMeshes = 1;
+    node->mMeshes = new unsigned[1]{0};
     scene->mNumMaterials = 1;
     scene->mMaterials = new aiMaterial* [1] { new aiMaterial };
     // assimp's own name for a material of nothing, so an import of the file names none.
@@ -77,6 +81,32 @@ std::unique_ptr<aiScene> SceneOf(const TGLMesh& frame, unsigned vertexCount) {
             static_cast<unsigned>(f.a), static_cast<unsigned>(f.b), static_cast<unsigned>(f.c)};
     }
     return scene;
+}
+
+// assimp's 3MF exporter does not look at what its writes return, and its zip writer
+// leaves out a part it could not write. The archive is whole when it ends in the end
+// record (it writes no comment), its central directory ends where that record begins, and
+// the directory lists _rels/.rels, the part a reader starts from, which is written last.
+// A device or a pipe written straight cannot be read back.
+void RequireWholeArchive(const std::string& written, const std::string& path) {
+    if (!std::filesystem::is_regular_file(written)) return;
+    constexpr std::streamoff kEndRecord = 22;
+    std::ifstream in(written, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    unsigned char end[kEndRecord] = {};
+    bool whole = size >= kEndRecord && in.seekg(size - kEndRecord) &&
+                 in.read(reinterpret_cast<char*>(end), kEndRecord);
+    const auto word = [&end](int at) {
+        return std::streamoff{end[at]} | std::streamoff{end[at + 1]} << 8 |
+               std::streamoff{end[at + 2]} << 16 | std::streamoff{end[at + 3]} << 24;
+    };
+    const std::streamoff directory = word(16), directorySize = word(12);
+    whole = whole && word(0) == 0x06054b50 && directory + directorySize == size - kEndRecord;
+    std::string listed(whole ? static_cast<std::size_t>(directorySize) : 0, '\0');
+    whole = whole && in.seekg(directory) && in.read(listed.data(), directorySize) &&
+            listed.find("_rels/.rels") != std::string::npos;
+    if (!whole)
+        throw std::runtime_error(path + ": the 3MF exporter could not write the archive whole");
 }
 
 // OUT.EXT becomes OUT_0007.EXT: numbered from 0 like --frame, wide enough for every frame.
@@ -138,8 +168,14 @@ std::vector<std::string> ExportFrames(const ExportOptions& options) {
         const auto vertexCount = static_cast<unsigned>(
             std::clamp<std::int64_t>(supplied, 0, frame.HeldVertices));
         const std::unique_ptr<aiScene> scene = SceneOf(frame, vertexCount);
-        if (exporter.Export(scene.get(), format, path) != AI_SUCCESS)
-            throw std::runtime_error(path + ": " + exporter.GetErrorString());
+        // The 3MF exporter writes its archive by name, not through the files' IOSystem.
+        const bool byName = format == "3mf";
+        const std::string target = byName ? files->ByName(path) : path;
+        if (exporter.Export(scene.get(), format, target) != AI_SUCCESS)
+            throw std::runtime_error(files->Failure().empty()
+                                         ? path + ": " + exporter.GetErrorString()
+                                         : files->Failure());
+        if (byName) RequireWholeArchive(target, path);
         written.push_back(path);
     }
     files->Commit();

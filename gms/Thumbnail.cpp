@@ -69,7 +69,7 @@ void ImportFirstPose(TGLMultyMesh& animation, const std::string& path) {
     ImportOptions import;
     import.Models = {path};
     import.FrameLimit = 1;
-    import.JoinVertices = false;
+    import.Facets = true;
     import.Limits.Seconds = kImportSeconds;
     import.Limits.Bytes = kAddressSpaceBytes;
     AssignFrames(animation, ImportModels(import, [](std::size_t, std::size_t) {}));

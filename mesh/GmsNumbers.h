@@ -72,6 +72,21 @@ inline bool NearSingleMidpoint(double q) {
     return low - kMidpoint + 4 <= 8; // one comparison, as unsigned
 }
 
+// The Single nearest w * 10^-fraction for at most 15 digits, with the sign; false near a
+// midpoint between two Singles. As in the general scan's conversion through a double
+// (GmsNumbers.cpp), but with at most 15 digits and no exponent the value lies between
+// 1e-15 and 1e15 (or is 0), well inside the normal Single range.
+[[gnu::always_inline]] inline bool PlainValue(std::uint64_t w, int fraction, bool negative,
+                                              float& value) {
+    // Below 10^15, w converts as a signed number: no test of its top bit.
+    const double q = static_cast<double>(static_cast<std::int64_t>(w)) * kReciprocals[fraction];
+    if (NearSingleMidpoint(q)) return false;
+    const auto magnitude = static_cast<float>(q);
+    value = std::bit_cast<float>(std::bit_cast<std::uint32_t>(magnitude) |
+                                 static_cast<std::uint32_t>(negative) << 31);
+    return true;
+}
+
 // The usual form of a real, [-]digits[.digits] with at most 15 digits and no exponent,
 // followed by a blank, in one sweep of word-wide digit runs. nullptr leaves the number to
 // the general scan. Needs 32 readable bytes at p.
@@ -110,15 +125,7 @@ inline bool NearSingleMidpoint(double q) {
     // A blank ends the token: no further digit, no exponent, nothing else. The general
     // scan judges whatever follows instead.
     if (static_cast<unsigned char>(*p) > ' ') return nullptr;
-    // As in the general scan's conversion through a double (GmsNumbers.cpp), but with at
-    // most 15 digits and no exponent the value lies between 1e-15 and 1e15 (or is 0), well
-    // inside the normal Single range.
-    const double q = static_cast<double>(w) * kReciprocals[fraction];
-    if (NearSingleMidpoint(q)) return nullptr;
-    const auto magnitude = static_cast<float>(q);
-    value = std::bit_cast<float>(std::bit_cast<std::uint32_t>(magnitude) |
-                                 static_cast<std::uint32_t>(negative) << 31);
-    return p;
+    return PlainValue(w, fraction, negative, value) ? p : nullptr;
 }
 
 } // namespace gms_numbers

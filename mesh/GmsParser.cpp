@@ -1,8 +1,8 @@
 #include "GmsParser.h"
 
 #include "Errors.h"
-#include "GmsFile.h"
 #include "GmsNumbers.h"
+#include "GmsRecordLine.h"
 #include "MeshMemory.h"
 
 #include <algorithm>
@@ -43,102 +43,11 @@ const char* SkipBlanks(const char* p, const char* end) {
 // A number failed on a line that goes on in the next window, where its end is found.
 struct FailureLineGoesOn {};
 
-} // namespace
-
-namespace {
-
-// Walks records forward through a file as the parser reads them, without converting their
-// numbers: a load has read them already.
-class RecordWalk {
-public:
-    explicit RecordWalk(const std::string& path) : file_(path, false) {}
-
-    // Record `index` of the section at `sectionStart`; calls in file order walk the file once.
-    std::int64_t Find(std::int64_t sectionStart, std::int64_t index) {
-        if (sectionStart != section_ || index < passed_) Start(sectionStart);
-        for (;;) {
-            if (!SkipBlanks()) return -1;
-            if (numbersLeft_ == 3 && passed_ == index) return Offset();
-            while (static_cast<unsigned char>(*p_) > ' ')
-                ++p_;
-            if (--numbersLeft_ == 0) {
-                p_ = PastLineEnd(p_, window_.end);
-                numbersLeft_ = 3;
-                ++passed_;
-            }
-        }
-    }
-
-private:
-    std::int64_t Offset() const { return window_.offset + (p_ - window_.begin); }
-
-    // Forward within what is read, or a new source for a section behind.
-    void Start(std::int64_t sectionStart) {
-        section_ = sectionStart;
-        passed_ = 0;
-        numbersLeft_ = 3;
-        if (p_ && sectionStart >= Offset()) {
-            while (p_ && sectionStart >= window_.offset + (window_.end - window_.begin))
-                if (!NextWindow()) return;
-            if (p_) p_ = window_.begin + (sectionStart - window_.offset);
-            return;
-        }
-        // Small reads: a record sought is mostly near its section's start.
-        GmsBuffer buffer = source_ ? source_->TakeBuffer() : GmsBuffer{};
-        source_.emplace(file_.Fd(), true, sectionStart, 16 * 1024, std::move(buffer));
-        source_->EndAt(file_.size());
-        p_ = nullptr;
-        NextWindow();
-    }
-
-    bool NextWindow() {
-        if (!source_->Next(window_)) {
-            p_ = nullptr;
-            return false;
-        }
-        p_ = window_.begin;
-        return true;
-    }
-
-    // To the next number; false at the end of the file.
-    bool SkipBlanks() {
-        while (p_) {
-            p_ = ::SkipBlanks(p_, window_.end);
-            if (p_ != window_.end) return true;
-            NextWindow();
-        }
-        return false;
-    }
-
-    GmsFile file_;
-    std::optional<GmsWindowSource> source_;
-    GmsWindow window_{};
-    const char* p_ = nullptr; // nullptr: the file has ended
-    std::int64_t section_ = -1;
-    std::int64_t passed_ = 0; // records of the section walked past
-    int numbersLeft_ = 3;     // of the record at p_
-};
+// Record lines read at a time by ReadRealLines and ReadIntegerLines: enough to pay for the
+// call, few enough for the stack.
+constexpr int kLineBatch = 64;
 
 } // namespace
-
-std::vector<std::int64_t> FindGmsRecords(const std::string& path,
-                                         const std::vector<GmsRecordQuery>& queries) {
-    std::vector<std::size_t> order(queries.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return std::pair(queries[a].sectionStart, queries[a].index) <
-               std::pair(queries[b].sectionStart, queries[b].index);
-    });
-    std::vector<std::int64_t> offsets(queries.size(), -1);
-    std::optional<RecordWalk> walk;
-    for (const std::size_t i : order) {
-        if (queries[i].sectionStart < 0) continue;
-        if (!walk) walk.emplace(path);
-        offsets[i] = walk->Find(queries[i].sectionStart, queries[i].index);
-    }
-    return offsets;
-}
 
 bool GmsLineIs(const char* begin, const char* end, std::string_view text) {
     std::size_t matched = 0;
@@ -176,6 +85,11 @@ bool GmsParser::Parse(const GmsWindow& window) {
     midLine_ = window.midLine;
     const char* p = window.begin;
     try {
+        // A token longer than a window is a number where one is due, taken in pieces;
+        // elsewhere its pieces are a line's text like any other.
+        if ((longNumber_ || (window.midToken && AwaitsNumber())) &&
+            !(p = TakeLongNumber(p, window.end, window.midToken)))
+            return false;
         if (pending_ != Pending::None && !(p = ResumeLine(p, window.end))) return false;
         for (;;) {
             if (phase_ == Phase::Outside && !(p = FindBlock(p, window.end))) return false;
@@ -491,6 +405,29 @@ bool GmsParser::ReadRecords(const char*& p, const char* end, std::int64_t record
     }
     Value v[count] = {};
     for (; i < records; ++i) {
+        if constexpr (count == 3) {
+            // The usual lines many at a time; the general path below takes the first of
+            // any other form, and every face with a corner the frame does not hold.
+            for (;;) {
+                Value batch[3 * kLineBatch];
+                const auto most = static_cast<int>(std::min<std::int64_t>(kLineBatch, records - i));
+                int read;
+                if constexpr (std::is_same_v<Value, float>)
+                    read = ReadRealLines(q, windowBegin_, end, batch, most);
+                else
+                    read = ReadIntegerLines(q, windowBegin_, end, batch, most, mesh_->HeldVertices);
+                // Neither a real's store nor a face's that keeps it takes an offset.
+                for (int k = 0; k < read; ++k)
+                    store(i + k, batch + 3 * k, nullptr);
+                i += read;
+                if (read < most) break;
+                if (i == records) {
+                    recordsRead_ = i;
+                    p = q;
+                    return true;
+                }
+            }
+        }
         const char* first = nullptr;
         // Unrolled, the numbers of a record are straight code: no loop branch to predict.
 #pragma GCC unroll 3
@@ -528,14 +465,62 @@ template <class Value>
     return scan.stop;
 }
 
+namespace {
+
+// A failing token's text is shown whole up to this many bytes; a longer one by as many
+// (no character cut in two) and "...".
+constexpr std::size_t kShownFailureBytes = 64;
+
+std::string FailureTextOf(std::string_view token) {
+    if (token.size() <= kShownFailureBytes) return std::string(token);
+    std::size_t cut = kShownFailureBytes;
+    while (cut > 0 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(token.substr(0, cut)) + "...";
+}
+
+} // namespace
+
+// Whether the window ended inside or before a record, its section's ignored lines behind.
+bool GmsParser::AwaitsNumber() const {
+    return pending_ == Pending::None &&
+           (phase_ == Phase::Counts || (phase_ > Phase::Counts && linesToSkip_ == 0));
+}
+
+// A number longer than a window, from its piece at p on; nullptr while it goes on past the
+// window. Once whole it is the next number of the record that the window ended in or before.
+const char* GmsParser::TakeLongNumber(const char* p, const char* end, bool goesOn) {
+    const bool integer = phase_ == Phase::Counts || phase_ == Phase::Faces;
+    if (!longNumber_) {
+        longNumber_.emplace(integer ? GmsLongNumber::Form::Integer : GmsLongNumber::Form::Real);
+        longNumberStart_ = OffsetOf(p);
+        longNumberHead_.clear();
+    }
+    const char* stop = longNumber_->Take(p, end);
+    longNumberHead_.append(p, std::min(static_cast<std::size_t>(stop - p),
+                                       kShownFailureBytes + 1 - longNumberHead_.size()));
+    if (stop == end && goesOn) return nullptr;
+    const int k = numbersTaken_;
+    const bool valid = integer ? longNumber_->Integer(partialIntegers_[k])
+                               : longNumber_->Real(partialReals_[k]);
+    longNumber_.reset();
+    if (!valid) FailToken(longNumberStart_, longNumberHead_, stop, end);
+    if (k == 0) recordOffset_ = longNumberStart_;
+    numbersTaken_ = k + 1;
+    return stop;
+}
+
 // A bad number fails its record once the record's line has been read through its end.
 void GmsParser::FailNumber(const char* number, const char* end) {
-    const char* stop = number;
-    while (stop != end && static_cast<unsigned char>(*stop) > ' ')
-        ++stop;
+    const char* stop = FirstGmsBlank(number, end);
+    FailToken(OffsetOf(number), {number, static_cast<std::size_t>(stop - number)}, stop, end);
+}
+
+void GmsParser::FailToken(std::int64_t offset, std::string_view text, const char* stop,
+                          const char* end) {
     if (report_) {
-        report_->FailureOffset = OffsetOf(number);
-        report_->FailureText.assign(number, stop);
+        report_->FailureOffset = offset;
+        report_->FailureText = FailureTextOf(text);
     }
     if (midLine_) {
         pending_ = Pending::Failing;

@@ -1,16 +1,20 @@
 #pragma once
 // The GMS format's rules as one pass over the windows of a file (GmsWindows.h), in file
-// order. Every window ends at a line end, so nothing here meets a line or a number cut in
-// two; a block or a record may still go on in the next window, and the parser keeps its
-// place for that between calls. The end of the file is one more call, finish(): there a
-// line read is empty, a number is 0 and a skip does nothing.
+// order. A window ends at a line end, or after a blank inside a long line, so nothing here
+// meets a number cut in two but a token longer than a window, which comes in windows of
+// its own and is taken in pieces (GmsLongNumber.h); a block or a record may go on in the
+// next window, and the parser keeps its place for that between calls. The end of the file
+// is one more call, finish(): there a line read is empty, a number is 0 and a skip does
+// nothing.
 
 #include "GmsLoadReport.h"
+#include "GmsLongNumber.h"
 #include "GmsWindows.h"
 #include "Mesh.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,11 +30,25 @@ struct GmsRecordQuery {
     std::int64_t sectionStart;
     std::int64_t index;
 };
-// The offsets of the records asked for, in the order asked, found in one pass over the
-// file; -1 for a record the file ends before (or a section that has no start). For tools
-// that point at a few records among millions.
-std::vector<std::int64_t> FindGmsRecords(const std::string& path,
-                                         const std::vector<GmsRecordQuery>& queries);
+// Finds records in a file without converting their numbers, for tools that point at a few
+// records among millions: records asked for in file order are found in one pass over it,
+// each going on from the one before.
+class GmsRecordFinder {
+public:
+    explicit GmsRecordFinder(const std::string& path);
+    ~GmsRecordFinder();
+    GmsRecordFinder(const GmsRecordFinder&) = delete;
+    GmsRecordFinder& operator=(const GmsRecordFinder&) = delete;
+
+    // The record's offset; -1 for a record the file ends before (or a section that has no
+    // start). EInOutError when the file cannot be opened.
+    std::int64_t Find(const GmsRecordQuery& record);
+
+private:
+    class Walk;
+    std::string path_;
+    std::unique_ptr<Walk> walk_; // opened at the first record that has a section
+};
 
 // What a parser is told of the load and the file.
 struct GmsParseSettings {
@@ -101,7 +119,11 @@ private:
     template <class Value, int count, class Store>
     bool ReadRecords(const char*& p, const char* end, std::int64_t records, Store store);
     template <class Value> const char* ReadNumber(const char* p, const char* end, Value& value);
+    bool AwaitsNumber() const;
+    const char* TakeLongNumber(const char* p, const char* end, bool goesOn);
     [[noreturn]] void FailNumber(const char* number, const char* end);
+    [[noreturn]] void FailToken(std::int64_t offset, std::string_view text, const char* stop,
+                                const char* end);
     void TakeArrays(std::int32_t vertexCount, std::int32_t faceCount, std::int64_t at);
     void DropFaces(std::int64_t begin, std::int64_t end, std::int64_t offset);
     void EndBlock(const char* p);
@@ -138,6 +160,9 @@ private:
     std::int64_t pendingStart_ = 0; // the pending line's first byte
     TGmsSection pendingSection_ = kGmsVertices; // of an ignored line
     LineMatch blockMatch_, countsMatch_;
+    std::optional<GmsLongNumber> longNumber_; // a number that goes on past the window
+    std::int64_t longNumberStart_ = 0;
+    std::string longNumberHead_; // its first bytes, for a failure's text
     bool stopAtRecords_ = false;
     bool atRecords_ = false;
 };

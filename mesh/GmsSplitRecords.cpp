@@ -1,6 +1,7 @@
 #include "GmsSplitRecords.h"
 
 #include "GmsNumbers.h"
+#include "GmsRecordLine.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,9 +36,19 @@ struct Layout {
     }
 };
 
-// The three numbers of a record that stands on the line at p; the line's end (its line
-// feed, or the window's end) when the line holds them, nullptr when it does not.
-template <class Value> const char* LineRecord(const char* p, const char* end, Value* values) {
+// The three numbers of a record that stands on the line at p, in the window that begins at
+// `begin`; the line's end (its line feed, or the window's end) when the line holds them,
+// nullptr when it does not.
+template <class Value>
+const char* LineRecord(const char* p, const char* begin, const char* end, Value* values,
+                       std::int32_t vertices) {
+    const char* next = p;
+    if constexpr (std::is_same_v<Value, float>) {
+        if (ReadRealLines(next, begin, end, values, 1) == 1) return next - 1;
+    } else {
+        // A face whose corners the frame holds (the caller drops the block for any other).
+        if (ReadIntegerLines(next, begin, end, values, 1, vertices) == 1) return next - 1;
+    }
     for (int k = 0; k < 3; ++k) {
         while (p != end && *p != '\n' && static_cast<unsigned char>(*p) <= ' ')
             ++p;
@@ -172,7 +183,7 @@ bool ReadRecordsOnThreads(int fd, std::int64_t fileSize, std::int64_t limit, Gms
                 const char* lineEnd;
                 if (section == kGmsFaces) {
                     std::int32_t c[3];
-                    lineEnd = LineRecord(p, end, c);
+                    lineEnd = LineRecord(p, window.begin, end, c, static_cast<std::int32_t>(layout.vertices));
                     const auto inside = [&](std::int32_t corner) {
                         return static_cast<std::uint32_t>(corner) - 1 <
                                static_cast<std::uint32_t>(layout.vertices);
@@ -183,7 +194,7 @@ bool ReadRecordsOnThreads(int fd, std::int64_t fileSize, std::int64_t limit, Gms
                         lineEnd = nullptr;
                 } else if (section >= 0) {
                     float v[3];
-                    lineEnd = LineRecord(p, end, v);
+                    lineEnd = LineRecord(p, window.begin, end, v, 0);
                     if (lineEnd && section == kGmsVertices) {
                         mesh.Vertices[index] = {v[0], v[1], v[2]};
                         for (int c = 0; c < 3; ++c)

@@ -16,7 +16,31 @@ namespace {
 constexpr char kEndOfFileMark = 26; // Ctrl-Z
 constexpr std::size_t kPage = 4096;
 
+// Whether one of the eight bytes at p is a blank (below '!'): exact as a whole, though not
+// byte by byte.
+bool HoldsBlank(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return ((word - 0x2121212121212121) & ~word & 0x8080808080808080) != 0;
+}
+
 } // namespace
+
+const char* FirstGmsBlank(const char* p, const char* end) {
+    while (end - p >= 8 && !HoldsBlank(p))
+        p += 8;
+    while (p != end && static_cast<unsigned char>(*p) > ' ')
+        ++p;
+    return p;
+}
+
+const char* LastGmsBlank(const char* p, const char* end) {
+    while (end - p >= 8 && !HoldsBlank(end - 8))
+        end -= 8;
+    while (end != p)
+        if (static_cast<unsigned char>(*--end) <= ' ') return end;
+    return nullptr;
+}
 
 GmsBuffer::~GmsBuffer() {
     if (data_) ::munmap(data_, size_);
@@ -87,9 +111,11 @@ bool GmsWindowSource::Next(GmsWindow& window) {
             buffer_.Reserve(2 * size_ + 1);
         }
         // Each read brings the bytes held up to a chunk (reads of a whole chunk each, at
-        // offsets a chunk apart, measured a quarter slower in the kernel's copy).
-        const std::size_t room =
-            size_ < chunkBytes_ ? chunkBytes_ - size_ : buffer_.size() - 1 - size_;
+        // offsets a chunk apart, measured a quarter slower in the kernel's copy), or a
+        // chunk more while a line goes on.
+        const std::size_t room = size_ < chunkBytes_
+                                     ? chunkBytes_ - size_
+                                     : std::min(chunkBytes_, buffer_.size() - 1 - size_);
         const std::size_t got = ReadSome(buffer_.data() + size_, room);
         if (got == 0) {
             ended_ = true;
@@ -108,18 +134,17 @@ bool GmsWindowSource::Next(GmsWindow& window) {
             window = {buffer_.data(), buffer_.data() + handedOut_, bufferOffset_};
             return true;
         }
-        // A long line goes out up to its last blank; its last byte stays behind, in case
-        // it is a final Ctrl-Z. Only the new bytes are searched for that blank.
+        // A long line goes out up to its last blank, a long token without one in pieces;
+        // the last byte stays behind, in case it is a final Ctrl-Z. Only the new bytes are
+        // searched for that blank.
         if (cutLimit_ > 0) {
-            for (std::size_t i = size_ - 1; i > blankFrom; --i)
-                if (static_cast<unsigned char>(buffer_.data()[i - 1]) <= ' ') {
-                    blankEnd = i;
-                    break;
-                }
+            if (const char* blank = LastGmsBlank(buffer_.data() + blankFrom, buffer_.data() + size_ - 1))
+                blankEnd = static_cast<std::size_t>(blank + 1 - buffer_.data());
             blankFrom = size_ - 1;
-            if (size_ >= cutLimit_ && blankEnd > 0) {
-                handedOut_ = blankEnd;
-                window = {buffer_.data(), buffer_.data() + blankEnd, bufferOffset_, true};
+            if (size_ >= cutLimit_) {
+                handedOut_ = blankEnd > 0 ? blankEnd : size_ - 1;
+                window = {buffer_.data(), buffer_.data() + handedOut_, bufferOffset_, true,
+                          blankEnd == 0};
                 return true;
             }
         }

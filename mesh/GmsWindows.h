@@ -4,7 +4,8 @@
 // carried into the next window, and only a line longer than the buffer makes it grow. So a
 // parser never meets a number or a line end cut in two. A source may also cut long lines
 // (cutLines): a window then ends inside a line, after a blank, so that a line of any
-// length costs a fixed buffer; only a single token longer than that is held whole.
+// length costs a fixed buffer; a single token longer than that goes out in pieces, each a
+// window of its own.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +35,15 @@ struct GmsWindow {
     const char* end;     // just past a line feed, or the end of the file for the last window
     std::int64_t offset; // of begin, from the start of the file
     bool midLine = false; // ends after a blank inside a line, and holds no line feed
+    // Ends inside a token, which goes on in the next window, and holds nothing but a piece
+    // of that token (no blank). A midLine window too.
+    bool midToken = false;
 };
+
+// The first blank (a byte up to ' ', a line feed too) in [p, end), or end; the last one, or
+// nullptr. Eight bytes at a time, for long lines and tokens.
+const char* FirstGmsBlank(const char* p, const char* end);
+const char* LastGmsBlank(const char* p, const char* end);
 
 class GmsWindowSource {
 public:
@@ -53,7 +62,8 @@ public:
     // Makes Next() stop (return false, with LineTooLong() true) at a line longer than
     // `bytes`, instead of growing the buffer for it.
     void LimitLines(std::size_t bytes) { lineLimit_ = bytes; }
-    // Makes next() hand out a line longer than `bytes` in windows that end inside it.
+    // Makes next() hand out a line longer than `bytes` in windows that end inside it, and a
+    // token longer than that in pieces.
     void CutLines(std::size_t bytes) { cutLimit_ = bytes; }
     // Makes a positioned source end at `offset`, the file's size as it was opened: the
     // reader sizes its arrays by what the file can hold, and a file that grows while it is

@@ -23,7 +23,7 @@ double CornerAngle(const TVertex& at, const TVertex& p, const TVertex& q) {
 
 // Each triangle adds its normal to a corner weighted by its angle there, so a vertex normal
 // does not depend on how a polygon was split into triangles.
-void ComputeNormals(MeshFrame& frame) {
+void ComputeNormals(MeshFrame& frame, bool vertexNormals) {
     const std::vector<TVertex>& v = frame.Vertices;
     frame.FaceNormals.assign(frame.Faces.size(), {0.0f, 0.0f, 0.0f});
     frame.VertexNormals.assign(v.size(), {0.0f, 0.0f, 0.0f});
@@ -34,6 +34,7 @@ void ComputeNormals(MeshFrame& frame) {
         const TVertex& c = v[static_cast<std::size_t>(f.c)];
         const TVertex n = Unit(Cross(Minus(b, a), Minus(c, a)));
         frame.FaceNormals[i] = n;
+        if (!vertexNormals) continue;
         const double angles[3] = {CornerAngle(a, b, c), CornerAngle(b, c, a), CornerAngle(c, a, b)};
         const std::int32_t corners[3] = {f.a, f.b, f.c};
         for (int k = 0; k < 3; ++k) {
@@ -42,8 +43,9 @@ void ComputeNormals(MeshFrame& frame) {
             sum = {sum.x + w * n.x, sum.y + w * n.y, sum.z + w * n.z};
         }
     }
-    for (TVertex& n : frame.VertexNormals)
-        n = Unit(n);
+    if (vertexNormals)
+        for (TVertex& n : frame.VertexNormals)
+            n = Unit(n);
 }
 
 GmsFrame ViewOf(const MeshFrame& frame) {

@@ -35,8 +35,8 @@ std::vector<std::string> ImportArguments(const ImportOptions& options) {
                                        options.KeepPlace ? "keep" : "floor",
                                        "--frame-limit",
                                        std::to_string(options.FrameLimit),
-                                       "--join",
-                                       options.JoinVertices ? "yes" : "no",
+                                       "--facets",
+                                       options.Facets ? "yes" : "no",
                                        "--"};
     arguments.insert(arguments.end(), options.Models.begin(), options.Models.end());
     return arguments;
@@ -57,7 +57,7 @@ ImportOptions ImportOptionsFrom(const std::vector<std::string>& arguments) {
         else if (name == "--place") options.KeepPlace = value == "keep";
         else if (name == "--frame-limit")
             options.FrameLimit = static_cast<std::size_t>(ParseNumber(value));
-        else if (name == "--join") options.JoinVertices = value == "yes";
+        else if (name == "--facets") options.Facets = value == "yes";
         else throw std::invalid_argument("unknown option " + name);
     }
     if (i == arguments.size()) throw std::invalid_argument("no \"--\" before the models");

@@ -6,6 +6,7 @@
 #include "Md3File.h"
 #include "MdlFile.h"
 #include "NaturalOrder.h"
+#include "ObjFile.h"
 #include "QuakePlayer.h"
 #include "ScenePose.h"
 #include "Standing.h"
@@ -109,7 +110,7 @@ std::size_t ImportAnimation(const ModelScene& model, const std::string& path,
     for (std::size_t first = 0; first < count; first += workers) {
         const std::size_t end = std::min(count, first + workers);
         fan.Run(end - first, [&](std::size_t k, int) {
-            MeshFrame frame = pose.At(static_cast<double>(first + k) / fps);
+            MeshFrame frame = pose.At(static_cast<double>(first + k) / fps, !options.Facets);
             if (first + k == 0) RequireMeshes(frame, path);
             out.Put(first + k, std::move(frame));
         });
@@ -286,9 +287,10 @@ ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOption
     ReadFrames read{{}, kQuakeFacing, true};
     const std::size_t keyframes = Limited(static_cast<std::size_t>(stored), options.FrameLimit);
     for (std::size_t k = 0; k < keyframes; ++k) {
-        const ModelScene model(path, static_cast<int>(k), options.JoinVertices);
+        const ModelScene model(path, static_cast<int>(k), !options.Facets);
         if (k == 0) WarnLeftOut(path, model.LeftOut());
-        read.Frames.push_back(ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0));
+        read.Frames.push_back(
+            ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0, !options.Facets));
         RequireMeshes(read.Frames.back(), path);
         progress(k + 1, keyframes);
     }
@@ -300,7 +302,15 @@ ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOption
 // they are made.
 ReadFrames ReadScene(const std::string& path, const ImportOptions& options,
                      ImportProgress progress, FrameSink* stream) {
-    const ModelScene model(path, 0, options.JoinVertices);
+    // An OBJ of triangles for a picture, read by ourselves: the frame assimp would give.
+    if (options.Facets && HasEnding(path, ".obj"))
+        if (std::optional<MeshFrame> frame = ReadTriangleObj(path, false)) {
+            ReadFrames read;
+            read.Frames.push_back(std::move(*frame));
+            if (stream) progress(1, 1);
+            return read;
+        }
+    const ModelScene model(path, 0, !options.Facets);
     WarnLeftOut(path, model.LeftOut());
     ReadFrames read;
     const bool quake = MagicOf(path) == "IDP2";
@@ -316,7 +326,8 @@ ReadFrames ReadScene(const std::string& path, const ImportOptions& options,
         read.Streamed = ImportAnimation(model, path, animation, options, progress, out);
         return read;
     }
-    read.Frames.push_back(ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0));
+    read.Frames.push_back(
+        ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0, !options.Facets));
     RequireMeshes(read.Frames.front(), path);
     if (quake) TurnToOurs(read.Frames, kQuakeInAssimp);
     return read;

@@ -42,9 +42,10 @@ struct ImportOptions {
     // At most this many frames, the first ones (a picture of a model wants its first
     // pose only); 0 for every frame.
     std::size_t FrameLimit = 0;
-    // Faces that meet share their vertices, as smooth shading wants; a picture drawn in
-    // facets does without, and a large model comes in several times faster.
-    bool JoinVertices = true;
+    // For a picture drawn in facets alone: faces keep corners of their own (no vertices
+    // joined, as smooth shading wants) and vertex normals stay zero, which a large model
+    // comes in several times faster without.
+    bool Facets = false;
     ImportLimits Limits;   // not the child's to know: it runs under them
 };
 

@@ -138,7 +138,7 @@ std::vector<aiMatrix4x4> ScenePose::WorldTransforms(double ticks) const {
     return world;
 }
 
-MeshFrame ScenePose::At(double seconds) const {
+MeshFrame ScenePose::At(double seconds, bool vertexNormals) const {
     double ticks = 0.0;
     if (animation_) {
         const double perSecond =
@@ -151,7 +151,7 @@ MeshFrame ScenePose::At(double seconds) const {
         for (unsigned i = 0; i < nodes_[n].node->mNumMeshes; ++i)
             if (const unsigned m = nodes_[n].node->mMeshes[i]; m < scene_.mNumMeshes)
                 AppendMesh(frame, m, n, world, ticks);
-    ComputeNormals(frame);
+    ComputeNormals(frame, vertexNormals);
     return frame;
 }
 

@@ -17,8 +17,9 @@ public:
     // (`storedWeights` false). The scene must outlive the pose.
     ScenePose(const aiScene& scene, const aiAnimation* animation, bool storedWeights = true);
 
-    // The whole scene at `seconds` from the animation's start, normals computed.
-    MeshFrame At(double seconds) const;
+    // The whole scene at `seconds` from the animation's start, normals computed (the
+    // vertex normals left zero without `vertexNormals`).
+    MeshFrame At(double seconds, bool vertexNormals = true) const;
 
 private:
     struct Node {

@@ -487,12 +487,19 @@ int run(int argc, char** argv) {
     }
 
     {
-        // One number of 64 MiB digits: its time grows with its length, no faster.
+        // One number of 64 MiB digits: its time grows with its length, no faster, and its
+        // memory not at all (it is taken in pieces as it streams past).
         std::ofstream(file("long.gms"), std::ios::binary)
             << "New object\nnumverts numfaces\n1 0\n\n" << std::string(64 << 20, '7')
             << " 1 1\n";
         const double t = bestOfRounds({{"", [&] { ourLoad(file("long.gms")); }, 3}})[0];
-        std::printf("\nA vertex with a number of 64 MiB digits: loaded in %.3f s\n", t);
+        // On all cores every thread looking for block starts holds up to 1 MiB of the line
+        // before the line is left to one pass.
+        const MemoryFigures all = measureLoadMemory(file("long.gms"), false);
+        const MemoryFigures one = measureLoadMemory(file("long.gms"), true);
+        std::printf("\nA vertex with a number of 64 MiB digits: loaded in %.3f s, peak memory %.1f MB"
+                    " (%.1f MB on one core)\n",
+                    t, all.peakBytes / 1e6, one.peakBytes / 1e6);
     }
 
     const std::string torusTitle = "Torus, " + std::to_string(frameCount) + " frames of " +

@@ -8,7 +8,8 @@
 //   - a 256-pixel thumbnail of the same file, as a file manager asks for it;
 //   - `gms info` on a large animation against the mesh reader's own load of it, in this
 //     process and as a program that does nothing else (this one, run with --load FILE);
-//   - `gms check` of a file with 20,000 warnings against `gms info` of it.
+//   - `gms check` of a file with 20,000 warnings against `gms info` of it, and of one whose
+//     20,000 frames each drop a face.
 //
 //   gms_tool_bench [GMS_FILE]   default: 16 frames of a 256 x 256 torus, written for the run
 //
@@ -127,6 +128,15 @@ void writeTorus(const std::string& path, int frames, int grid) {
     WriteGmsFile(path, views);
 }
 
+void writeText(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || std::fwrite(text.data(), 1, text.size(), file) != text.size() ||
+        std::fclose(file) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
 // 4,000 small frames with five findings each for `gms check`: a coordinate that is no finite
 // number, a degenerate triangle, a face normal against the winding and one far from unit
 // length, and vertex normals far from unit length.
@@ -150,11 +160,32 @@ void writeWarnings(const std::string& path) {
         for (int v = 0; v < kVertices; ++v)
             text += "0 0 2\n";
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fclose(file) != 0) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        std::exit(1);
+    writeText(path, text);
+}
+
+// 20,000 frames of 40 faces, the first of each with a corner outside the frame's vertices.
+void writeDropped(const std::string& path) {
+    std::string text;
+    for (int f = 0; f < 20000; ++f) {
+        text += "New object\nnumverts numfaces\n3 40\nMesh vertices:\n0 0 0\n1 0 0\n0 1 0\n"
+                "end vertices\nMesh faces:\n1 2 9\n";
+        for (int i = 1; i < 40; ++i)
+            text += "1 2 3\n";
+        text += "end faces\nFace normals:\n";
+        for (int i = 0; i < 40; ++i)
+            text += "0 0 1\n";
+        text += "end face normals\nVertex normals:\n0 0 1\n0 0 1\n0 0 1\n";
     }
+    writeText(path, text);
+}
+
+// `gms check` of the file against `gms info` of it.
+void checkAgainstInfo(const char* what, const std::string& path, const char* goal) {
+    const double check = secondsOf(runGms, {"check", path});
+    const double info = secondsOf(runGms, {"info", path});
+    std::printf("gms check of %s (%lld bytes): %.3f s, gms info %.3f s, %.2f times%s\n", what,
+                static_cast<long long>(std::filesystem::file_size(path)), check, info,
+                check / info, goal);
 }
 
 } // namespace
@@ -218,11 +249,9 @@ int main(int argc, char** argv) {
 
     const std::string warned = (folder.Path() / "warnings.gms").string();
     writeWarnings(warned);
-    const double check = secondsOf(runGms, {"check", warned});
-    const double infoWarned = secondsOf(runGms, {"info", warned});
-    std::printf("gms check of a file with 20000 warnings (%lld bytes): %.3f s, gms info %.3f s, "
-                "%.2f times (goal <= 1.5)\n",
-                static_cast<long long>(std::filesystem::file_size(warned)), check, infoWarned,
-                check / infoWarned);
+    checkAgainstInfo("a file with 20000 warnings", warned, " (goal <= 1.5)");
+    const std::string dropping = (folder.Path() / "dropped.gms").string();
+    writeDropped(dropping);
+    checkAgainstInfo("20000 frames that each drop a face", dropping, "");
     return 0;
 }

@@ -39,7 +39,16 @@ std::vector<Case> Cases() {
         GmsBlock("3 1", "0 0 0\n1 0 0\n0 1,5 0\n", "1 2 3\n", "0 0 1\n", kUp3);
     const std::string dropped = GmsBlock("3 2", kVertices, "1 2 3\n3 2 9\n", "0 0 1\n0 0 1\n", kUp3);
     const std::string truncated = GmsBlock("3 1", kVertices, "1 2 3\n", "0 0 1\n", "0 0 1\n");
+    // Numbers longer than the reader's window (1 MiB).
+    const std::string sevens(2 << 20, '7');
+    const std::string longZero = "0." + std::string(2 << 20, '0') + "1";
     return {
+        {"long bad number", kGood + GmsBlock("3 1", "0 0 0\n1 0 0\n0 " + sevens + "x 0\n", "1 2 3\n", "0 0 1\n", kUp3),
+         "PLACE: Invalid numeric input: \"" + sevens.substr(0, 64) + "...\"", sevens},
+        {"not finite past a long number",
+         GmsBlock("3 1", longZero + " 0 0\n1 0 0\n0 1e39 0\n", "1 2 3\n", "0 0 1\n", kUp3),
+         "PLACE: warning: frame 0: 1 coordinates that are not finite numbers, the first vertex 3",
+         "0 1e39"},
         {"first bad number", kGood + commaLine, "PLACE: Invalid numeric input: \"1,5\"", "1,5"},
         {"bad number past CRLF", WithCrLf(kGood + commaLine), "PLACE: Invalid numeric input: \"1,5\"",
          "1,5"},
@@ -86,6 +95,31 @@ TEST(Check, FindingsStandAtTheirPlaces) {
         EXPECT_EQ(run.err, expected + "\n");
         EXPECT_EQ(run.exitCode, c.expected.find("warning") == std::string::npos ? 1 : 0);
     }
+}
+
+// Warnings of several frames, with faces dropped before the ones warned of: each at its
+// place, the faces and face normals numbered as the file has them.
+TEST(Check, WarningsOfSeveralFramesStandAtTheirPlaces) {
+    const std::string text = GmsBlock("3 4", kVertices, "1 2 3\n3 2 9\n1 2 3\n1 2 3\n",
+                                      "0 0 1\n0 0 1\n0 0 -1\n0 0 1\n", "0 0 1\n0 0 2\n0 0 1\n") +
+                             kGood +
+                             GmsBlock("3 3", "0 0 0\n1 0 0\n0 1e39 0\n", "1 2 3\n2 3 7\n1 1 2\n",
+                                      "0 0 1\n0 0 1\n0 0 1\n", kUp3);
+    TempFolder folder;
+    const std::string path = folder.Write("frames.gms", text);
+    const std::pair<std::string, std::string> warnings[] = {
+        {"3 2 9", "frame 0: 1 face dropped, a corner outside 1 to 3, the first \"3 2 9\""},
+        {"0 0 -1", "frame 0: 1 face normals that point against the winding of their triangles, "
+                   "the first face normal 3"},
+        {"0 0 2", "frame 0: 1 vertex normals far from unit length, the first vertex normal 2"},
+        {"2 3 7", "frame 2: 1 face dropped, a corner outside 1 to 3, the first \"2 3 7\""},
+        {"0 1e39 0", "frame 2: 1 coordinates that are not finite numbers, the first vertex 3"},
+        {"1 1 2", "frame 2: 1 degenerate triangles (no area), the first face 3"},
+    };
+    std::string expected;
+    for (const auto& [at, message] : warnings)
+        expected += path + ":" + PlaceOf(text, at) + ": warning: " + message + "\n";
+    EXPECT_EQ(RunGms({"check", path}).err, expected);
 }
 
 // A last Ctrl-Z is not part of the file: the findings are those of the file without it.

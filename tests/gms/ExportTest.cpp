@@ -38,7 +38,7 @@ TEST(Export, ImportOfAnExportGivesBackThePositions) {
     original.LoadFromFile(gms);
     const TGLMesh& frame1 = *(*original.Meshes)[1];
 
-    for (const char* extension : {"obj", "ply", "stl", "glb", "dae"}) {
+    for (const char* extension : {"obj", "ply", "stl", "glb", "dae", "3mf"}) {
         SCOPED_TRACE(extension);
         ExportOptions options{gms, (folder.Path() / (std::string("out.") + extension)).string(), 1,
                               false};

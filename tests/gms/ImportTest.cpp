@@ -174,7 +174,7 @@ TEST(Import, FirstPoseOnlyIsTheFullImportsFirstFrame) {
         options.Models = {path};
         options.Fps = 4.0;
         options.FrameLimit = 1;
-        options.JoinVertices = false;
+        options.Facets = true;
         options.KeepPlace = true; // placed, the one frame would stand as only it needs
         const std::vector<MeshFrame> first = ImportModels(options, noProgress);
         ASSERT_EQ(first.size(), 1u);

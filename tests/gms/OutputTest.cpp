@@ -62,6 +62,7 @@ TEST(Outputs, ASymlinkAtTheOutputIsReplacedByEveryCommand) {
         {"c.png", {"thumbnail", "-s", "32", gms, "OUT"}},
         {"a.obj", {"export", gms, "-o", "OUT"}},
         {"a.stl", {"export", gms, "-o", "OUT"}},
+        {"a.3mf", {"export", gms, "-o", "OUT"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front() + " " + c.output);
@@ -80,14 +81,40 @@ TEST(Outputs, ASymlinkAtTheOutputIsReplacedByEveryCommand) {
     EXPECT_FALSE(HasTemporary(out));
 }
 
+// A model that does not import, and exports whose writes fail past a file size limit
+// (the 3MF exporter writes its archive by name, past the writes the others make).
 TEST(Outputs, AFailedCommandLeavesTheOutputAsItWas) {
     TempFolder folder;
     const std::string broken = folder.Write("broken.obj", "f 1 2 3\n");
-    const std::string out = folder.Write("out.gms", "the old animation");
-    const ProgramRun run = RunGms({"import", broken, "-o", out});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(ReadFile(out), "the old animation");
-    EXPECT_FALSE(HasTemporary(folder.Path()));
+    const std::string gms = WriteSquareGms(folder.Path());
+    struct Case {
+        std::string output;
+        std::vector<std::string> arguments; // OUT stands for the output
+        long long fileBytes;
+        std::string message; // the start of the error output's text after "gms: "
+    };
+    const Case cases[] = {
+        {"out.gms", {"import", broken, "-o", "OUT"}, 0, broken},
+        {"out.obj", {"export", gms, "-o", "OUT"}, 200, "Cannot write OUT: File too large"},
+        {"out.3mf", {"export", gms, "-o", "OUT"}, 200,
+         "OUT: the 3MF exporter could not write the archive whole"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const std::string out = folder.Write(c.output, "the old contents");
+        std::vector<std::string> arguments = c.arguments;
+        std::replace(arguments.begin(), arguments.end(), std::string("OUT"), out);
+        ProgramLimits limits;
+        limits.fileBytes = c.fileBytes;
+        const ProgramRun run = RunGms(arguments, limits);
+        EXPECT_EQ(run.exitCode, 1);
+        std::string message = c.message;
+        if (const std::size_t at = message.find("OUT"); at != std::string::npos)
+            message.replace(at, 3, out);
+        EXPECT_EQ(run.err.rfind("gms: " + message, 0), 0u) << run.err;
+        EXPECT_EQ(ReadFile(out), "the old contents");
+        EXPECT_FALSE(HasTemporary(folder.Path()));
+    }
 }
 
 // SIGTERM while the GMS file is being written: the program ends by the signal, the old

@@ -91,6 +91,36 @@ TEST(Render, FrameAskedForIsDrawnInTheFramingOfAllFrames) {
     EXPECT_THROW(RenderAnimation(a.mesh, options), std::runtime_error);
 }
 
+// A frame of more triangles than GL is handed at a time: each triangle drawn, in the
+// frame's order. Its first square, on the right, is covered later by the same square facing
+// away, which the depth test must refuse as it comes second; a square on the left comes
+// last of all, after tens of thousands of triangles of no area.
+TEST(Render, LargeFrameDrawsEveryTriangleInItsOrder) {
+    MeshFrame f = Square(-2);
+    MeshFrame away = Square(-2);
+    away.FaceNormals.assign(2, {0, -1, 0});
+    const MeshFrame left = Square(2);
+    f.Faces.resize(2 + 60000, {0, 0, 0});
+    f.FaceNormals.resize(f.Faces.size(), {0, 1, 0});
+    for (const MeshFrame* square : {static_cast<const MeshFrame*>(&away), &left}) {
+        const auto first = static_cast<std::int32_t>(f.Vertices.size());
+        f.Vertices.insert(f.Vertices.end(), square->Vertices.begin(), square->Vertices.end());
+        for (std::size_t i = 0; i < square->Faces.size(); ++i) {
+            const TFace& face = square->Faces[i];
+            f.Faces.push_back({first + face.a, first + face.b, first + face.c});
+            f.FaceNormals.push_back(square->FaceNormals[i]);
+        }
+    }
+    f.VertexNormals.assign(f.Vertices.size(), {0, 1, 0});
+    Animation a({f});
+    RenderOptions options;
+    options.Width = 200;
+    options.Height = 100;
+    const Picture p = RenderAnimation(a.mesh, options);
+    ExpectColour(PixelAt(p, 0.85, 0.5), kLitObject);
+    ExpectColour(PixelAt(p, 0.15, 0.5), kLitObject);
+}
+
 TEST(Render, SheetShowsEvenlySpacedFramesWithTheirNumbers) {
     EXPECT_EQ(SheetFrames(72, 4), (std::vector<int>{0, 24, 47, 71}));
     EXPECT_EQ(SheetFrames(3, 4), (std::vector<int>{0, 1, 2}));

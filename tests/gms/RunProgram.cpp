@@ -4,6 +4,7 @@
 #include "TempFolder.h"
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -44,6 +45,8 @@ ProgramRun Run(const std::vector<std::string>& arguments, const ProgramLimits& l
         };
         limit(RLIMIT_AS, limits.addressBytes);
         limit(RLIMIT_CPU, limits.cpuSeconds);
+        if (limits.fileBytes > 0) std::signal(SIGXFSZ, SIG_IGN);
+        limit(RLIMIT_FSIZE, limits.fileBytes);
         if (withoutThreads) {
             rlimit stack{};
             getrlimit(RLIMIT_STACK, &stack);

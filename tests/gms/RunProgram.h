@@ -14,6 +14,7 @@ struct ProgramRun {
 struct ProgramLimits {
     long long addressBytes = 0; // RLIMIT_AS
     int cpuSeconds = 0;         // RLIMIT_CPU: the program is killed past it
+    long long fileBytes = 0;    // RLIMIT_FSIZE, SIGXFSZ ignored: a write past it fails
 };
 
 ProgramRun RunGms(const std::vector<std::string>& arguments, const ProgramLimits& limits = {});

@@ -4,6 +4,7 @@
 
 #include "Errors.h"
 #include "GmsLoadReport.h"
+#include "GmsParser.h"
 #include "MeshTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,27 @@ TEST_P(GmsLoadReportTest, ACountThatFailed) {
     EXPECT_EQ(loaded.report.FailureText, "$80000000");
 }
 
+// A long number that failed is quoted by its first 64 bytes, no character cut in two,
+// whether the reader held it whole or took it in pieces (past 1 MiB).
+TEST_P(GmsLoadReportTest, TheFirstBytesOfALongNumberThatFailed) {
+    const std::string cutCharacter = std::string(63, '1') + "\xc3\xa9" + std::string(100, 'x');
+    const std::string pieces = std::string(3 << 20, '7') + "x";
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(63, '1') + "x", std::string(63, '1') + "x"},
+        {std::string(64, '1') + "x", std::string(64, '1') + "..."},
+        {cutCharacter, std::string(63, '1') + "..."},
+        {pieces, std::string(64, '7') + "..."},
+    };
+    for (const auto& [token, text] : cases) {
+        const std::string block = "New object\nnumverts numfaces\n1 0\n\n0 " + token + " 2\n";
+        const Loaded loaded = load(std::string(kTriangleBlock) + block);
+        EXPECT_EQ(loaded.failure, "Invalid numeric input");
+        EXPECT_EQ(loaded.report.FailureOffset, static_cast<std::int64_t>(kTriangleBlock.size() + 36));
+        EXPECT_EQ(loaded.report.FailureText, text);
+        EXPECT_EQ(loaded.frames, 1);
+    }
+}
+
 TEST_P(GmsLoadReportTest, AReusedReportHoldsOnlyTheLastLoad) {
     TempFolder folder;
     TGmsLoadReport report;
@@ -176,6 +198,28 @@ TEST_P(GmsLoadReportTest, SectionStartsAndTheRecordsTheFileGives) {
         EXPECT_EQ(block.SectionStart[s], starts[s]) << "section " << s;
         EXPECT_EQ(block.RecordsRead[s], read[s]) << "section " << s;
     }
+}
+
+// The tools find a record's place by walking the records from its section's start as the
+// parser reads them: past long rests of lines, long numbers and records over lines.
+TEST_P(GmsLoadReportTest, RecordsAreFoundWhereTheyBegin) {
+    const std::string text = "New object\nnumverts numfaces\n4 0\n\n1 2 3 " + std::string(300000, 'r') +
+                             "\n" + "1" + std::string(300000, '0') + "\n5 6\n \n7\n8 9\n10 11 12\n";
+    const Loaded loaded = load(text);
+    ASSERT_EQ(loaded.failure, "");
+    ASSERT_EQ(loaded.report.Blocks.size(), 1u);
+    const std::int64_t section = loaded.report.Blocks[0].SectionStart[kGmsVertices];
+    EXPECT_EQ(section, At(text, "1 2 3"));
+    TempFolder folder;
+    // In any order: one behind the last walks its section again.
+    GmsRecordFinder records(folder.Write("records.gms", text));
+    std::vector<std::int64_t> found;
+    for (const GmsRecordQuery& record : {GmsRecordQuery{section, 3}, {section, 0}, {section, 2},
+                                         {-1, 0}, {section, 1}, {section, 4}})
+        found.push_back(records.Find(record));
+    const std::vector<std::int64_t> expected{At(text, "10 11"), section, At(text, "7\n"), -1,
+                                             At(text, "10000"), -1};
+    EXPECT_EQ(found, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(, GmsLoadReportTest, ::testing::Values(1, 4),

@@ -3,11 +3,13 @@
 // with "Out of memory".
 
 #include "Errors.h"
+#include "GmsParser.h"
 #include "MeshMemory.h"
 #include "MeshTestSupport.h"
 
+#include <cmath>
+#include <fcntl.h>
 #include <filesystem>
-
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
@@ -40,16 +42,17 @@ std::string WriteSparse(const TempFolder& folder, const std::string& head, long 
     return path;
 }
 
-// Loads `path` in this process (a child) with its address space capped 64 MiB above what
-// it uses; exits with 0 when the load succeeded and its frames are as `asRead` expects.
+// Loads `path` in this process (a child) with its address space capped `headroom` above
+// what it uses; exits with 0 when the load succeeded and its frames are as `asRead` expects.
 [[noreturn]] void LoadInSmallAddressSpace(const std::string& path, int threads,
-                                          bool (*asRead)(const TGLMultyMesh&)) {
-    const rlim_t cap = static_cast<rlim_t>(CurrentFootprint().address + 64 * kMiB);
+                                          bool (*asRead)(const TGLMultyMesh&),
+                                          long long headroom = 64 * kMiB) {
+    const rlim_t cap = static_cast<rlim_t>(CurrentFootprint().address + headroom);
     const rlimit limit{cap, cap};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
     TGLMultyMesh mesh;
     try {
-        mesh.LoadFromFile(path, TGmsLoadOptions{.Threads = threads});
+        mesh.LoadFromFile(path, TGmsLoadOptions{.AllowPipes = true, .Threads = threads});
     } catch (...) {
         _exit(3);
     }
@@ -124,6 +127,101 @@ TEST(GmsMemory, ALineOfGigabytesCostsAFixedBuffer) {
     for (const int threads : {1, 4})
         EXPECT_EXIT(LoadInSmallAddressSpace(path, threads, VertexAfterTheLongLineRead),
                     ::testing::ExitedWithCode(0), "");
+}
+
+// A number of 64 MiB digits is taken in pieces as it streams past: it loads exactly in far
+// less address space than it takes in the file. The midpoint between 1 and the next Single
+// goes to the even 1; a last digit 1 after 64 MiB of zeros tips it up.
+bool LongNumbersRoundedExactly(const TGLMultyMesh& mesh) {
+    return mesh.FrameCount() == 1 && Frame(mesh, 0).HeldVertices == 2 &&
+           Frame(mesh, 0).Vertices[0].x == 1.0f &&
+           Frame(mesh, 0).Vertices[1].x == std::nextafter(1.0f, 2.0f) &&
+           Frame(mesh, 0).Vertices[1].z == 3.0f;
+}
+
+TEST(GmsMemory, ANumberOf64MiBDigitsLoadsInAFixedBuffer) {
+    TempFolder folder;
+    const std::string path = folder.Write("long.gms", "New object\nnumverts numfaces\n2 0\n\n");
+    {
+        const std::string midpoint = "1.000000059604644775390625";
+        const std::string zeros(kMiB, '0');
+        std::ofstream file(path, std::ios::binary | std::ios::app);
+        for (const std::string tail : {" 0 0\n", "1 2 3\n"}) {
+            file << midpoint;
+            for (int i = 0; i < 64; ++i)
+                file << zeros;
+            file << tail;
+        }
+    }
+    for (const int threads : {1, 4})
+        EXPECT_EXIT(LoadInSmallAddressSpace(path, threads, LongNumbersRoundedExactly, 16 * kMiB),
+                    ::testing::ExitedWithCode(0), "");
+}
+
+// A token of gigabytes (a file cannot hold one in a hole, which reads as blanks: this one
+// comes through a pipe) without a line feed costs a fixed buffer too: its 4 GiB of zeros,
+// a count beyond 32 bits, still count against the exponent, 0.[zeros]25e(zeros + 1) being 2.5.
+constexpr long long kGigabyteTokenZeros = 4LL << 30;
+
+bool GigabyteTokenRead(const TGLMultyMesh& mesh) {
+    return mesh.FrameCount() == 1 && Frame(mesh, 0).HeldVertices == 1 &&
+           Frame(mesh, 0).Vertices[0].x == 2.5f && Frame(mesh, 0).Vertices[0].z == 3.0f;
+}
+
+// Writes the file of one such token to `fd` from a process of its own, and ends.
+void WriteGigabyteToken(int fd) {
+    if (fork() != 0) return;
+    const auto put = [fd](const std::string& text) {
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n <= 0) _exit(1);
+            done += static_cast<std::size_t>(n);
+        }
+    };
+    put("New object\nnumverts numfaces\n1 0\n\n0.");
+    const std::string zeros(kMiB, '0');
+    for (long long i = 0; i < kGigabyteTokenZeros / kMiB; ++i)
+        put(zeros);
+    put("25e" + std::to_string(kGigabyteTokenZeros + 1) + " 2 3");
+    _exit(0);
+}
+
+[[noreturn]] void LoadAGigabyteTokenFromAPipe() {
+    int ends[2];
+    if (::pipe(ends) != 0) _exit(2);
+    ::fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(kMiB)); // fewer turns between the two
+    WriteGigabyteToken(ends[1]);
+    ::close(ends[1]);
+    LoadInSmallAddressSpace("/proc/self/fd/" + std::to_string(ends[0]), 1, GigabyteTokenRead,
+                            16 * kMiB);
+}
+
+TEST(GmsMemory, ATokenOfGigabytesCostsAFixedBuffer) {
+    EXPECT_EXIT(LoadAGigabyteTokenFromAPipe(), ::testing::ExitedWithCode(0), "");
+}
+
+// The tools' walk to a record's place holds no line whole either: here past a record whose
+// second number comes after 256 MiB of blanks. Exits with 0 when the record was found.
+[[noreturn]] void FindRecordInSmallAddressSpace(const std::string& path, std::int64_t section,
+                                                std::int64_t expected) {
+    const rlim_t cap = static_cast<rlim_t>(CurrentFootprint().address + 16 * kMiB);
+    const rlimit limit{cap, cap};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    try {
+        _exit(GmsRecordFinder(path).Find({section, 2}) == expected ? 0 : 1);
+    } catch (...) {
+        _exit(3);
+    }
+}
+
+TEST(GmsMemory, FindingARecordPastALineOfGigabytesCostsAFixedBuffer) {
+    TempFolder folder;
+    const std::string head = "New object\nnumverts numfaces\n3 0\n\n1 2 3\n4";
+    const std::string path = WriteSparse(folder, head, 256 * kMiB);
+    std::ofstream(path, std::ios::binary | std::ios::app) << "5 6\n7 8 9\n";
+    const auto section = static_cast<std::int64_t>(head.find("1 2 3"));
+    EXPECT_EXIT(FindRecordInSmallAddressSpace(path, section, 256 * kMiB + 4),
+                ::testing::ExitedWithCode(0), "");
 }
 
 // A claim of 30 million vertices and faces in a file long enough to give 26 million of

@@ -69,6 +69,7 @@ std::vector<Layout> Layouts() {
     const std::string five = Blocks(5, 6, 4);
     const std::string empty = "New object\nnumverts numfaces\n0 0\n";
     const std::string large = Block(0, 90, 3) + "between\n" + Block(1, 3, 2);
+    const std::string zeros(1500, '0'), sevens(1500, '7');
     return {
         {"five blocks", five},
         {"short numbers", Blocks(6, 9, 1)},
@@ -129,6 +130,40 @@ std::vector<Layout> Layouts() {
         {"one large block that the file ends inside", large.substr(0, large.size() - 100)},
         {"an empty block before a large stretch of lines between blocks",
          "New object\nnumverts numfaces\n0 0\na\nb\nc\nd\ne\nf\n" + std::string(2000, '\n') + five},
+        // Lines of the usual form between lines of every other, where the lines read
+        // many at a time give way to those read one number at a time and back.
+        {"record lines of every form", [] {
+             const char* lines[] = {"0.5 -1.25 2.75", "1.2345678901234 0.1 -0.2",
+                                    "1.23456789012345 0.1 -0.2", "1e-3 2.5 3.5",
+                                    "+1.5 2.5 3.5", "1.5\t2.5\t3.5", "  1.5 2.5 3.5 and more",
+                                    "12.5 2.5 3.5", "1 2 3", "-0.0 0.0 9.9",
+                                    "0.50000002980232239 1.5 2.5", "1.5 2.5 3.5\r"};
+             std::string records;
+             for (int i = 0; i < 60; ++i)
+                 records += std::string(lines[i % 12]) + "\n";
+             std::string faces;
+             for (int i = 0; i < 60; ++i)
+                 faces += i % 7 == 3 ? "0012 +3 4\n" : i % 7 == 5 ? "1 2 61\n" : "1 2 60\n";
+             return "New object\nnumverts numfaces\n60 60\nv\n" + records + "a\nb\n" + faces +
+                    "c\nd\n" + records + "e\nf\n" + records;
+         }()},
+        // Tokens longer than a window of the small reads, taken in pieces there.
+        {"long numbers among short ones", [&] {
+             std::string text = InBlock(five, 1, "\n7 7\n", "\n" + zeros + "7 " + zeros + "7\n");
+             text = InBlock(text, 2, ".3331", ".3331" + zeros + "1");
+             text = InBlock(text, 3, "\n1 2 3\n", "\n1 " + zeros + "2 3\n");
+             text = InBlock(text, 4, "-2.3330", "1.000000059604644775390625" + zeros + "1");
+             return InBlock(text, 4, "1.3331", "0.25e" + zeros + "1");
+         }()},
+        {"a long number that fails", InBlock(five, 2, ".3332", ".3332" + sevens + "x" + sevens)},
+        {"a long count that fails", InBlock(five, 1, "\n7 7\n", "\n7 " + sevens + sevens + "\n")},
+        {"a long token on an ignored line", InBlock(five, 1, "end vertices", sevens + "x" + sevens)},
+        {"a long face number that drops its face", InBlock(five, 1, "\n1 2 3\n", "\n1 2 " + zeros + "99\n")},
+        {"a long number before a long rest of its line",
+         InBlock(five, 0, "-1.3332", "-1.3332" + sevens + " " + sevens + " " + sevens)},
+        {"a long number on a line of its own", InBlock(five, 0, "-1.3332", "\n" + sevens + "\n")},
+        {"a long number at the end of the file", five + "New object\nnumverts numfaces\n1 0\n\n1 " + zeros + "1"},
+        {"a long number at the end before a Ctrl-Z", five + "New object\nnumverts numfaces\n1 0\n\n1 2 " + sevens + "\x1a"},
         {"one large block without faces", [] {
              std::string text = "New object\nnumverts numfaces\n90 0\nv\n";
              for (int pass = 0; pass < 2; ++pass) {
