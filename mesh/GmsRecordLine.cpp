@@ -5,6 +5,7 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 
 #include <array>
+#include <cstring>
 #include <immintrin.h>
 #include <type_traits>
 
@@ -13,6 +14,10 @@ namespace {
 using namespace gms_numbers;
 
 #define KORVELDWARF_VECTOR_CODE [[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline
+
+// The bytes a line's reading looks at from its start: its 64, and the first 4 of a token
+// that starts in them.
+constexpr std::ptrdiff_t kReach = 68;
 
 // 16 bytes of 0 and 16 of 0xFF: the 16 read from byte n keep their last n.
 alignas(32) constexpr unsigned char kLastBytes[32] = {
@@ -44,12 +49,14 @@ struct TokenForm {
 };
 
 KORVELDWARF_VECTOR_CODE TokenForm FormOf(const char* p, int length) {
-    const bool negative = *p == '-';
-    const char* const digit = p + negative;
+    std::uint32_t head; // the token's first bytes, the first in the low byte
+    std::memcpy(&head, p, 4);
+    const bool negative = (head & 0xFF) == '-';
+    // The digit in front of the point and the point, as one number.
+    const std::uint32_t front = (head >> (8 * negative)) & 0xFFFF;
     const int fraction = length - negative - 2;
-    const auto whole = static_cast<unsigned>(digit[0] - '0');
-    const bool valid = (whole <= 9) & (digit[1] == '.') & (static_cast<unsigned>(fraction - 1) < 14);
-    return {valid, negative, fraction, whole * kWidePowersOf10[valid ? fraction : 0]};
+    const bool valid = (front - ('.' << 8 | '0') <= 9) & (static_cast<unsigned>(fraction - 1) < 14);
+    return {valid, negative, fraction, (front & 0xF) * kWidePowersOf10[valid ? fraction : 0]};
 }
 
 // The 16 bytes that end at `stop` less '0', all but the last `fraction` cleared: the digits
@@ -205,7 +212,7 @@ template <class Value>
                                                Value* values, int most, std::int32_t limit) {
     int read = 0;
     const char* q = p;
-    for (; read < most && end - q >= 64 && q - begin >= 16; ++read) {
+    for (; read < most && end - q >= kReach && q - begin >= 16; ++read) {
         const char* lineFeed = ReadLine(q, values + 3 * read, limit);
         if (!lineFeed) break;
         q = lineFeed + 1;
@@ -214,8 +221,13 @@ template <class Value>
     return read;
 }
 
-const bool kHasVectorCode = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                            __builtin_cpu_supports("bmi2");
+// Asked while the program's statics are made, perhaps before the run time has asked the
+// processor itself.
+const bool kHasVectorCode = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2");
+}();
 
 } // namespace
 

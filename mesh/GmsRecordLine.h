@@ -13,7 +13,7 @@
 // fraction, blanks between them and nothing but blanks after them, into `values` (three
 // for each), at most `most` lines; p moves past the lines read. Stops at the first line of
 // another form, or one that does not lie wholly in the 64 bytes at its start, or when
-// fewer than 64 bytes are left before `end`. Reads 16 bytes in front of each line, which
+// fewer than 68 bytes are left before `end`. Reads 16 bytes in front of each line, which
 // must lie at or after `begin`. Returns the count of lines read: 0 where the processor
 // lacks the instructions.
 int ReadRealLines(const char*& p, const char* begin, const char* end, float* values, int most);

@@ -161,7 +161,7 @@ bool Corner(Line& line, const Counts& counts, References& largest, std::int64_t&
     if (!line.Take('/')) return true;
     std::int64_t other = 0;
     if (!line.Take('/')) {
-        // assimp takes the number for a normal's while the file has no texture coordinates.
+        // While the file has no texture coordinates, assimp reads this number as a normal's.
         if (counts.texture == 0 || !Reference(line, counts.texture, largest.texture, other))
             return false;
         if (!line.Take('/')) return true;
@@ -211,11 +211,11 @@ std::optional<MeshFrame> ReadTriangleObj(const std::string& path, bool vertexNor
             ++counts.texture;
         } else if (line.Keyword("vn")) {
             float value = 0;
-            if (!line.Number(value) || !line.Number(value) || !line.Number(value) ||
-                !line.AtEnd())
+            if (!line.Number(value) || !line.Number(value) || !line.Number(value) || !line.AtEnd())
                 return std::nullopt;
             ++counts.normals;
-        } else if (line.Keyword("s") || ((line.Keyword("o") || line.Keyword("g")) && corners.empty())) {
+        } else if (line.Keyword("s") ||
+                   ((line.Keyword("o") || line.Keyword("g")) && corners.empty())) {
             // Smoothing groups: GMS frames are drawn in facets or all smooth. An object or a
             // group named before the first face is the one every face belongs to.
             if (!line.Plain()) return std::nullopt;

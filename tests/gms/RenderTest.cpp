@@ -71,12 +71,18 @@ TEST(Render, ObjectColourWhereItProjectsAndPinkElsewhere) {
     ExpectColour(PixelAt(clear, 0.5, 0.5), kLitObject);
 }
 
-// Frame 0 lies at -x and frame 1 at +x; the viewer's turn about Z puts -x on the right.
-TEST(Render, FrameAskedForIsDrawnInTheFramingOfAllFrames) {
-    Animation a({Square(-2), Square(2)});
+// A picture twice as wide as high: room for two squares side by side.
+RenderOptions Wide() {
     RenderOptions options;
     options.Width = 200;
     options.Height = 100;
+    return options;
+}
+
+// Frame 0 lies at -x and frame 1 at +x; the viewer's turn about Z puts -x on the right.
+TEST(Render, FrameAskedForIsDrawnInTheFramingOfAllFrames) {
+    Animation a({Square(-2), Square(2)});
+    RenderOptions options = Wide();
     const Picture first = RenderAnimation(a.mesh, options);
     ExpectColour(PixelAt(first, 0.85, 0.5), kLitObject);
     ExpectColour(PixelAt(first, 0.15, 0.5), kPink);
@@ -113,10 +119,7 @@ TEST(Render, LargeFrameDrawsEveryTriangleInItsOrder) {
     }
     f.VertexNormals.assign(f.Vertices.size(), {0, 1, 0});
     Animation a({f});
-    RenderOptions options;
-    options.Width = 200;
-    options.Height = 100;
-    const Picture p = RenderAnimation(a.mesh, options);
+    const Picture p = RenderAnimation(a.mesh, Wide());
     ExpectColour(PixelAt(p, 0.85, 0.5), kLitObject);
     ExpectColour(PixelAt(p, 0.15, 0.5), kLitObject);
 }

@@ -130,6 +130,23 @@ std::vector<Layout> Layouts() {
         {"one large block that the file ends inside", large.substr(0, large.size() - 100)},
         {"an empty block before a large stretch of lines between blocks",
          "New object\nnumverts numfaces\n0 0\na\nb\nc\nd\ne\nf\n" + std::string(2000, '\n') + five},
+        // Lines of the usual form between lines of every other, where the lines read
+        // many at a time give way to those read one number at a time and back.
+        {"record lines of every form", [] {
+             const char* lines[] = {"0.5 -1.25 2.75", "1.2345678901234 0.1 -0.2",
+                                    "1.23456789012345 0.1 -0.2", "1e-3 2.5 3.5",
+                                    "+1.5 2.5 3.5", "1.5\t2.5\t3.5", "  1.5 2.5 3.5 and more",
+                                    "12.5 2.5 3.5", "1 2 3", "-0.0 0.0 9.9",
+                                    "0.50000002980232239 1.5 2.5", "1.5 2.5 3.5\r"};
+             std::string records;
+             for (int i = 0; i < 60; ++i)
+                 records += std::string(lines[i % 12]) + "\n";
+             std::string faces;
+             for (int i = 0; i < 60; ++i)
+                 faces += i % 7 == 3 ? "0012 +3 4\n" : i % 7 == 5 ? "1 2 61\n" : "1 2 60\n";
+             return "New object\nnumverts numfaces\n60 60\nv\n" + records + "a\nb\n" + faces +
+                    "c\nd\n" + records + "e\nf\n" + records;
+         }()},
         // Tokens longer than a window of the small reads, taken in pieces there.
         {"long numbers among short ones", [&] {
              std::string text = InBlock(five, 1, "\n7 7\n", "\n" + zeros + "7 " + zeros + "7\n");

@@ -2,8 +2,8 @@
 // vertices unjoined: the same frame to the bit for every file it takes, and every file it
 // does not take left to assimp.
 
-#include "AssimpImport.h"
 #include "ObjFile.h"
+#include "AssimpImport.h"
 #include "ScenePose.h"
 #include "TempFolder.h"
 
