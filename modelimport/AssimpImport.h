@@ -2,6 +2,7 @@
 // The import through assimp in this process: what the import child runs. Nothing else
 // calls it, since assimp may crash or hang on the file it is given.
 
+#include "FrameSink.h"
 #include "ModelImport.h"
 
 #include <assimp/scene.h>
@@ -14,6 +15,11 @@ namespace Assimp {
 class Importer;
 }
 
+// The frames go to `sink` as they are made, to be stood once all have come.
+void ImportModelsInProcess(const ImportOptions& options, ImportProgress progress,
+                           FrameSink& sink);
+
+// The same, the frames gathered and stood: what ImportModels gives.
 std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options,
                                              ImportProgress progress);
 

@@ -65,13 +65,16 @@ Facing ChooseFacing(Facing convention, const std::string& up, const std::string&
     return f;
 }
 
-void TurnToOurs(std::vector<MeshFrame>& frames, Facing facing) {
+void TurnToOurs(MeshFrame& frame, Facing facing) {
     const Axis right = RightOf(facing);
+    for (std::vector<TVertex>* list : {&frame.Vertices, &frame.FaceNormals, &frame.VertexNormals})
+        for (TVertex& v : *list)
+            v = Turned(v, facing, right);
+}
+
+void TurnToOurs(std::vector<MeshFrame>& frames, Facing facing) {
     for (MeshFrame& frame : frames)
-        for (std::vector<TVertex>* list :
-             {&frame.Vertices, &frame.FaceNormals, &frame.VertexNormals})
-            for (TVertex& v : *list)
-                v = Turned(v, facing, right);
+        TurnToOurs(frame, facing);
 }
 
 TVertex TurnFromOurs(const TVertex& v, Facing facing) {

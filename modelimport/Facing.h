@@ -35,6 +35,7 @@ bool ParseAxis(const std::string& text, Axis& axis);
 Facing ChooseFacing(Facing convention, const std::string& up, const std::string& front);
 
 // Vertices and normals turned from `facing` to ours.
+void TurnToOurs(MeshFrame& frame, Facing facing);
 void TurnToOurs(std::vector<MeshFrame>& frames, Facing facing);
 
 // Our coordinates back into those of `facing`.

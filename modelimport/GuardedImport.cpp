@@ -5,6 +5,7 @@
 #include "ImportChild.h"
 #include "ModelImport.h"
 #include "NaturalOrder.h"
+#include "Standing.h"
 
 #include <algorithm>
 #include <exception>
@@ -24,7 +25,7 @@ struct Answer {
 Answer ReadAnswer(ImportChild& child, ImportProgress progress, std::size_t& done) {
     Answer a;
     for (;;) {
-        ChannelMessage m = ReadMessage(child.Output());
+        ChannelMessage m = ReadMessage(child.Output(), a.frames.empty() ? nullptr : &a.frames.back());
         switch (m.kind) {
         case ChannelMessage::Progress:
             done = m.done;
@@ -35,10 +36,10 @@ Answer ReadAnswer(ImportChild& child, ImportProgress progress, std::size_t& done
             a.description = std::move(m.description);
             a.gotDescription = true;
             return a;
+        case ChannelMessage::Frame: a.frames.push_back(std::move(m.frame)); break;
         case ChannelMessage::Frames:
-            a.frames.reserve(std::min<std::size_t>(m.total, 100000));
-            for (std::size_t i = 0; i < m.total; ++i)
-                a.frames.push_back(ReadFrame(child.Output()));
+            if (m.total != a.frames.size())
+                throw std::runtime_error("the import child lost frames on the way");
             a.gotFrames = true;
             return a;
         case ChannelMessage::End: return a;
@@ -75,6 +76,7 @@ std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress
     std::sort(order.begin(), order.end(), NaturalLess);
     Answer answer = Run("import", ImportArguments(options), options.Limits, progress, order);
     if (!answer.gotFrames) throw EImportError("the import of " + order.front() + " gave no frames");
+    StandFrames(answer.frames, options.KeepPlace);
     return std::move(answer.frames);
 }
 

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
+#include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +31,22 @@ template <class Item> void SendBytes(int fd, const std::vector<Item>& items) {
         if (n <= 0) _exit(1);
         done += static_cast<std::size_t>(n);
     }
+}
+
+void SendFrame(int fd, const MeshFrame& f, bool sameFaces) {
+    SendAll(fd, "frame " + std::to_string(f.Vertices.size()) + " " +
+                    std::to_string(f.Faces.size()) + (sameFaces ? " same\n" : "\n"));
+    if (f.FaceNormals.size() != f.Faces.size() || f.VertexNormals.size() != f.Vertices.size())
+        _exit(1); // the import makes every normal; a frame without them is our fault
+    SendBytes(fd, f.Vertices);
+    if (!sameFaces) SendBytes(fd, f.Faces);
+    SendBytes(fd, f.FaceNormals);
+    SendBytes(fd, f.VertexNormals);
+}
+
+bool SameFaces(const std::vector<TFace>& a, const std::vector<TFace>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(TFace)) == 0);
 }
 
 std::string Number(double value) {
@@ -58,32 +78,54 @@ std::string ReadLine(int fd, bool& ended) {
     }
 }
 
-// `count` items, read straight into the array, which grows a step at a time as they come.
-template <class Item> void ReadItems(int fd, std::size_t count, std::vector<Item>& items) {
-    constexpr std::size_t kStep = (std::size_t{16} << 20) / sizeof(Item);
-    items.clear();
-    while (items.size() < count) {
-        const std::size_t had = items.size();
-        items.resize(had + std::min(kStep, count - had));
-        char* to = reinterpret_cast<char*>(items.data() + had);
-        const std::size_t bytes = (items.size() - had) * sizeof(Item);
-        for (std::size_t done = 0; done < bytes;) {
-            const ssize_t n = read(fd, to + done, bytes - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) Broken();
-            done += static_cast<std::size_t>(n);
-        }
-    }
-}
-
-std::string ReadBytes(int fd, std::size_t count) {
-    std::string bytes(count, '\0');
-    for (std::size_t done = 0; done < count;) {
-        const ssize_t n = read(fd, bytes.data() + done, count - done);
+void ReadExactly(int fd, void* to, std::size_t bytes) {
+    for (std::size_t done = 0; done < bytes;) {
+        const ssize_t n = read(fd, static_cast<char*>(to) + done, bytes - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) Broken();
         done += static_cast<std::size_t>(n);
     }
+}
+
+// An array reads in steps of 16 MiB, as its items come: its count is only a claim.
+template <class Item> constexpr std::size_t kStep = (std::size_t{16} << 20) / sizeof(Item);
+
+// Room for `count` items and `room` more, as much of it as the first step takes.
+template <class Item> void Reserve(std::vector<Item>& items, std::size_t count, std::size_t room) {
+    items.reserve(std::min(count + room, kStep<Item>));
+}
+
+// `count` items, with room for `room` more, read straight into the array.
+template <class Item>
+void ReadItems(int fd, std::size_t count, std::vector<Item>& items, std::size_t room = 0) {
+    items.clear();
+    Reserve(items, count, room);
+    while (items.size() < count) {
+        const std::size_t had = items.size();
+        items.resize(had + std::min(kStep<Item>, count - had));
+        ReadExactly(fd, items.data() + had, (items.size() - had) * sizeof(Item));
+    }
+}
+
+// The whole pages of an array's room, had at once as if written; their bytes stay as
+// they are, so the array may be written meanwhile.
+struct Pages {
+    std::uintptr_t from = 0, to = 0;
+
+    template <class Item> explicit Pages(const std::vector<Item>& items) {
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto start = reinterpret_cast<std::uintptr_t>(items.data());
+        from = (start + page - 1) & ~(page - 1);
+        to = (start + items.capacity() * sizeof(Item)) & ~(page - 1);
+    }
+    void Populate() const {
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    }
+};
+
+std::string ReadBytes(int fd, std::size_t count) {
+    std::string bytes(count, '\0');
+    ReadExactly(fd, bytes.data(), count);
     return bytes;
 }
 
@@ -141,6 +183,43 @@ ModelDescription ParseDescription(const std::string& text) {
     return d;
 }
 
+MeshFrame ReadFrame(int fd, std::string_view counts, const MeshFrame* before) {
+    const std::size_t blank = counts.find(' ');
+    if (blank == std::string_view::npos) Broken();
+    const auto vertices = Parse<std::int32_t>(counts.substr(0, blank));
+    std::string_view rest = counts.substr(blank + 1);
+    const bool sameFaces = rest.ends_with(" same");
+    if (sameFaces) rest.remove_suffix(5);
+    const auto faces = Parse<std::int32_t>(rest);
+    if (vertices < 0 || faces < 0) Broken();
+    if (sameFaces && (!before || before->Faces.size() != static_cast<std::size_t>(faces))) Broken();
+    MeshFrame f;
+    // Room in the vertex arrays for the vertex StandFrames may add.
+    Reserve(f.VertexNormals, static_cast<std::size_t>(vertices), 1);
+    Reserve(f.FaceNormals, static_cast<std::size_t>(faces), 0);
+    {
+        // Fresh memory costs a fault a page, most of a frame's time here: a second thread
+        // takes the normals' pages (and copies the faces that repeat) while this one reads.
+        const Pages vertexNormals(f.VertexNormals), faceNormals(f.FaceNormals);
+        const std::jthread helper([&] {
+            vertexNormals.Populate();
+            if (sameFaces) f.Faces = before->Faces;
+            faceNormals.Populate();
+        });
+        ReadItems(fd, static_cast<std::size_t>(vertices), f.Vertices, 1);
+        if (!sameFaces) ReadItems(fd, static_cast<std::size_t>(faces), f.Faces);
+        ReadItems(fd, static_cast<std::size_t>(faces), f.FaceNormals);
+        ReadItems(fd, static_cast<std::size_t>(vertices), f.VertexNormals, 1);
+    }
+    // Faces that were checked against as many vertices hold.
+    if (sameFaces && before->Vertices.size() == f.Vertices.size()) return f;
+    for (const TFace& face : f.Faces)
+        for (const std::int32_t corner : {face.a, face.b, face.c})
+            if (corner < 0 || corner >= vertices)
+                throw std::runtime_error("the import child sent a face corner outside its frame");
+    return f;
+}
+
 } // namespace
 
 void SendProgress(int fd, std::size_t done, std::size_t total) {
@@ -161,21 +240,60 @@ void SendDescription(int fd, const ModelDescription& d) {
     SendAll(fd, "model " + std::to_string(text.size()) + "\n" + text);
 }
 
-void SendFrames(int fd, const std::vector<MeshFrame>& frames) {
-    SendAll(fd, "frames " + std::to_string(frames.size()) + "\n");
-    for (const MeshFrame& f : frames) {
-        SendAll(fd, "frame " + std::to_string(f.Vertices.size()) + " " +
-                        std::to_string(f.Faces.size()) + "\n");
-        if (f.FaceNormals.size() != f.Faces.size() || f.VertexNormals.size() != f.Vertices.size())
-            _exit(1); // the import makes every normal; a frame without them is our fault
-        SendBytes(fd, f.Vertices);
-        SendBytes(fd, f.Faces);
-        SendBytes(fd, f.FaceNormals);
-        SendBytes(fd, f.VertexNormals);
+FrameSender::FrameSender(int fd) : fd_(fd), sender_([this](std::stop_token stop) { Send(stop); }) {}
+
+// The frame next in turn is sent as soon as it is there, the lock let go meanwhile so the
+// posing goes on.
+void FrameSender::Send(std::stop_token stop) {
+    bool first = true;
+    std::vector<TFace> lastFaces; // of the frame sent last
+    std::unique_lock lock(mutex_);
+    while (changed_.wait(lock, stop,
+                         [&] { return !waiting_.empty() && waiting_.begin()->first == sent_; })) {
+        auto node = waiting_.extract(waiting_.begin());
+        lock.unlock();
+        MeshFrame& frame = node.mapped();
+        const bool same = !first && SameFaces(frame.Faces, lastFaces);
+        first = false;
+        {
+            const std::lock_guard write(writing_);
+            SendFrame(fd_, frame, same);
+        }
+        if (!same) lastFaces = std::move(frame.Faces);
+        node = {};
+        lock.lock();
+        ++sent_;
+        changed_.notify_all();
     }
 }
 
-ChannelMessage ReadMessage(int fd) {
+void FrameSender::Put(std::size_t index, MeshFrame&& frame) {
+    std::unique_lock lock(mutex_);
+    // A frame far ahead of those sent waits: the child holds only a few.
+    changed_.wait(lock, [&] { return index < sent_ + kAhead; });
+    // Each frame once: another is our fault.
+    if (index < sent_ || !waiting_.emplace(index, std::move(frame)).second) _exit(1);
+    ++put_;
+    changed_.notify_all();
+}
+
+void FrameSender::Progress(std::size_t done, std::size_t total) {
+    const std::lock_guard write(writing_);
+    SendProgress(fd_, done, total);
+}
+
+void FrameSender::End() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] {
+        return sent_ + waiting_.size() == put_ &&
+               (waiting_.empty() || waiting_.begin()->first != sent_);
+    });
+    if (!waiting_.empty()) _exit(1); // a frame never made before those that wait
+    const std::lock_guard write(writing_);
+    SendAll(fd_, "frames " + std::to_string(sent_) + "\n");
+}
+
+ChannelMessage ReadMessage(int fd, const MeshFrame* before) {
     // Messages of a few KiB at most: an error, or a description with its animations' names.
     constexpr std::size_t kLongest = 16 << 20;
     ChannelMessage m;
@@ -183,7 +301,10 @@ ChannelMessage ReadMessage(int fd) {
     const std::string line = ReadLine(fd, ended);
     if (ended) return m;
     std::string_view rest;
-    if (Take(line, "frames", rest)) {
+    if (Take(line, "frame", rest)) {
+        m.kind = ChannelMessage::Frame;
+        m.frame = ReadFrame(fd, rest, before);
+    } else if (Take(line, "frames", rest)) {
         m.kind = ChannelMessage::Frames;
         m.total = Parse<std::size_t>(rest);
     } else if (Take(line, "progress", rest)) {
@@ -208,24 +329,3 @@ ChannelMessage ReadMessage(int fd) {
     return m;
 }
 
-MeshFrame ReadFrame(int fd) {
-    bool ended = false;
-    const std::string line = ReadLine(fd, ended);
-    std::string_view rest;
-    if (ended || !Take(line, "frame", rest)) Broken();
-    const std::size_t blank = rest.find(' ');
-    if (blank == std::string_view::npos) Broken();
-    const auto vertices = Parse<std::int32_t>(rest.substr(0, blank));
-    const auto faces = Parse<std::int32_t>(rest.substr(blank + 1));
-    if (vertices < 0 || faces < 0) Broken();
-    MeshFrame f;
-    ReadItems(fd, static_cast<std::size_t>(vertices), f.Vertices);
-    ReadItems(fd, static_cast<std::size_t>(faces), f.Faces);
-    ReadItems(fd, static_cast<std::size_t>(faces), f.FaceNormals);
-    ReadItems(fd, static_cast<std::size_t>(vertices), f.VertexNormals);
-    for (const TFace& face : f.Faces)
-        for (const std::int32_t corner : {face.a, face.b, face.c})
-            if (corner < 0 || corner >= vertices)
-                throw std::runtime_error("the import child sent a face corner outside its frame");
-    return f;
-}

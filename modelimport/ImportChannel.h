@@ -1,42 +1,79 @@
 #pragma once
-// What the import child tells its parent through the pipe between them: progress,
-// then one of an error, a model's description, or the frames.
+// What the import child tells its parent through the pipe between them: progress and
+// frames as they are made, then one of an error, a model's description, or the end of
+// the frames.
 //
 //   progress DONE TOTAL\n
+//   frame VERTICES FACES\n VERTICES FACES FACE-NORMALS VERTEX-NORMALS
+//   frame VERTICES FACES same\n VERTICES FACE-NORMALS VERTEX-NORMALS (the faces of the
+//                 frame before, as an animation's frames mostly have)
+//   frames COUNT\n     (the end: COUNT frames came before it)
 //   error BYTES\n MESSAGE
 //   model BYTES\n DESCRIPTION (lines "meshes N", "vertices N", "faces N", "keyframes N",
 //                 and per animation "animation SECONDS BYTES\n NAME\n")
-//   frames COUNT\n and COUNT times: frame VERTICES FACES\n VERTICES FACES FACE-NORMALS
-//                 VERTEX-NORMALS
 //
 // The frames' arrays go as the bytes they are in memory: as GMS text they would cost
 // formatting and parsing 1.2 GB for a 3-second dance of 40,000 vertices, six times the
-// whole import in one process; as bytes they are a copy through the pipe.
+// whole import in one process; as bytes they are a copy through the pipe. Each goes as
+// soon as it is made, so the copy and the parent's reading overlap the posing of the
+// frames after it, and the child holds only the frames being made.
 
+#include "FrameSink.h"
 #include "ModelImport.h"
 
+#include <condition_variable>
 #include <cstddef>
+#include <map>
+#include <mutex>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The child's side. A failed write means the parent has gone: the child ends.
 void SendProgress(int fd, std::size_t done, std::size_t total);
 void SendError(int fd, const std::string& message);
 void SendDescription(int fd, const ModelDescription& description);
-void SendFrames(int fd, const std::vector<MeshFrame>& frames);
 
-// The parent's side: one message at a time, reading no byte past it, so that after a
-// Frames message the descriptor is at the first frame.
+// The frames sent in their order by a thread of their own, whichever thread made them and
+// in whatever order: one that comes before its turn waits for those before it (and Put
+// waits while it is 64 ahead of those sent, so frames are to come about in order).
+// Progress goes straight, between whole frames. Destroyed before End (the import failed),
+// it sends the frames whose turn has come and stops.
+class FrameSender final : public FrameSink {
+public:
+    explicit FrameSender(int fd);
+    void Put(std::size_t index, MeshFrame&& frame) override;
+    void Progress(std::size_t done, std::size_t total);
+    // The end of the frames, once every frame put is sent.
+    void End();
+
+private:
+    static constexpr std::size_t kAhead = 64; // frames made before their turn comes
+
+    void Send(std::stop_token stop);
+
+    int fd_;
+    std::mutex writing_; // held through each whole message
+    std::mutex mutex_;   // over the rest
+    std::condition_variable_any changed_;
+    std::map<std::size_t, MeshFrame> waiting_;
+    std::size_t sent_ = 0; // the frames before it are sent
+    std::size_t put_ = 0;
+    std::jthread sender_; // last: started once the rest is there, stopped first
+};
+
+// The parent's side: one message at a time, reading no byte past it.
 struct ChannelMessage {
-    enum Kind { End, Progress, Error, Description, Frames } kind = End;
+    enum Kind { End, Progress, Frame, Frames, Error, Description } kind = End;
     std::size_t done = 0, total = 0; // total: the count of frames for Frames
+    MeshFrame frame;
     std::string text;
     ModelDescription description;
 };
 
-// End when the child closed the pipe; std::runtime_error for what is no message.
-ChannelMessage ReadMessage(int fd);
-
-// One frame after a Frames message. Its memory grows with the bytes that came, not with
-// the counts claimed; std::runtime_error for a frame cut short or a corner outside it.
-MeshFrame ReadFrame(int fd);
+// End when the child closed the pipe; std::runtime_error for what is no message. A
+// frame's memory grows with the bytes that came, not with the counts claimed; one cut
+// short or with a corner outside it is no message. `before` is the frame that came last,
+// null for none.
+ChannelMessage ReadMessage(int fd, const MeshFrame* before = nullptr);

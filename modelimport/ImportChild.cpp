@@ -120,7 +120,8 @@ ImportChild::ImportChild(const std::string& command, const std::vector<std::stri
         throw EImportError(std::string("cannot make a pipe for the import: ") +
                            std::strerror(errno));
     // The frames come through in large pieces: a pipe of 64 KiB would cost a switch
-    // between the processes for each, more than the copying (2.19 -> see the bench).
+    // between the processes for each (the benchmark's tube of 40,000 vertices took 1.27
+    // times the import in one process so, 1.02 times with 1 MiB).
     fcntl(ends[0], F_SETPIPE_SZ, kPipeBytes);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

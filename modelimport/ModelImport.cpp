@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 
 namespace {
 
@@ -66,9 +67,28 @@ std::size_t Limited(std::size_t count, std::size_t limit) {
     return limit > 0 ? std::min(count, limit) : count;
 }
 
-std::vector<MeshFrame> ImportAnimation(const ModelScene& model, const std::string& path,
-                                       const aiAnimation* animation, const ImportOptions& options,
-                                       ImportProgress progress) {
+void RequireMeshes(const MeshFrame& frame, const std::string& path) {
+    if (frame.Faces.empty()) throw EImportError(path + ": no triangle meshes in the file");
+}
+
+// Where one file's frames go as they are made, from any thread: turned from the axes they
+// are read in to ours, numbered on from the frames of the files before.
+struct FrameOut {
+    FrameSink& Sink;
+    std::size_t First;
+    std::vector<Facing> Turns; // one after the other
+
+    void Put(std::size_t k, MeshFrame&& frame) const {
+        for (const Facing& facing : Turns)
+            TurnToOurs(frame, facing);
+        Sink.Put(First + k, std::move(frame));
+    }
+};
+
+// The frames made, each put out as soon as it is posed.
+std::size_t ImportAnimation(const ModelScene& model, const std::string& path,
+                            const aiAnimation* animation, const ImportOptions& options,
+                            ImportProgress progress, const FrameOut& out) {
     const double fps = options.Fps;
     const ScenePose pose(model.Scene(), animation, model.StoredWeights());
     std::size_t count = 1;
@@ -87,15 +107,16 @@ std::vector<MeshFrame> ImportAnimation(const ModelScene& model, const std::strin
     // thread, so the progress bar still moves as batches end.
     const FanOut fan(std::min(FanOut::AvailableCores(), 8));
     const auto workers = static_cast<std::size_t>(fan.Threads());
-    std::vector<MeshFrame> frames(count);
     for (std::size_t first = 0; first < count; first += workers) {
         const std::size_t end = std::min(count, first + workers);
         fan.Run(end - first, [&](std::size_t k, int) {
-            frames[first + k] = pose.At(static_cast<double>(first + k) / fps, !options.Facets);
+            MeshFrame frame = pose.At(static_cast<double>(first + k) / fps, !options.Facets);
+            if (first + k == 0) RequireMeshes(frame, path);
+            out.Put(first + k, std::move(frame));
         });
         progress(end, count);
     }
-    return frames;
+    return count;
 }
 
 bool HasEnding(const std::string& path, const char* ending) {
@@ -144,10 +165,6 @@ std::string LeftOutOf(const aiScene& scene) {
     for (std::size_t i = 0; i < names.size(); ++i)
         list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
     return list;
-}
-
-void RequireMeshes(const MeshFrame& frame, const std::string& path) {
-    if (frame.Faces.empty()) throw EImportError(path + ": no triangle meshes in the file");
 }
 
 } // namespace
@@ -221,7 +238,8 @@ namespace {
 struct ReadFrames {
     std::vector<MeshFrame> Frames;
     Facing Convention = kAssimpFacing;
-    bool ByRule = false; // the Quake family: turned by its format's own convention
+    bool ByRule = false;      // the Quake family: turned by its format's own convention
+    std::size_t Streamed = 0; // frames the reader put out itself as it made them
 };
 
 ReadFrames MdlFrames(const std::string& path, std::size_t limit) {
@@ -280,37 +298,44 @@ ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOption
     return read;
 }
 
-ReadFrames ReadScene(const std::string& path, const ImportOptions& options, bool animate,
-                     ImportProgress progress) {
+// The scene's first pose; or, given `stream`, every frame of its animation, put there as
+// they are made.
+ReadFrames ReadScene(const std::string& path, const ImportOptions& options,
+                     ImportProgress progress, FrameSink* stream) {
     // An OBJ of triangles for a picture, read by ourselves: the frame assimp would give
     // (an animation asked for is assimp's to refuse, as an OBJ holds none).
     if (options.Facets && options.Animation.empty() && HasEnding(path, ".obj"))
         if (std::optional<MeshFrame> frame = ReadTriangleObj(path, false)) {
             ReadFrames read;
             read.Frames.push_back(std::move(*frame));
-            if (animate) progress(1, 1);
+            if (stream) progress(1, 1);
             return read;
         }
     const ModelScene model(path, 0, !options.Facets);
     WarnLeftOut(path, model.LeftOut());
     ReadFrames read;
-    if (animate) {
-        const aiAnimation* animation = PickAnimation(model.Scene(), options.Animation, path);
-        read.Frames = ImportAnimation(model, path, animation, options, progress);
-    } else {
-        read.Frames.push_back(
-            ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0, !options.Facets));
-    }
-    RequireMeshes(read.Frames.front(), path);
-    if (MagicOf(path) == "IDP2") {
-        TurnToOurs(read.Frames, kQuakeInAssimp);
+    const bool quake = MagicOf(path) == "IDP2";
+    if (quake) {
         read.Convention = kQuakeFacing;
         read.ByRule = true;
     }
+    if (stream) {
+        const aiAnimation* animation = PickAnimation(model.Scene(), options.Animation, path);
+        const Facing ours = ChooseFacing(read.Convention, options.Up, options.Front);
+        const FrameOut out{*stream, 0,
+                           quake ? std::vector{kQuakeInAssimp, ours} : std::vector{ours}};
+        read.Streamed = ImportAnimation(model, path, animation, options, progress, out);
+        return read;
+    }
+    read.Frames.push_back(
+        ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0, !options.Facets));
+    RequireMeshes(read.Frames.front(), path);
+    if (quake) TurnToOurs(read.Frames, kQuakeInAssimp);
     return read;
 }
 
-ReadFrames ReadOne(const std::string& path, const ImportOptions& options, ImportProgress progress) {
+ReadFrames ReadOne(const std::string& path, const ImportOptions& options, ImportProgress progress,
+                   FrameSink& sink) {
     const std::string magic = MagicOf(path);
     if (magic == "IDP3") {
         if (!options.Animation.empty()) throw EImportError(path + ": the file holds no animation");
@@ -323,7 +348,7 @@ ReadFrames ReadOne(const std::string& path, const ImportOptions& options, Import
     const int keyframes = StoredKeyframes(path);
     if (keyframes > 1 && options.Animation.empty())
         return ReadKeyframes(path, keyframes, options, progress);
-    return ReadScene(path, options, true, progress);
+    return ReadScene(path, options, progress, &sink);
 }
 
 ReadFrames ReadPlayer(const PlayerFiles& files, const std::string& name,
@@ -346,16 +371,31 @@ std::vector<ReadFrames> ReadSequence(const ImportOptions& options, ImportProgres
     for (std::size_t i = 0; i < paths.size(); ++i) {
         reads.push_back(MagicOf(paths[i]) == "IDP3"
                             ? Md3Frames(paths[i], 1, progress)
-                            : ReadScene(paths[i], options, false, progress));
+                            : ReadScene(paths[i], options, progress, nullptr));
         progress(i + 1, paths.size());
     }
     return reads;
 }
 
+// The frames in their order, from whichever thread made them.
+class FrameGather final : public FrameSink {
+public:
+    void Put(std::size_t index, MeshFrame&& frame) override {
+        const std::lock_guard lock(mutex_);
+        if (index >= frames_.size()) frames_.resize(index + 1);
+        frames_[index] = std::move(frame);
+    }
+    std::vector<MeshFrame> Take() { return std::move(frames_); }
+
+private:
+    std::mutex mutex_;
+    std::vector<MeshFrame> frames_;
+};
+
 } // namespace
 
-std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options,
-                                             ImportProgress progress) {
+void ImportModelsInProcess(const ImportOptions& options, ImportProgress progress,
+                           FrameSink& sink) {
     std::vector<ReadFrames> reads;
     std::vector<std::string> paths;
     PlayerFiles player;
@@ -364,22 +404,30 @@ std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options,
         reads.push_back(ReadPlayer(player, paths.front(), options, progress));
     } else if (options.Models.size() == 1) {
         paths = options.Models;
-        reads.push_back(ReadOne(paths.front(), options, progress));
+        reads.push_back(ReadOne(paths.front(), options, progress, sink));
     } else {
         reads = ReadSequence(options, progress, paths);
     }
 
-    std::vector<MeshFrame> frames;
+    std::size_t made = 0;
     for (std::size_t i = 0; i < reads.size(); ++i) {
         ReadFrames& read = reads[i];
         if (read.ByRule && options.Up.empty() && options.Front.empty())
             ImportWarning(paths[i], "turned by its format's rule (Z up, facing +X) to face the "
                                     "front; --up and --front turn it otherwise");
-        TurnToOurs(read.Frames, ChooseFacing(read.Convention, options.Up, options.Front));
-        std::move(read.Frames.begin(), read.Frames.end(), std::back_inserter(frames));
+        const FrameOut out{sink, made, {ChooseFacing(read.Convention, options.Up, options.Front)}};
+        for (std::size_t k = 0; k < read.Frames.size(); ++k)
+            out.Put(k, std::move(read.Frames[k]));
+        made += read.Streamed + read.Frames.size();
     }
-    if (!options.KeepPlace) PlaceOnFloor(frames);
-    KeepSizeSteady(frames);
+}
+
+std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options,
+                                             ImportProgress progress) {
+    FrameGather gather;
+    ImportModelsInProcess(options, progress, gather);
+    std::vector<MeshFrame> frames = gather.Take();
+    StandFrames(frames, options.KeepPlace);
     return frames;
 }
 

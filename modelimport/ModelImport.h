@@ -20,6 +20,7 @@
 #include "MeshFrame.h"
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -55,7 +56,7 @@ public:
 };
 
 // Called after each frame with the frames done and the frames to make.
-using ImportProgress = void (*)(std::size_t done, std::size_t total);
+using ImportProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress progress);
 

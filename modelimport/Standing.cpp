@@ -45,3 +45,8 @@ void KeepSizeSteady(std::vector<MeshFrame>& frames) {
         frame.VertexNormals.push_back({0.0f, 0.0f, 1.0f}); // unit, as a reader checks normals
     }
 }
+
+void StandFrames(std::vector<MeshFrame>& frames, bool keepPlace) {
+    if (!keepPlace) PlaceOnFloor(frames);
+    KeepSizeSteady(frames);
+}

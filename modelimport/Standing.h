@@ -15,3 +15,7 @@ void PlaceOnFloor(std::vector<MeshFrame>& frames);
 // largest coordinate, used by no face, is added to every frame, so each frame has that
 // largest coordinate and a figure that crouches does not grow.
 void KeepSizeSteady(std::vector<MeshFrame>& frames);
+
+// Both, the last frame of the import made: placed on the floor unless `keepPlace`, then
+// kept steady.
+void StandFrames(std::vector<MeshFrame>& frames, bool keepPlace);

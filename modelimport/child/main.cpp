@@ -43,10 +43,6 @@ void OnOutOfMemory() {
     throw std::bad_alloc();
 }
 
-void ProgressToParent(std::size_t done, std::size_t total) {
-    SendProgress(STDOUT_FILENO, done, total);
-}
-
 std::string SizeText(std::uint64_t bytes) {
     if (bytes % (std::uint64_t{1} << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
     return std::to_string(bytes >> 20) + " MiB";
@@ -70,7 +66,12 @@ std::string FirstFile(const std::string& command, const std::vector<std::string>
 void Run(const std::string& command, const std::vector<std::string>& arguments) {
     if (command == "import") {
         const ImportOptions options = ImportOptionsFrom(arguments);
-        SendFrames(STDOUT_FILENO, ImportModelsInProcess(options, ProgressToParent));
+        // The frames go as they are made, the progress between them.
+        FrameSender toParent(STDOUT_FILENO);
+        ImportModelsInProcess(
+            options, [&](std::size_t done, std::size_t total) { toParent.Progress(done, total); },
+            toParent);
+        toParent.End();
     } else if (command == "describe" && arguments.size() == 1) {
         SendDescription(STDOUT_FILENO, DescribeModelInProcess(arguments.front()));
     } else {

@@ -1,0 +1,174 @@
+// The pipe between the import child and its parent: frames put from several threads in any
+// order arrive in order and whole, faces that repeat are sent once, and whatever else the
+// parent reads (a frame cut short, a corner outside its frame, faces said to repeat that
+// came before no frame) is refused.
+
+#include "ImportChannel.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A frame of `vertices` vertices (each its own number in x) and the faces given.
+MeshFrame Frame(int vertices, const std::vector<TFace>& faces) {
+    MeshFrame f;
+    for (int v = 0; v < vertices; ++v) {
+        f.Vertices.push_back({static_cast<float>(v), 0.5f, -1.0f});
+        f.VertexNormals.push_back({0.0f, 0.0f, 1.0f});
+    }
+    f.Faces = faces;
+    f.FaceNormals.assign(faces.size(), {0.0f, 1.0f, 0.0f});
+    return f;
+}
+
+struct Pipe {
+    int read = -1, write = -1;
+    Pipe() {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+        read = ends[0];
+        write = ends[1];
+    }
+    ~Pipe() {
+        CloseWrite();
+        close(read);
+    }
+    void CloseWrite() {
+        if (write >= 0) close(write);
+        write = -1;
+    }
+};
+
+// The messages until the pipe ends, each frame read with the one before it.
+std::vector<ChannelMessage> ReadAll(int fd) {
+    std::vector<ChannelMessage> messages;
+    const MeshFrame* before = nullptr;
+    for (;;) {
+        ChannelMessage m = ReadMessage(fd, before);
+        if (m.kind == ChannelMessage::End) return messages;
+        messages.push_back(std::move(m));
+        if (messages.back().kind == ChannelMessage::Frame) before = &messages.back().frame;
+    }
+}
+
+// What FrameSender writes for `frames` put in order, as bytes.
+std::string SentBytes(const std::vector<MeshFrame>& frames) {
+    Pipe pipe;
+    std::thread send([&] {
+        FrameSender sender(pipe.write);
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            sender.Put(i, MeshFrame(frames[i]));
+        sender.End();
+        pipe.CloseWrite();
+    });
+    std::string bytes;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(pipe.read, chunk, sizeof chunk)) > 0;)
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    send.join();
+    return bytes;
+}
+
+TEST(ImportChannel, FramesPutInAnyOrderArriveInOrderWithTheirRepeatedFaces) {
+    const std::vector<TFace> square{{0, 1, 2}, {0, 2, 3}}, fan{{0, 1, 2}, {0, 2, 3}, {0, 3, 4}};
+    // Two runs of repeated faces, the vertex count changing within them, and frames large
+    // enough that the pipe fills while they are sent.
+    std::vector<MeshFrame> frames;
+    for (int i = 0; i < 24; ++i)
+        frames.push_back(i < 10 ? Frame(4 + i % 2, square) : i < 20 ? Frame(5, fan)
+                                                                    : Frame(60000, fan));
+    Pipe pipe;
+    std::thread send([&] {
+        FrameSender sender(pipe.write);
+        std::vector<std::thread> makers;
+        for (int t = 0; t < 4; ++t) // each thread its frames, last first
+            makers.emplace_back([&, t] {
+                for (int i = static_cast<int>(frames.size()) - 4 + t; i >= 0; i -= 4)
+                    sender.Put(static_cast<std::size_t>(i), MeshFrame(frames[static_cast<std::size_t>(i)]));
+            });
+        for (std::thread& m : makers)
+            m.join();
+        sender.Progress(24, 24);
+        sender.End();
+        pipe.CloseWrite();
+    });
+    const std::vector<ChannelMessage> messages = ReadAll(pipe.read);
+    send.join();
+
+    // The progress goes between whole frames, wherever the sending has got to.
+    std::vector<MeshFrame> got;
+    std::size_t progress = 0;
+    for (const ChannelMessage& m : messages) {
+        if (m.kind == ChannelMessage::Frame) got.push_back(m.frame);
+        if (m.kind == ChannelMessage::Progress) progress = m.done;
+    }
+    EXPECT_EQ(got, frames);
+    EXPECT_EQ(progress, 24u);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().kind, ChannelMessage::Frames);
+    EXPECT_EQ(messages.back().total, frames.size());
+    // Faces go once per run.
+    const std::string bytes = SentBytes(frames);
+    std::size_t repeats = 0;
+    for (std::size_t at = 0; (at = bytes.find(" same\n", at)) != std::string::npos; ++at)
+        ++repeats;
+    EXPECT_EQ(repeats, frames.size() - 2);
+}
+
+TEST(ImportChannel, AFailedImportSendsItsErrorAfterTheFramesMade) {
+    Pipe pipe;
+    std::thread send([&] {
+        {
+            FrameSender sender(pipe.write);
+            sender.Put(1, Frame(3, {{0, 1, 2}}));
+            sender.Put(0, Frame(3, {{0, 1, 2}}));
+        }
+        SendError(pipe.write, "m.gltf: broken");
+        pipe.CloseWrite();
+    });
+    const std::vector<ChannelMessage> messages = ReadAll(pipe.read);
+    send.join();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().kind, ChannelMessage::Error);
+    EXPECT_EQ(messages.back().text, "m.gltf: broken");
+    for (std::size_t i = 0; i + 1 < messages.size(); ++i)
+        EXPECT_EQ(messages[i].kind, ChannelMessage::Frame);
+}
+
+TEST(ImportChannel, WhatIsNoFrameIsRefused) {
+    const std::vector<TFace> one{{0, 1, 2}};
+    const std::string good = SentBytes({Frame(3, one), Frame(3, one)});
+    const std::string first = SentBytes({Frame(3, one)});
+    const std::size_t header = first.find('\n') + 1;
+    const std::string firstFrame = first.substr(0, first.find("frames "));
+    std::string farCorner = good;
+    farCorner[header + 3 * 12 + 8] = 3; // the third corner of the face: vertex 3 of 3
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"a frame cut short", good.substr(0, header + 20)},
+        {"a corner outside its frame", farCorner},
+        {"repeated faces before any frame", good.substr(firstFrame.size())},
+        {"repeated faces of another count", firstFrame + "frame 3 2 same\n" + std::string(144, '\0')},
+        {"repeated faces past the vertices", SentBytes({Frame(3, one), Frame(2, one)})},
+        {"a negative count", "frame -1 0\n"},
+        {"no message", "frames\n"},
+    };
+    for (const Case& c : cases) {
+        Pipe pipe;
+        ASSERT_EQ(write(pipe.write, c.bytes.data(), c.bytes.size()),
+                  static_cast<ssize_t>(c.bytes.size()));
+        pipe.CloseWrite();
+        EXPECT_THROW(ReadAll(pipe.read), std::runtime_error) << c.name;
+    }
+}
+
+} // namespace
