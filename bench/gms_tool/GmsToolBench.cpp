@@ -191,6 +191,13 @@ void checkAgainstInfo(const char* what, const std::string& path, const char* goa
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "-h" || first == "--help" || argc > 3 || (!first.empty() && first[0] == '-' && argc != 3)) {
+        std::printf("usage: gms_tool_bench [GMS_FILE]\n"
+                    "  times import, render, thumbnail, info and check as a user runs them;\n"
+                    "  GMS_FILE is the animation info is timed on (default: a torus written for the run)\n");
+        return first == "-h" || first == "--help" ? 0 : 2;
+    }
     if (argc == 3 && std::string(argv[1]) == "--load") {
         loadInProcess({argv[2]});
         return 0;
