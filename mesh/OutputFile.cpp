@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,12 +137,25 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     const std::size_t slash = path_.rfind('/');
     const std::string base = (slash == std::string::npos ? "" : path_.substr(0, slash + 1)) +
                              prefix + std::to_string(getpid());
-    for (int n = 1; fd_ < 0; ++n) {
+    // The ending signals wait while the temporary is made and listed: one that came in
+    // between would end the program with the file made but not yet known to the handler.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&ending, signal);
+    pthread_sigmask(SIG_BLOCK, &ending, &before);
+    int error = 0;
+    for (int n = 1; fd_ < 0 && error == 0; ++n) {
         temporary_ = n == 1 ? base : base + "." + std::to_string(n);
         fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST) Fail(path_, errno);
+        if (fd_ < 0 && errno != EEXIST) error = errno;
     }
-    slot_ = HoldTemporary(temporary_.c_str());
+    if (fd_ >= 0) slot_ = HoldTemporary(temporary_.c_str());
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (error != 0) {
+        temporary_.clear();
+        Fail(path_, error);
+    }
 }
 
 OutputFile::~OutputFile() {
