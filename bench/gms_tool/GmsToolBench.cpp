@@ -1,5 +1,5 @@
 // How fast the gms tool does what its users wait for, each the best of five runs of the
-// program itself:
+// program itself (a figure against another, the median ratio of nine runs taken in turns):
 //   - importing a skinned tube of 10,000 vertices over a 3-second animation at 60 fps,
 //     and the import of a tube of 40,000 through the guarded child against assimp in the
 //     same process, each in a program that does nothing else (this one, run with
@@ -23,6 +23,7 @@
 #include "QuietProgram.h"
 #include "TempFolder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -47,6 +48,40 @@ double secondsOf(void (*run)(const std::vector<std::string>&),
             best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
+}
+
+// Two commands taken in turns, `kPairs` times: the best time of each and the median of the
+// turn-by-turn ratios, first / second. A machine that others share slows whole stretches
+// of a run, which a best-of figure of each taken apart catches at different moments; a
+// pair's two runs meet the same moment.
+constexpr int kPairs = 9;
+
+struct Pairing {
+    double first, second, medianRatio;
+};
+
+Pairing Paired(void (*first)(const std::vector<std::string>&),
+               const std::vector<std::string>& firstArgs,
+               void (*second)(const std::vector<std::string>&),
+               const std::vector<std::string>& secondArgs) {
+    const auto timed = [](void (*run)(const std::vector<std::string>&),
+                          const std::vector<std::string>& args) {
+        const auto start = std::chrono::steady_clock::now();
+        run(args);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    Pairing p{1e9, 1e9, 0};
+    std::vector<double> ratios;
+    for (int i = 0; i < kPairs; ++i) {
+        const double a = timed(first, firstArgs);
+        const double b = timed(second, secondArgs);
+        p.first = std::min(p.first, a);
+        p.second = std::min(p.second, b);
+        ratios.push_back(a / b);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    p.medianRatio = ratios[ratios.size() / 2];
+    return p;
 }
 
 // Runs `program` with the arguments, its output and error output thrown away; exits when
@@ -181,11 +216,11 @@ void writeDropped(const std::string& path) {
 
 // `gms check` of the file against `gms info` of it.
 void checkAgainstInfo(const char* what, const std::string& path, const char* goal) {
-    const double check = secondsOf(runGms, {"check", path});
-    const double info = secondsOf(runGms, {"info", path});
-    std::printf("gms check of %s (%lld bytes): %.3f s, gms info %.3f s, %.2f times%s\n", what,
-                static_cast<long long>(std::filesystem::file_size(path)), check, info,
-                check / info, goal);
+    const Pairing p = Paired(runGms, {"check", path}, runGms, {"info", path});
+    std::printf("gms check of %s (%lld bytes): %.3f s, gms info %.3f s at best; in turns, the "
+                "median ratio %.2f times%s\n",
+                what, static_cast<long long>(std::filesystem::file_size(path)), p.first,
+                p.second, p.medianRatio, goal);
 }
 
 } // namespace
@@ -224,11 +259,12 @@ int main(int argc, char** argv) {
 
     const std::string large = (folder.Path() / "large.gltf").string();
     WriteSkinnedTube(large, 200, 200, 4, 3.0f);
-    const double child = secondsOf(importInOwnProcess, {large});
-    const double inProcess = secondsOf(importHereInOwnProcess, {large});
+    const Pairing guarded =
+        Paired(importInOwnProcess, {large}, importHereInOwnProcess, {large});
     std::printf("import of a tube of 40000 vertices, 180 frames:    %.3f s through the child, "
-                "%.3f s in one process: %.2f times (goal <= 1.3)\n",
-                child, inProcess, child / inProcess);
+                "%.3f s in one process at best; in turns, the median ratio %.2f times "
+                "(goal <= 1.3)\n",
+                guarded.first, guarded.second, guarded.medianRatio);
 
     const double sheet =
         secondsOf(runGms, {"render", figure, "-o", (folder.Path() / "sheet.png").string(),
