@@ -1,5 +1,7 @@
 #include "FilePlaces.h"
 
+#include "LineFeeds.h"
+
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
@@ -10,25 +12,6 @@ namespace {
 
 constexpr char kEndOfFileMark = 26; // Ctrl-Z, which the reader does not count
 constexpr std::size_t kChunk = 64 * 1024;
-
-// The line feeds in [p, end): whole blocks are counted into a byte, a loop compilers turn
-// into vector instructions, several times as fast as counting byte by byte.
-template <std::ptrdiff_t kBlock> // whose count fits a byte
-std::int64_t LineFeedsInBlocks(const char*& p, const char* end) {
-    std::int64_t count = 0;
-    for (; end - p >= kBlock; p += kBlock) {
-        unsigned char inBlock = 0;
-        for (std::ptrdiff_t i = 0; i < kBlock; ++i)
-            inBlock += p[i] == '\n';
-        count += inBlock;
-    }
-    return count;
-}
-
-std::int64_t LineFeeds(const char* p, const char* end) {
-    const std::int64_t count = LineFeedsInBlocks<128>(p, end);
-    return count + LineFeedsInBlocks<16>(p, end) + std::count(p, end, '\n');
-}
 
 } // namespace
 
@@ -75,7 +58,7 @@ FilePlaces::LineColumn FilePlaces::At(std::int64_t offset) {
         const std::size_t take = static_cast<std::size_t>(
             std::min<std::int64_t>(target - at_, static_cast<std::int64_t>(held_ - used_)));
         const char* const from = chunk_.data() + used_;
-        line_ += LineFeeds(from, from + take);
+        line_ += CountLineFeeds(from, from + take);
         if (const void* last = ::memrchr(from, '\n', take))
             lineStart_ = at_ + (static_cast<const char*>(last) - from) + 1;
         used_ += take;

@@ -2,6 +2,7 @@
 
 #include "GmsNumbers.h"
 #include "GmsRecordLine.h"
+#include "LineFeeds.h"
 
 #include <algorithm>
 #include <atomic>
@@ -68,20 +69,6 @@ const char* LineRecord(const char* p, const char* begin, const char* end, Value*
     return lf ? static_cast<const char*>(lf) : end;
 }
 
-// The line feeds in [p, end), eight bytes at a time.
-std::int64_t LineFeeds(const char* p, const char* end) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
-    std::int64_t count = 0;
-    for (; end - p >= 8; p += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        const std::uint64_t x = word ^ (kOnes * '\n'); // line feeds become zero bytes
-        // The high bit of every zero byte, exactly (no borrow from a neighbour).
-        count += __builtin_popcountll(~(((x & ~kHighs) + ~kHighs) | x) & kHighs);
-    }
-    return count + std::count(p, end, '\n');
-}
-
 // What one thread saw of its lines.
 struct Share {
     std::int64_t begin = 0;   // its first line's start
@@ -143,7 +130,7 @@ bool ReadRecordsOnThreads(int fd, std::int64_t fileSize, std::int64_t limit, Gms
             // first line's predecessor, and is counted there.
             const char* stop = window.begin + std::clamp<std::int64_t>(partEnd - 1 - window.offset, 0,
                                                                        window.end - window.begin);
-            if (p < stop) s.lineFeeds += LineFeeds(p, stop);
+            if (p < stop) s.lineFeeds += CountLineFeeds(p, stop);
         }
         buffers[static_cast<std::size_t>(worker)] = source.TakeBuffer();
     });
