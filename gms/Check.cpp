@@ -2,7 +2,7 @@
 
 #include "FanOut.h"
 #include "FilePlaces.h"
-#include "GmsParser.h"
+#include "GmsRecordFinder.h"
 #include "GmsText.h"
 #include "LoadGms.h"
 #include "VertexMath.h"

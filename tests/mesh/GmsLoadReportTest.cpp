@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "GmsLoadReport.h"
 #include "GmsParser.h"
+#include "GmsRecordFinder.h"
 #include "MeshTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 
 #include "Errors.h"
 #include "GmsParser.h"
+#include "GmsRecordFinder.h"
 #include "MeshMemory.h"
 #include "MeshTestSupport.h"
 

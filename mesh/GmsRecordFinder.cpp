@@ -1,10 +1,6 @@
-// Where records begin, for tools that point at a few records among millions: the records
-// are walked as the parser reads them, without converting their numbers (a load has read
-// them already), through windows that cut long lines and tokens, so that a file of any
-// line length costs a fixed buffer.
+#include "GmsRecordFinder.h"
 
 #include "GmsFile.h"
-#include "GmsParser.h"
 #include "GmsWindows.h"
 
 #include <cstring>
