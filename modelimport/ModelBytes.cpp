@@ -2,15 +2,32 @@
 
 #include "ModelImport.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::optional<std::string> ReadModelFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return std::nullopt;
+        done += static_cast<std::size_t>(n);
+    }
+    return bytes;
+}
 
 Bytes::Bytes(const std::string& path, const char* format) : path_(path), format_(format) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw EImportError(path + ": cannot open the file");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    data_ = std::move(bytes).str();
+    std::optional<std::string> bytes = ReadModelFile(path);
+    if (!bytes) throw EImportError(path + ": cannot open the file");
+    data_ = std::move(*bytes);
 }
 
 void Bytes::Need(std::size_t at, std::size_t count, const char* what) const {

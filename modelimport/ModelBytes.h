@@ -7,8 +7,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+
+// A regular file's bytes, whole, or nothing when it cannot be opened or read.
+std::optional<std::string> ReadModelFile(const std::string& path);
 
 class Bytes {
 public:

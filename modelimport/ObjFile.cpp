@@ -1,5 +1,7 @@
 #include "ObjFile.h"
 
+#include "ModelBytes.h"
+
 #include <assimp/fast_atof.h>
 #include <assimp/matrix4x4.h>
 #include <assimp/vector3.h>
@@ -7,10 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,26 +25,6 @@ bool IsBlank(char c) {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-// The whole file, NUL-terminated as std::string is, or nothing when it cannot be read
-// (assimp then says why).
-std::optional<std::string> FileText(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    std::string text(static_cast<std::size_t>(info.st_size), '\0');
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = read(fd, text.data() + done, text.size() - done);
-        if (n <= 0) return std::nullopt;
-        done += static_cast<std::size_t>(n);
-    }
-    return text;
 }
 
 // What assimp's number routine throws, for a word that is no number.
@@ -172,7 +151,8 @@ bool Corner(Line& line, const Counts& counts, References& largest, std::int64_t&
 } // namespace
 
 std::optional<MeshFrame> ReadTriangleObj(const std::string& path, bool vertexNormals) {
-    const std::optional<std::string> file = FileText(path);
+    // NUL-terminated, as std::string is.
+    const std::optional<std::string> file = ReadModelFile(path);
     if (!file || file->size() < kSmallest) return std::nullopt;
     std::vector<aiVector3D> positions;
     std::vector<std::int32_t> corners; // into positions, three a face
