@@ -4,6 +4,7 @@
 #include "GmsParser.h"
 #include "GmsSplitRecords.h"
 #include "GmsWindows.h"
+#include "LineFeeds.h"
 
 #include <algorithm>
 #include <atomic>
@@ -51,56 +52,78 @@ void ReadSequentially(const GmsFile& file, std::vector<TGLMesh*>& frames,
 }
 
 struct BlockStart {
-    std::int64_t marker; // the "New object" line
-    std::int64_t body;   // the line after it
+    std::int64_t marker;    // the "New object" line
+    std::int64_t body;      // the line after it
+    std::int64_t lineFeeds; // before the marker: in its search range, then in the file
 };
 
-// The exact "New object" lines that begin in [from, to) of the file. A line with a CR
+// The exact "New object" lines that begin in [from, to) of the file, and the line feeds in
+// those bytes, which place every line of a block read on several threads. A line with a CR
 // in it may still be one, so every line that holds an "N" is looked at whole. False when
 // there are more than `most`, or a line too long for a thread to hold.
 bool FindBlockStartsIn(GmsWindowSource& source, std::int64_t from, std::int64_t to,
-                       std::size_t most, std::vector<BlockStart>& found) {
+                       std::size_t most, std::vector<BlockStart>& found, std::int64_t& lineFeeds) {
     bool atLineStart = from == 0;
+    lineFeeds = 0;
     GmsWindow window;
     while (source.Next(window) && window.offset < to) {
         const char* p = window.begin;
         const char* const end = window.end;
+        // The window's bytes in [from, to), counted up to each marker found and then on.
+        const auto at = [&window](std::int64_t offset) {
+            return window.begin + std::clamp<std::int64_t>(offset - window.offset, 0,
+                                                           window.end - window.begin);
+        };
+        const char* counted = at(from);
+        const char* const countEnd = at(to);
+        const auto countTo = [&](const char* q) {
+            lineFeeds += CountLineFeeds(counted, q);
+            counted = q;
+        };
         // The line that holds byte from - 1 belongs to the range before.
         if (!atLineStart) {
             p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-            if (!p) continue;
+            if (!p) {
+                countTo(countEnd);
+                continue;
+            }
             ++p;
             atLineStart = true;
         }
         const char* const lineStart = p;
+        bool pastRange = false;
         while ((p = static_cast<const char*>(
                     std::memchr(p, 'N', static_cast<std::size_t>(end - p))))) {
             const char* begin = p;
             while (begin != lineStart && begin[-1] == '\r')
                 --begin;
-            const std::int64_t at = window.offset + (begin - window.begin);
-            if (at >= to) return true;
+            const std::int64_t offset = window.offset + (begin - window.begin);
+            if ((pastRange = offset >= to)) break;
             const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
             const char* lineEnd = lf ? static_cast<const char*>(lf) : end;
             const char* next = lf ? lineEnd + 1 : end;
             if ((begin == lineStart || begin[-1] == '\n') &&
                 GmsLineIs(begin, lineEnd, kGmsBlockMarker)) {
                 if (found.size() == most) return false;
-                found.push_back({at, window.offset + (next - window.begin)});
+                countTo(begin);
+                found.push_back({offset, window.offset + (next - window.begin), lineFeeds});
             }
             p = next;
         }
+        countTo(countEnd);
+        if (pastRange) return true;
     }
     return !source.LineTooLong();
 }
 
 // The same, read into `buffer`, which it gives back.
 bool FindBlockStarts(int fd, std::int64_t fileSize, std::int64_t from, std::int64_t to, std::size_t most,
-                     std::size_t chunkBytes, GmsBuffer& buffer, std::vector<BlockStart>& found) {
+                     std::size_t chunkBytes, GmsBuffer& buffer, std::vector<BlockStart>& found,
+                     std::int64_t& lineFeeds) {
     GmsWindowSource source(fd, true, from > 0 ? from - 1 : 0, chunkBytes, std::move(buffer));
     source.EndAt(fileSize);
     source.LimitLines(kReadsInLongestSharedLine * chunkBytes);
-    const bool fewEnough = FindBlockStartsIn(source, from, to, most, found);
+    const bool fewEnough = FindBlockStartsIn(source, from, to, most, found, lineFeeds);
     buffer = source.TakeBuffer();
     return fewEnough;
 }
@@ -156,8 +179,8 @@ BlockRead ReadBlock(const GmsFile& file, const BlockStart& start, std::int64_t n
 // A block larger than a thread's share of the file: its header in one pass, its records on
 // every thread, or all of it in one pass again where that reading does not take it.
 BlockRead ReadLargeBlock(const GmsFile& file, const BlockStart& start, std::int64_t next,
-                         const GmsParseSettings& settings, std::size_t chunkBytes,
-                         const FanOut& fan, std::vector<GmsBuffer>& buffers) {
+                         const GmsLineCounts& lineCounts, const GmsParseSettings& settings,
+                         std::size_t chunkBytes, const FanOut& fan, std::vector<GmsBuffer>& buffers) {
     {
         BlockRead read;
         GmsParseSettings own = settings;
@@ -169,11 +192,19 @@ BlockRead ReadLargeBlock(const GmsFile& file, const BlockStart& start, std::int6
         source.LimitLines(kReadsInLongestSharedLine * chunkBytes);
         GmsWindow window;
         bool ended = false, cut = false;
+        // The line feeds before the records: those before the marker, the marker's own, and
+        // the header's.
+        std::int64_t lineFeeds = start.lineFeeds + 1;
         try {
             while (!ended && !cut && source.Next(window)) {
                 cut = window.offset + (window.end - window.begin) > next;
                 if (cut) window.end = window.begin + (next - window.offset);
                 ended = parser.Parse(window);
+                const std::int64_t counted =
+                    ended ? std::clamp<std::int64_t>(parser.RecordsStart() - window.offset, 0,
+                                                     window.end - window.begin)
+                          : window.end - window.begin;
+                lineFeeds += CountLineFeeds(window.begin, window.begin + counted);
             }
         } catch (...) {
             // The one pass below meets the same failure, with the same report.
@@ -182,7 +213,8 @@ BlockRead ReadLargeBlock(const GmsFile& file, const BlockStart& start, std::int6
         buffers[0] = source.TakeBuffer();
         GmsParser::Records records;
         if (ended && parser.AtRecords() &&
-            ReadRecordsOnThreads(file.Fd(), file.size(), next, parser, fan, buffers, records)) {
+            ReadRecordsOnThreads(file.Fd(), file.size(), next, parser, lineFeeds, lineCounts, fan,
+                                 buffers, records)) {
             parser.CompleteRecords(records);
             read.end = parser.BlockEnd();
             read.frame = parser.TakeFrame();
@@ -215,6 +247,8 @@ bool ReadInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
     const auto searchRange = kReadsPerSearchRange * static_cast<std::int64_t>(chunkBytes);
     const int ranges = static_cast<int>(std::clamp<std::int64_t>(size / searchRange, 1, threads));
     std::vector<std::vector<BlockStart>> found(static_cast<std::size_t>(ranges));
+    GmsLineCounts lineCounts{std::vector<std::int64_t>(static_cast<std::size_t>(ranges)),
+                             std::vector<std::int64_t>(static_cast<std::size_t>(ranges))};
     std::atomic<bool> fewEnough{true};
     // A buffer for each thread, used for every range and block it reads.
     const FanOut fan(threads);
@@ -227,14 +261,22 @@ bool ReadInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
                                     : size * static_cast<std::int64_t>(r + 1) / ranges;
         const auto most =
             static_cast<std::size_t>((std::min(to, size) - from) / kSmallestAverageBlock + 1);
+        lineCounts.rangeFrom[r] = from;
         if (!FindBlockStarts(file.Fd(), size, from, to, most, chunkBytes,
-                             buffers[static_cast<std::size_t>(worker)], found[r]))
+                             buffers[static_cast<std::size_t>(worker)], found[r],
+                             lineCounts.lineFeeds[r]))
             fewEnough = false;
     });
     if (!fewEnough) return false;
     std::vector<BlockStart> starts;
-    for (const std::vector<BlockStart>& range : found)
-        starts.insert(starts.end(), range.begin(), range.end());
+    std::int64_t lineFeedsBefore = 0; // the ranges'
+    for (std::size_t r = 0; r < found.size(); ++r) {
+        for (BlockStart& start : found[r]) {
+            start.lineFeeds += lineFeedsBefore;
+            starts.push_back(start);
+        }
+        lineFeedsBefore += lineCounts.lineFeeds[r];
+    }
 
     // Every block on its own, but for those larger than a thread's share of the file: they
     // are read on every thread, in file order, below.
@@ -259,7 +301,9 @@ bool ReadInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
     for (std::size_t k = 0; k < starts.size(); ++k) {
         if (starts[k].marker < readTo) continue;
         BlockRead& read = reads[k];
-        if (large(k)) read = ReadLargeBlock(file, starts[k], nextStart(k), settings, chunkBytes, fan, buffers);
+        if (large(k))
+            read = ReadLargeBlock(file, starts[k], nextStart(k), lineCounts, settings, chunkBytes,
+                                  fan, buffers);
         if (read.ranOn)
             read = ReadBlock(file, starts[k], std::numeric_limits<std::int64_t>::max(), settings,
                              chunkBytes, buffers[0]);

@@ -2,7 +2,6 @@
 
 #include "GmsNumbers.h"
 #include "GmsRecordLine.h"
-#include "LineFeeds.h"
 
 #include <algorithm>
 #include <atomic>
@@ -37,19 +36,11 @@ struct Layout {
     }
 };
 
-// The three numbers of a record that stands on the line at p, in the window that begins at
-// `begin`; the line's end (its line feed, or the window's end) when the line holds them,
+// The three numbers of a record that stands on the line at p, in the window that ends at
+// `end`; the line's end (its line feed, or the window's end) when the line holds them,
 // nullptr when it does not.
 template <class Value>
-const char* LineRecord(const char* p, const char* begin, const char* end, Value* values,
-                       std::int32_t vertices) {
-    const char* next = p;
-    if constexpr (std::is_same_v<Value, float>) {
-        if (ReadRealLines(next, begin, end, values, 1) == 1) return next - 1;
-    } else {
-        // A face whose corners the frame holds (the caller drops the block for any other).
-        if (ReadIntegerLines(next, begin, end, values, 1, vertices) == 1) return next - 1;
-    }
+const char* LineRecord(const char* p, const char* end, Value* values) {
     for (int k = 0; k < 3; ++k) {
         while (p != end && *p != '\n' && static_cast<unsigned char>(*p) <= ' ')
             ++p;
@@ -69,19 +60,133 @@ const char* LineRecord(const char* p, const char* begin, const char* end, Value*
     return lf ? static_cast<const char*>(lf) : end;
 }
 
+// Record lines read at a time; as many as the reader of the one pass takes.
+constexpr int kLineBatch = 64;
+
 // What one thread saw of its lines.
 struct Share {
-    std::int64_t begin = 0;   // its first line's start
-    std::int64_t lineFeeds = 0; // in [begin, the next share's begin)
+    std::int64_t from = 0, to = 0; // its lines are those that begin in [from, to)
+    std::int64_t lineFeedsBefore = 0; // in the file, before `from`
     float largest = 0.0f;
     std::int64_t sectionStart[4] = {-1, -1, -1, -1};
     std::int64_t end = -1; // past the block's last line, when this share holds it
     bool ranIntoNextBlock = false;
 };
 
+// The lines of the block that begin in [share.from, share.to), line `first` of the records
+// being the first of them, or the one after when share.from is inside a line; false at a
+// line this reading does not take. It stops early once another share's lines were not taken.
+bool ReadShare(int fd, std::int64_t readTo, const Layout& layout, std::int64_t first, bool inLine,
+               const std::atomic<bool>& othersTaken, TGLMesh& mesh, Share& s, GmsBuffer& buffer) {
+    // From the byte before: a line feed there ends the line before, and the share's own
+    // first line begins at its start.
+    GmsWindowSource source(fd, true, inLine ? s.from - 1 : s.from, GmsWindowSource::kChunkBytes,
+                           std::move(buffer));
+    source.EndAt(readTo);
+    std::int64_t n = first;
+    float largest = 0.0f;
+    GmsWindow window;
+    bool done = false, taken = true;
+    const auto vertices = static_cast<std::int32_t>(layout.vertices);
+    while (!done && othersTaken.load(std::memory_order_relaxed) && source.Next(window)) {
+        const char* p = window.begin;
+        const char* const end = window.end;
+        if (inLine) {
+            const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            if (!lf) continue;
+            p = static_cast<const char*>(lf) + 1;
+            inLine = false;
+            // A line feed at from or later ends a line that began before the share.
+            if (window.offset + (p - window.begin) > s.from) ++n;
+        }
+        // The batches take no line that begins at or after the share's end: a line begins
+        // at least 68 bytes before the end they are given.
+        const char* const batchEnd =
+            window.begin + std::clamp<std::int64_t>(s.to - window.offset + 67, 0, end - window.begin);
+        while (p != end) {
+            const std::int64_t at = window.offset + (p - window.begin);
+            if (at >= s.to || n >= layout.lines) {
+                done = true;
+                break;
+            }
+            std::int64_t index = 0;
+            const int section = layout.SectionOf(n, index);
+            // A section of no records begins all the same, after its ignored lines.
+            for (int f = kGmsFaces; f <= kGmsVertexNormals; ++f)
+                if (n == layout.first[f]) s.sectionStart[f] = at;
+            const char* lineEnd = nullptr;
+            if (section == kGmsFaces) {
+                std::int32_t c[3 * kLineBatch];
+                const std::int64_t left = std::min<std::int64_t>(layout.faces - index, kLineBatch);
+                const char* q = p;
+                // Every corner read here is one the frame holds.
+                const int read =
+                    ReadIntegerLines(q, window.begin, batchEnd, c, static_cast<int>(left), vertices);
+                if (read > 0) {
+                    for (int k = 0; k < 3 * read; ++k)
+                        --c[k];
+                    std::memcpy(mesh.Faces + index, c, sizeof(TFace) * static_cast<std::size_t>(read));
+                    n += read;
+                    p = q;
+                    if (n == layout.lines) s.end = window.offset + (p - window.begin);
+                    continue;
+                }
+                lineEnd = LineRecord(p, end, c);
+                const auto inside = [vertices](std::int32_t corner) {
+                    return static_cast<std::uint32_t>(corner) - 1 < static_cast<std::uint32_t>(vertices);
+                };
+                if (lineEnd && inside(c[0]) && inside(c[1]) && inside(c[2]))
+                    mesh.Faces[index] = {c[0] - 1, c[1] - 1, c[2] - 1};
+                else
+                    lineEnd = nullptr;
+            } else if (section >= 0) {
+                TVertex* const into = section == kGmsVertices      ? mesh.Vertices
+                                      : section == kGmsFaceNormals ? mesh.FaceNormals
+                                                                   : mesh.VertexNormals;
+                const std::int64_t count = section == kGmsFaceNormals ? layout.faces : layout.vertices;
+                float v[3 * kLineBatch];
+                const char* q = p;
+                int read = ReadRealLines(q, window.begin, batchEnd, v,
+                                         static_cast<int>(std::min<std::int64_t>(count - index, kLineBatch)));
+                if (read > 0) {
+                    p = q;
+                } else if ((lineEnd = LineRecord(p, end, v))) {
+                    read = 1;
+                    p = lineEnd == end ? end : lineEnd + 1;
+                } else {
+                    taken = false;
+                    break;
+                }
+                std::memcpy(into + index, v, sizeof(TVertex) * static_cast<std::size_t>(read));
+                if (section == kGmsVertices)
+                    for (int k = 0; k < 3 * read; ++k)
+                        largest = v[k] > largest ? v[k] : largest;
+                n += read;
+                if (n == layout.lines) s.end = window.offset + (p - window.begin);
+                continue;
+            } else {
+                const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+                lineEnd = lf ? static_cast<const char*>(lf) : end;
+                s.ranIntoNextBlock = s.ranIntoNextBlock || GmsLineIs(p, lineEnd, kGmsBlockMarker);
+            }
+            if (!lineEnd) {
+                taken = false;
+                break;
+            }
+            p = lineEnd == end ? end : lineEnd + 1;
+            if (++n == layout.lines) s.end = window.offset + (p - window.begin);
+        }
+        if (!taken) break;
+    }
+    s.largest = largest;
+    buffer = source.TakeBuffer();
+    return taken;
+}
+
 } // namespace
 
 bool ReadRecordsOnThreads(int fd, std::int64_t fileSize, std::int64_t limit, GmsParser& parser,
+                          std::int64_t lineFeedsBefore, const GmsLineCounts& lineCounts,
                           const FanOut& fan, std::vector<GmsBuffer>& buffers,
                           GmsParser::Records& records) {
     TGLMesh& mesh = parser.Frame();
@@ -93,119 +198,33 @@ bool ReadRecordsOnThreads(int fd, std::int64_t fileSize, std::int64_t limit, Gms
     const std::int64_t from = parser.RecordsStart();
     const std::int64_t to = std::min(limit, fileSize);
     if (from < 0 || from >= to) return false;
-    const auto shares = static_cast<std::size_t>(fan.Threads());
-    std::vector<Share> share(shares);
-    const auto rawStart = [&](std::size_t k) {
-        return from + (to - from) * static_cast<std::int64_t>(k) / static_cast<std::int64_t>(shares);
-    };
 
-    // Whether every line is one this reading takes. (A file with a line too long for a
-    // thread to hold is read in one pass before it gets here.)
-    std::atomic<bool> taken{true};
-    // Each share begins with the first line that starts at or after its part of the bytes,
-    // and counts the line feeds up to the next part.
-    fan.Run(shares, [&](std::size_t k, int worker) {
-        Share& s = share[k];
-        const std::int64_t partEnd = rawStart(k + 1);
-        std::int64_t at = k == 0 ? from : rawStart(k) - 1;
-        bool begun = k == 0;
-        s.begin = k == 0 ? from : to;
-        GmsWindowSource source(fd, true, at, GmsWindowSource::kChunkBytes,
-                               std::move(buffers[static_cast<std::size_t>(worker)]));
-        source.EndAt(to);
-        GmsWindow window;
-        while (source.Next(window)) {
-            const char* p = window.begin;
-            // The first line feed may lie past the part: the share then has no line.
-            if (!begun) {
-                const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(window.end - p));
-                if (!lf) continue;
-                p = static_cast<const char*>(lf) + 1;
-                s.begin = window.offset + (p - window.begin);
-                begun = true;
-                if (s.begin >= partEnd) break;
-            }
-            if (window.offset >= partEnd - 1) break;
-            // Line feeds before partEnd - 1: the one at or after it ends the next share's
-            // first line's predecessor, and is counted there.
-            const char* stop = window.begin + std::clamp<std::int64_t>(partEnd - 1 - window.offset, 0,
-                                                                       window.end - window.begin);
-            if (p < stop) s.lineFeeds += CountLineFeeds(p, stop);
+    // A share for the records' part of each counted range: the first begins with the
+    // records, the others at their range's start, with the line feeds before it known.
+    std::vector<Share> share(1);
+    share[0].from = from;
+    share[0].lineFeedsBefore = lineFeedsBefore;
+    std::int64_t counted = 0; // line feeds before range r
+    for (std::size_t r = 0; r < lineCounts.rangeFrom.size(); ++r) {
+        const std::int64_t rangeFrom = lineCounts.rangeFrom[r];
+        if (rangeFrom > from && rangeFrom < to) {
+            share.back().to = rangeFrom;
+            share.emplace_back();
+            share.back().from = rangeFrom;
+            share.back().lineFeedsBefore = counted;
         }
-        buffers[static_cast<std::size_t>(worker)] = source.TakeBuffer();
-    });
-    // The first line of each share, by number.
-    std::vector<std::int64_t> firstLine(shares + 1, 0);
-    for (std::size_t k = 0; k < shares; ++k) {
-        const std::int64_t next = k + 1 < shares ? share[k + 1].begin : to;
-        firstLine[k + 1] = firstLine[k] + share[k].lineFeeds + (next > share[k].begin && next < to ? 1 : 0);
+        counted += lineCounts.lineFeeds[r];
     }
+    share.back().to = to;
 
-    // Each share parses its lines; any line this reading does not take stops them all.
-    fan.Run(shares, [&](std::size_t k, int worker) {
+    std::atomic<bool> taken{true};
+    fan.Run(share.size(), [&](std::size_t k, int worker) {
         Share& s = share[k];
-        const std::int64_t shareEnd = k + 1 < shares ? share[k + 1].begin : to;
-        if (s.begin >= shareEnd || firstLine[k] >= layout.lines) return;
-        GmsWindowSource source(fd, true, s.begin, GmsWindowSource::kChunkBytes,
-                               std::move(buffers[static_cast<std::size_t>(worker)]));
-        source.EndAt(to);
-        std::int64_t n = firstLine[k];
-        float largest = 0.0f;
-        GmsWindow window;
-        bool done = false;
-        while (!done && taken.load(std::memory_order_relaxed) && source.Next(window)) {
-            const char* p = window.begin;
-            const char* const end = window.end;
-            while (p != end) {
-                const std::int64_t at = window.offset + (p - window.begin);
-                if (at >= shareEnd || n >= layout.lines) {
-                    done = true;
-                    break;
-                }
-                std::int64_t index = 0;
-                const int section = layout.SectionOf(n, index);
-                // A section of no records begins all the same, after its ignored lines.
-                for (int f = kGmsFaces; f <= kGmsVertexNormals; ++f)
-                    if (n == layout.first[f]) s.sectionStart[f] = at;
-                const char* lineEnd;
-                if (section == kGmsFaces) {
-                    std::int32_t c[3];
-                    lineEnd = LineRecord(p, window.begin, end, c, static_cast<std::int32_t>(layout.vertices));
-                    const auto inside = [&](std::int32_t corner) {
-                        return static_cast<std::uint32_t>(corner) - 1 <
-                               static_cast<std::uint32_t>(layout.vertices);
-                    };
-                    if (lineEnd && inside(c[0]) && inside(c[1]) && inside(c[2]))
-                        mesh.Faces[index] = {c[0] - 1, c[1] - 1, c[2] - 1};
-                    else
-                        lineEnd = nullptr;
-                } else if (section >= 0) {
-                    float v[3];
-                    lineEnd = LineRecord(p, window.begin, end, v, 0);
-                    if (lineEnd && section == kGmsVertices) {
-                        mesh.Vertices[index] = {v[0], v[1], v[2]};
-                        for (int c = 0; c < 3; ++c)
-                            if (v[c] > largest) largest = v[c];
-                    } else if (lineEnd) {
-                        TVertex* const into = section == kGmsFaceNormals ? mesh.FaceNormals : mesh.VertexNormals;
-                        into[index] = {v[0], v[1], v[2]};
-                    }
-                } else {
-                    const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-                    lineEnd = lf ? static_cast<const char*>(lf) : end;
-                    s.ranIntoNextBlock = s.ranIntoNextBlock || GmsLineIs(p, lineEnd, kGmsBlockMarker);
-                }
-                if (!lineEnd) {
-                    taken = false;
-                    done = true;
-                    break;
-                }
-                p = lineEnd == end ? end : lineEnd + 1;
-                if (++n == layout.lines) s.end = window.offset + (p - window.begin);
-            }
-        }
-        s.largest = largest;
-        buffers[static_cast<std::size_t>(worker)] = source.TakeBuffer();
+        const std::int64_t first = s.lineFeedsBefore - lineFeedsBefore;
+        // A share whose lines all come after the block's has nothing to read.
+        if (first < layout.lines &&
+            !ReadShare(fd, to, layout, first, k > 0, taken, mesh, s, buffers[static_cast<std::size_t>(worker)]))
+            taken = false;
     });
     if (!taken) return false;
 
