@@ -3,7 +3,8 @@
 // reader can beat), tinyobjloader and assimp reading the same geometry as OBJ, and a plain
 // from_chars loader. Three files: a large torus animation (long numbers), the scene's own
 // dance (short numbers) and many small frames; and the load's peak memory against the
-// arrays it fills. Prints every figure and the goals as ratios.
+// arrays it fills. Prints every figure and the goals as ratios. Each time is of the load
+// alone: what was loaded is freed after the clock has stopped.
 //
 // Beside the best of rounds in this process, the torus is loaded once per fresh process, 20
 // times, as the viewer, `gms` and the thumbnailer load: the median, the 90th percentile and
@@ -34,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sched.h>
 #include <spawn.h>
 #include <string>
@@ -122,14 +124,21 @@ void writeObj(const std::string& path, const std::vector<MeshFrame>& frames) {
 
 // ---- the contenders ---------------------------------------------------------------------
 
-int ourLoad(const std::string& path) {
-    TGLMultyMesh mesh;
-    mesh.LoadFromFile(path);
-    return mesh.FrameCount();
+// What a contender loaded, held until its time is taken: every figure is of the load, as
+// the viewer, gms and the thumbnailer load and then use what they loaded, not of freeing it
+// afterwards (which took a quarter of the large frame's time on all cores).
+using Loaded = std::shared_ptr<const void>;
+
+Loaded ourLoad(const std::string& path, int* frames = nullptr) {
+    auto mesh = std::make_shared<TGLMultyMesh>();
+    mesh->LoadFromFile(path);
+    if (frames) *frames = mesh->FrameCount();
+    return mesh;
 }
 
-// The floor of any loader: the file into memory with one read.
-std::size_t readWhole(const std::string& path) {
+// The floor of any loader: the file into memory with one read, into a buffer kept from run
+// to run.
+Loaded readWhole(const std::string& path) {
     static std::vector<char> buffer;
     const int fd = open(path.c_str(), O_RDONLY);
     buffer.resize(std::filesystem::file_size(path));
@@ -137,10 +146,10 @@ std::size_t readWhole(const std::string& path) {
     for (ssize_t n; done < buffer.size() && (n = read(fd, buffer.data() + done, buffer.size() - done)) > 0;)
         done += static_cast<std::size_t>(n);
     close(fd);
-    return done;
+    return {};
 }
 
-void wcLines(const std::string& path) {
+Loaded wcLines(const std::string& path) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -150,26 +159,31 @@ void wcLines(const std::string& path) {
         throw std::runtime_error("cannot run wc");
     waitpid(child, nullptr, 0);
     posix_spawn_file_actions_destroy(&actions);
+    return {};
 }
 
-std::size_t tinyObjLoad(const std::string& path) {
-    tinyobj::ObjReader reader; // with its default configuration, as it is commonly used
-    if (!reader.ParseFromFile(path)) throw std::runtime_error("tinyobjloader: " + reader.Error());
-    return reader.GetAttrib().vertices.size() / 3;
+Loaded tinyObjLoad(const std::string& path, std::size_t* vertices = nullptr) {
+    // With its default configuration, as it is commonly used.
+    auto reader = std::make_shared<tinyobj::ObjReader>();
+    if (!reader->ParseFromFile(path)) throw std::runtime_error("tinyobjloader: " + reader->Error());
+    if (vertices) *vertices = reader->GetAttrib().vertices.size() / 3;
+    return reader;
 }
 
-unsigned assimpLoad(const std::string& path) {
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(path, 0);
-    if (!scene) throw std::runtime_error(std::string("assimp: ") + importer.GetErrorString());
-    return scene->mNumMeshes;
+Loaded assimpLoad(const std::string& path, unsigned* meshes) {
+    auto importer = std::make_shared<Assimp::Importer>(); // which owns the scene
+    const aiScene* scene = importer->ReadFile(path, 0);
+    if (!scene) throw std::runtime_error(std::string("assimp: ") + importer->GetErrorString());
+    *meshes = scene->mNumMeshes;
+    return importer;
 }
 
 // ---- timing ---------------------------------------------------------------------------
 
-double seconds(const std::function<void()>& work) {
+// The time of `work`; what it loaded is released once the clock has stopped.
+double seconds(const std::function<Loaded()>& work) {
     const auto start = std::chrono::steady_clock::now();
-    work();
+    const Loaded loaded = work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -180,7 +194,7 @@ cpu_set_t allCores() {
 }
 
 // Runs `work` with this thread (and the threads it starts) on the first core it may use.
-void onOneCore(const std::function<void()>& work) {
+Loaded onOneCore(const std::function<Loaded()>& work) {
     const cpu_set_t all = allCores();
     cpu_set_t one;
     CPU_ZERO(&one);
@@ -190,13 +204,14 @@ void onOneCore(const std::function<void()>& work) {
             break;
         }
     sched_setaffinity(0, sizeof one, &one);
-    work();
+    Loaded loaded = work();
     sched_setaffinity(0, sizeof all, &all);
+    return loaded;
 }
 
 struct Contender {
     const char* name;
-    std::function<void()> work;
+    std::function<Loaded()> work;
     int rounds = 5;
 };
 
@@ -282,16 +297,11 @@ double cpuSeconds(const timeval& t) {
 int freshLoadChild(const std::string& path, const std::string& kind, bool oneCore) {
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
-    const auto load = [&] {
-        if (kind == "obj") {
-            tinyObjLoad(path);
-        } else {
-            TGLMultyMesh mesh;
-            mesh.LoadFromFile(path);
-        }
-    };
+    const auto load = [&] { return kind == "obj" ? tinyObjLoad(path) : ourLoad(path); };
     FreshLoad figures{};
-    figures.seconds = seconds([&] { oneCore ? onOneCore(load) : load(); });
+    const auto start = std::chrono::steady_clock::now();
+    const Loaded loaded = oneCore ? onOneCore(load) : load();
+    figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     getrusage(RUSAGE_SELF, &after);
     figures.userSeconds = cpuSeconds(after.ru_utime) - cpuSeconds(before.ru_utime);
     figures.systemSeconds = cpuSeconds(after.ru_stime) - cpuSeconds(before.ru_stime);
@@ -360,15 +370,20 @@ FileFigures measure(const char* title, const std::string& gms, const std::string
     std::size_t tinyVertices = 0;
     unsigned assimpMeshes = 0;
     std::vector<Contender> contenders{
-        {"read of the whole file (floor)", [&] { readWhole(gms); }},
-        {"wc -l (floor)", [&] { wcLines(gms); }},
-        {"GMS load, all cores", [&] { frames = ourLoad(gms); }},
-        {"GMS load, one core", [&] { onOneCore([&] { frames = ourLoad(gms); }); }},
-        {"plain from_chars GMS loader", [&] { plainFrames = int(LoadPlainGms(gms).size()); }},
+        {"read of the whole file (floor)", [&] { return readWhole(gms); }},
+        {"wc -l (floor)", [&] { return wcLines(gms); }},
+        {"GMS load, all cores", [&] { return ourLoad(gms, &frames); }},
+        {"GMS load, one core", [&] { return onOneCore([&] { return ourLoad(gms, &frames); }); }},
+        {"plain from_chars GMS loader",
+         [&] {
+             auto loaded = std::make_shared<std::vector<MeshFrame>>(LoadPlainGms(gms));
+             plainFrames = static_cast<int>(loaded->size());
+             return Loaded(loaded);
+         }},
     };
     if (!obj.empty()) {
-        contenders.push_back({"tinyobjloader, OBJ", [&] { tinyVertices = tinyObjLoad(obj); }});
-        contenders.push_back({"assimp, OBJ", [&] { assimpMeshes = assimpLoad(obj); }, 2});
+        contenders.push_back({"tinyobjloader, OBJ", [&] { return tinyObjLoad(obj, &tinyVertices); }});
+        contenders.push_back({"assimp, OBJ", [&] { return assimpLoad(obj, &assimpMeshes); }, 2});
     }
     const std::vector<double> best = bestOfRounds(contenders);
     double* const slots[] = {&f.read, &f.wc, &f.ours, &f.oursOneCore, &f.plain, &f.tiny, &f.assimp};
@@ -423,7 +438,10 @@ int run(int argc, char** argv) {
         return freshLoadChild(argv[2], argv[3], argv[4][0] == '1');
     if (argc == 4 && std::string(argv[1]) == "--peak-memory") {
         MemoryFigures figures;
-        const auto load = [&] { figures = peakOfOneLoad(argv[2]); };
+        const auto load = [&] {
+            figures = peakOfOneLoad(argv[2]);
+            return Loaded();
+        };
         if (argv[3][0] == '1')
             onOneCore(load);
         else
@@ -492,7 +510,7 @@ int run(int argc, char** argv) {
         std::ofstream(file("long.gms"), std::ios::binary)
             << "New object\nnumverts numfaces\n1 0\n\n" << std::string(64 << 20, '7')
             << " 1 1\n";
-        const double t = bestOfRounds({{"", [&] { ourLoad(file("long.gms")); }, 3}})[0];
+        const double t = bestOfRounds({{"", [&] { return ourLoad(file("long.gms")); }, 3}})[0];
         // On all cores every thread looking for block starts holds up to 1 MiB of the line
         // before the line is left to one pass.
         const MemoryFigures all = measureLoadMemory(file("long.gms"), false);
