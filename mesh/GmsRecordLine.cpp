@@ -24,28 +24,11 @@ alignas(32) constexpr unsigned char kLastBytes[32] = {
     0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
     255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
 
-constexpr std::uint64_t kWidePowersOf10[] = {1,
-                                             10,
-                                             100,
-                                             1000,
-                                             10000,
-                                             100000,
-                                             1000000,
-                                             10000000,
-                                             100000000,
-                                             1000000000,
-                                             10000000000,
-                                             100000000000,
-                                             1000000000000,
-                                             10000000000000,
-                                             100000000000000};
-
 // The token at p, `length` bytes, of the form [-]d.fraction with 1 to 14 digits of fraction.
 struct TokenForm {
     bool valid;
     bool negative;
     int fraction; // digits
-    std::uint64_t whole; // the digit in front of the point, times 10^fraction
 };
 
 KORVELDWARF_VECTOR_CODE TokenForm FormOf(const char* p, int length) {
@@ -56,15 +39,37 @@ KORVELDWARF_VECTOR_CODE TokenForm FormOf(const char* p, int length) {
     const std::uint32_t front = (head >> (8 * negative)) & 0xFFFF;
     const int fraction = length - negative - 2;
     const bool valid = (front - ('.' << 8 | '0') <= 9) & (static_cast<unsigned>(fraction - 1) < 14);
-    return {valid, negative, fraction, (front & 0xF) * kWidePowersOf10[valid ? fraction : 0]};
+    return {valid, negative, fraction};
 }
 
-// The 16 bytes that end at `stop` less '0', all but the last `fraction` cleared: the digits
-// of a token's fraction, at the end.
-KORVELDWARF_VECTOR_CODE __m128i FractionDigits(const char* stop, int fraction) {
+// The 16 bytes that end at `stop` less '0', all but the last `count` cleared: the digits of
+// a token of `count` digits, at the end.
+KORVELDWARF_VECTOR_CODE __m128i LastDigits(const char* stop, int count) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stop - 16));
-    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastBytes + fraction));
+    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastBytes + count));
     return _mm_and_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), keep);
+}
+
+// For each length of fraction n (1 to 14), the bytes of d.fraction that end 16 bytes read
+// at the token's end as one run of n + 1 digits at the end: the fraction's bytes stay, the
+// digit in front of the point moves up into the point's place, and the bytes before are
+// cleared (an index with its top bit set).
+constexpr std::array<std::array<unsigned char, 16>, 15> kRealDigitOrder = [] {
+    std::array<std::array<unsigned char, 16>, 15> order{};
+    for (int n = 1; n <= 14; ++n)
+        for (int j = 0; j < 16; ++j)
+            order[n][j] = j >= 16 - n ? static_cast<unsigned char>(j)
+                          : j == 15 - n ? static_cast<unsigned char>(j - 1)
+                                        : 0x80;
+    return order;
+}();
+
+// The digits of a token of that form, the one in front of the point included, as LastDigits
+// gives them.
+KORVELDWARF_VECTOR_CODE __m128i RealDigits(const char* stop, int fraction) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stop - 16));
+    const __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRealDigitOrder[fraction].data()));
+    return _mm_shuffle_epi8(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), order);
 }
 
 // In each 16 bytes of digits, pairs of digits, then fours, then eights: the first eight
@@ -75,14 +80,11 @@ KORVELDWARF_VECTOR_CODE __m256i Eights(__m256i digits) {
     return _mm256_madd_epi16(_mm256_packus_epi32(fours, fours), _mm256_set1_epi32(0x00012710));
 }
 
-// The values of the digit runs of `count` digits (at most 16) that end at each `stop`, in
-// the first three quadword lanes; false when a run holds a byte that is not a digit.
-KORVELDWARF_VECTOR_CODE bool ThreeRuns(const char* const stop[3], const std::array<int, 3>& count,
-                                       __m256i& values) {
-    const __m256i first =
-        _mm256_inserti128_si256(_mm256_castsi128_si256(FractionDigits(stop[0], count[0])),
-                                FractionDigits(stop[1], count[1]), 1);
-    const __m256i last = _mm256_zextsi128_si256(FractionDigits(stop[2], count[2]));
+// The values of three runs of at most 16 digits, each at the end of its 16 bytes, in the
+// first three quadword lanes; false when a run holds a byte that is not a digit.
+KORVELDWARF_VECTOR_CODE bool ThreeRuns(__m128i run0, __m128i run1, __m128i run2, __m256i& values) {
+    const __m256i first = _mm256_inserti128_si256(_mm256_castsi128_si256(run0), run1, 1);
+    const __m256i last = _mm256_zextsi128_si256(run2);
     const __m256i nine = _mm256_set1_epi8(9);
     const __m256i digitsOnly = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(first, nine), nine),
                                                 _mm256_cmpeq_epi8(_mm256_max_epu8(last, nine), nine));
@@ -102,13 +104,10 @@ KORVELDWARF_VECTOR_CODE bool ThreeRuns(const char* const stop[3], const std::arr
 // holds a byte that is not a digit, and near a midpoint between two Singles.
 KORVELDWARF_VECTOR_CODE bool ThreeReals(const char* const stop[3], const TokenForm form[3],
                                         float* values) {
-    __m256i fractions;
-    if (!ThreeRuns(stop, {form[0].fraction, form[1].fraction, form[2].fraction}, fractions))
+    __m256i w;
+    if (!ThreeRuns(RealDigits(stop[0], form[0].fraction), RealDigits(stop[1], form[1].fraction),
+                   RealDigits(stop[2], form[2].fraction), w))
         return false;
-    const __m256i w = _mm256_add_epi64(
-        fractions, _mm256_set_epi64x(0, static_cast<long long>(form[2].whole),
-                                     static_cast<long long>(form[1].whole),
-                                     static_cast<long long>(form[0].whole)));
     // w is below 2^52: put in a double's fraction bits under the exponent of 2^52, it is
     // 2^52 + w exactly.
     const __m256d twoTo52 = _mm256_set1_pd(4503599627370496.0);
@@ -139,7 +138,9 @@ KORVELDWARF_VECTOR_CODE bool ThreeIntegers(const char* const stop[3], const int 
         (static_cast<unsigned>(length[2] - 1) >= 7))
         return false;
     __m256i runs;
-    if (!ThreeRuns(stop, {length[0], length[1], length[2]}, runs)) return false;
+    if (!ThreeRuns(LastDigits(stop[0], length[0]), LastDigits(stop[1], length[1]),
+                   LastDigits(stop[2], length[2]), runs))
+        return false;
     // Seven digits or fewer fit in the low doubleword of each lane; 1 .. limit is 0 .. limit - 1
     // after a subtraction of 1, as signed numbers.
     const __m128i three = _mm256_castsi256_si128(
