@@ -215,6 +215,13 @@ const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
             for (int k = 0; k < 3; ++k)
                 if (v[k] > largest) largest = v[k];
         };
+        const auto storeRun = [into, &largest](std::int64_t i, const float* v, int n) {
+            std::memcpy(into + i, v, sizeof(TVertex) * static_cast<std::size_t>(n));
+            float top = largest;
+            for (int k = 0; k < 3 * n; ++k)
+                top = v[k] > top ? v[k] : top;
+            largest = top;
+        };
         // Vertices the file does not give stay 0 and cannot raise the largest coordinate.
         if (stopAtRecords_ && linesToSkip_ > 0) {
             if (!SkipLines(p, end, kGmsVertices)) return nullptr;
@@ -222,7 +229,7 @@ const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
             if (atRecords_) return p;
         }
         const bool done = SkipLines(p, end, kGmsVertices) &&
-                          ReadRecords<float, 3>(p, end, mesh.HeldVertices, store);
+                          ReadRecords<float, 3>(p, end, mesh.HeldVertices, store, storeRun);
         largest_ = largest;
         if (!done) return nullptr;
         block_.RecordsRead[kGmsVertices] = recordsRead_;
@@ -246,8 +253,15 @@ const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
             else
                 DropFaces(i, i + 1, first ? OffsetOf(first) : recordOffset_);
         };
+        // The lines read many at a time hold only corners inside the frame.
+        const auto storeRun = [&](std::int64_t, const std::int32_t* c, int n) {
+            TFace* const to = into + kept;
+            for (int k = 0; k < n; ++k)
+                to[k] = {c[3 * k] - 1, c[3 * k + 1] - 1, c[3 * k + 2] - 1};
+            kept += n;
+        };
         const bool done = SkipLines(p, end, kGmsFaces) &&
-                          ReadRecords<std::int32_t, 3>(p, end, heldFaces_, store);
+                          ReadRecords<std::int32_t, 3>(p, end, heldFaces_, store, storeRun);
         keptFaces_ = kept;
         if (!done) return nullptr;
         block_.RecordsRead[kGmsFaces] = recordsRead_;
@@ -270,8 +284,19 @@ const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
             if (run < dropped.size() && dropped[run].begin <= i) return;
             into[kept++] = {v[0], v[1], v[2]};
         };
+        const auto storeRun = [&](std::int64_t i, const float* v, int n) {
+            while (run < dropped.size() && dropped[run].end <= i)
+                ++run;
+            if (run < dropped.size() && dropped[run].begin < i + n) {
+                for (int k = 0; k < n; ++k)
+                    store(i + k, v + 3 * k, nullptr);
+                return;
+            }
+            std::memcpy(into + kept, v, sizeof(TVertex) * static_cast<std::size_t>(n));
+            kept += n;
+        };
         const bool done = SkipLines(p, end, kGmsFaceNormals) &&
-                          ReadRecords<float, 3>(p, end, heldFaces_, store);
+                          ReadRecords<float, 3>(p, end, heldFaces_, store, storeRun);
         droppedRun_ = run;
         keptNormals_ = kept;
         if (!done) return nullptr;
@@ -286,8 +311,11 @@ const char* GmsParser::ReadNextMesh(const char* p, const char* end) {
         const auto store = [into](std::int64_t i, const float* v, const char*) {
             into[i] = {v[0], v[1], v[2]};
         };
+        const auto storeRun = [into](std::int64_t i, const float* v, int n) {
+            std::memcpy(into + i, v, sizeof(TVertex) * static_cast<std::size_t>(n));
+        };
         if (!SkipLines(p, end, kGmsVertexNormals) ||
-            !ReadRecords<float, 3>(p, end, mesh.HeldVertices, store))
+            !ReadRecords<float, 3>(p, end, mesh.HeldVertices, store, storeRun))
             return nullptr;
         block_.RecordsRead[kGmsVertexNormals] = recordsRead_;
     }
@@ -345,12 +373,15 @@ bool GmsParser::SkipLines(const char*& p, const char* end, TGmsSection section) 
 }
 
 // Reads records of `count` numbers until `records` of the phase are read, handing each to
-// store(index, values, first byte or nullptr when it began in an earlier window). False when
+// store(index, values, first byte or nullptr when it began in an earlier window), and the
+// records of three numbers read many at a time to storeRun(index of the first, values,
+// count), which stores them as store() would one by one. False when
 // the window ends first; a record cut there is kept for the next window. At the end of the
 // file a record's missing numbers are 0, and the records after it are left unread: they
 // would all be 0 (recordsRead_ tells how many the file gave).
-template <class Value, int count, class Store>
-bool GmsParser::ReadRecords(const char*& p, const char* end, std::int64_t records, Store store) {
+template <class Value, int count, class Store, class StoreRun>
+bool GmsParser::ReadRecords(const char*& p, const char* end, std::int64_t records, Store store,
+                            StoreRun storeRun) {
     Value* const partial = [this] {
         if constexpr (std::is_same_v<Value, float>)
             return partialReals_;
@@ -417,8 +448,7 @@ bool GmsParser::ReadRecords(const char*& p, const char* end, std::int64_t record
                 else
                     read = ReadIntegerLines(q, windowBegin_, end, batch, most, mesh_->HeldVertices);
                 // Neither a real's store nor a face's that keeps it takes an offset.
-                for (int k = 0; k < read; ++k)
-                    store(i + k, batch + 3 * k, nullptr);
+                if (read > 0) storeRun(i, batch, read);
                 i += read;
                 if (read < most) break;
                 if (i == records) {

@@ -12,6 +12,7 @@
 #include "GmsWindows.h"
 #include "Mesh.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -90,8 +91,10 @@ private:
     const char* ReadNextMesh(const char* p, const char* end);
     bool SeekCounts(const char*& p, const char* end);
     bool SkipLines(const char*& p, const char* end, TGmsSection section);
-    template <class Value, int count, class Store>
-    bool ReadRecords(const char*& p, const char* end, std::int64_t records, Store store);
+    // storeRun is only called for records of three numbers.
+    template <class Value, int count, class Store, class StoreRun = std::nullptr_t>
+    bool ReadRecords(const char*& p, const char* end, std::int64_t records, Store store,
+                     StoreRun storeRun = nullptr);
     template <class Value> const char* ReadNumber(const char* p, const char* end, Value& value);
     bool AwaitsNumber() const;
     const char* TakeLongNumber(const char* p, const char* end, bool goesOn);
