@@ -15,8 +15,9 @@ bool FrameBlockBytes(std::int32_t vertexCount, std::int32_t faceCount, unsigned 
                      std::size_t& bytes);
 
 // A zero-filled block of `bytes`, or nullptr for 0, in pages of the usual size: asked for
-// huge pages, a fresh process's load was measured slower at the 90th percentile, the kernel
-// clearing 2 MiB pages at each fault. Throws EOutOfMemory when the block cannot be had.
+// huge pages, a fresh process's load was faster at the median but slower at the 90th
+// percentile, now and then spending a fifth of a second in the kernel. Throws EOutOfMemory
+// when the block cannot be had.
 void* AllocateBlock(std::size_t bytes);
 
 // Releases a block from AllocateBlock; `bytes` must be the size it was taken with.
