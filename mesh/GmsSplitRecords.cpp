@@ -60,6 +60,8 @@ const char* LineRecord(const char* p, const char* end, Value* values) {
     return lf ? static_cast<const char*>(lf) : end;
 }
 
+std::atomic<std::int64_t> blocksReadOnThreads{0};
+
 // Record lines read at a time; as many as the reader of the one pass takes.
 constexpr int kLineBatch = 64;
 
@@ -240,5 +242,11 @@ bool ReadRecordsOnThreads(int fd, std::int64_t fileSize, std::int64_t limit, Gms
     for (int section = kGmsFaces; section <= kGmsVertexNormals; ++section)
         if (layout.first[section] == layout.lines) records.sectionStart[section] = records.end;
     // The file (or the range before the next block) ended before the block did.
-    return records.end >= 0;
+    if (records.end < 0) return false;
+    blocksReadOnThreads.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+std::int64_t GmsBlocksReadOnThreads() {
+    return blocksReadOnThreads.load(std::memory_order_relaxed);
 }

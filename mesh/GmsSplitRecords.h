@@ -31,3 +31,7 @@ bool ReadRecordsOnThreads(int fd, std::int64_t fileSize, std::int64_t limit, Gms
                           std::int64_t lineFeedsBefore, const GmsLineCounts& lineCounts,
                           const FanOut& fan, std::vector<GmsBuffer>& buffers,
                           GmsParser::Records& records);
+
+// The blocks whose records were read on several threads in this process so far (the tests
+// tell by it that a reading was not given up for the one pass).
+std::int64_t GmsBlocksReadOnThreads();

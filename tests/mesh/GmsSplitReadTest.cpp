@@ -4,6 +4,7 @@
 
 #include "Errors.h"
 #include "GmsLoadReport.h"
+#include "GmsSplitRecords.h"
 #include "MeshTestSupport.h"
 
 #include <cstring>
@@ -283,6 +284,37 @@ TEST(GmsSplitReadLongLine, ALargeBlockWithALongLineReadsAsInOnePass) {
     ASSERT_EQ(reference.frames.size(), 1u);
     for (const int threads : {2, 8})
         ExpectSame(Load(path, {.Threads = threads}), reference);
+}
+
+// A large block's records are read on the threads, not given up for the one pass, wherever
+// the block lies in the file and wherever the threads' ranges cut its lines: each range's
+// first line is numbered from the line feeds counted while the block starts were looked for.
+TEST(GmsSplitReadOnThreads, ALargeBlockAnywhereInTheFileIsReadOnTheThreads) {
+    const std::string large = Block(0, 300, 3);
+    const std::string small = Blocks(2, 4, 2);
+    const Layout cases[] = {
+        {"first in the file", large},
+        {"after other blocks and lines", small + "between\nlines\n" + large},
+        // Its "New object" line in a later thread's range than the first.
+        {"after a third of the file", Blocks(40, 4, 2) + large},
+        {"with more lines before its counts",
+         InBlock(small + large, 2, "numverts", "a name\nmore\nnumverts")},
+        {"with CR LF line ends", WithCrLf(small + large)},
+        {"before other blocks", large + small},
+    };
+    TempFolder folder;
+    for (const Layout& c : cases) {
+        const std::string path = folder.Write("large.gms", c.text);
+        const Outcome reference = Load(path, {.Threads = 1});
+        for (const std::size_t chunk : {std::size_t{64}, std::size_t{100}, std::size_t{333}})
+            for (const int threads : {2, 3, 4, 7}) {
+                SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(chunk) +
+                             " bytes on " + std::to_string(threads) + " threads");
+                const std::int64_t before = GmsBlocksReadOnThreads();
+                ExpectSame(Load(path, {.ChunkBytes = chunk, .Threads = threads}), reference);
+                EXPECT_EQ(GmsBlocksReadOnThreads() - before, 1);
+            }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, GmsSplitRead, ::testing::ValuesIn(Layouts()),
