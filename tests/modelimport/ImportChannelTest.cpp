@@ -45,15 +45,16 @@ struct Pipe {
     }
 };
 
-// The messages until the pipe ends, each frame read with the one before it.
+// The messages until the pipe ends, each frame read with the one before it (found by its
+// place: a message stored after it may move it).
 std::vector<ChannelMessage> ReadAll(int fd) {
     std::vector<ChannelMessage> messages;
-    const MeshFrame* before = nullptr;
+    std::size_t lastFrame = 0; // 0 for none, else its place + 1
     for (;;) {
-        ChannelMessage m = ReadMessage(fd, before);
+        ChannelMessage m = ReadMessage(fd, lastFrame ? &messages[lastFrame - 1].frame : nullptr);
         if (m.kind == ChannelMessage::End) return messages;
         messages.push_back(std::move(m));
-        if (messages.back().kind == ChannelMessage::Frame) before = &messages.back().frame;
+        if (messages.back().kind == ChannelMessage::Frame) lastFrame = messages.size();
     }
 }
 
