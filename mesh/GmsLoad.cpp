@@ -57,14 +57,22 @@ struct BlockStart {
     std::int64_t lineFeeds; // before the marker: in its search range, then in the file
 };
 
+// Each search range's line feeds are counted in this many parts, so that a large block's
+// lines can be shared out in parts smaller than the ranges: a thread that is through with
+// its part takes another, and a slow core holds the others up less.
+constexpr int kCountedParts = 4;
+
 // The exact "New object" lines that begin in [from, to) of the file, and the line feeds in
-// those bytes, which place every line of a block read on several threads. A line with a CR
-// in it may still be one, so every line that holds an "N" is looked at whole. False when
-// there are more than `most`, or a line too long for a thread to hold.
+// those bytes, in the parts that begin at partFrom[0] = from, ..., partFrom[kCountedParts -
+// 1], which place every line of a block read on several threads. A line with a CR in it
+// may still be one, so every line that holds an "N" is looked at whole. False when there
+// are more than `most`, or a line too long for a thread to hold.
 bool FindBlockStartsIn(GmsWindowSource& source, std::int64_t from, std::int64_t to,
-                       std::size_t most, std::vector<BlockStart>& found, std::int64_t& lineFeeds) {
+                       std::size_t most, std::vector<BlockStart>& found,
+                       const std::int64_t* partFrom, std::int64_t* partFeeds) {
     bool atLineStart = from == 0;
-    lineFeeds = 0;
+    std::int64_t lineFeeds = 0; // in [from, the bytes counted)
+    int part = 0;
     GmsWindow window;
     while (source.Next(window) && window.offset < to) {
         const char* p = window.begin;
@@ -77,7 +85,17 @@ bool FindBlockStartsIn(GmsWindowSource& source, std::int64_t from, std::int64_t 
         const char* counted = at(from);
         const char* const countEnd = at(to);
         const auto countTo = [&](const char* q) {
-            lineFeeds += CountLineFeeds(counted, q);
+            const std::int64_t offset = window.offset + (q - window.begin);
+            for (; part + 1 < kCountedParts && partFrom[part + 1] <= offset; ++part) {
+                const char* const partEnd = at(partFrom[part + 1]);
+                const std::int64_t feeds = CountLineFeeds(counted, partEnd);
+                partFeeds[part] += feeds;
+                lineFeeds += feeds;
+                counted = partEnd;
+            }
+            const std::int64_t feeds = CountLineFeeds(counted, q);
+            partFeeds[part] += feeds;
+            lineFeeds += feeds;
             counted = q;
         };
         // The line that holds byte from - 1 belongs to the range before.
@@ -119,11 +137,11 @@ bool FindBlockStartsIn(GmsWindowSource& source, std::int64_t from, std::int64_t 
 // The same, read into `buffer`, which it gives back.
 bool FindBlockStarts(int fd, std::int64_t fileSize, std::int64_t from, std::int64_t to, std::size_t most,
                      std::size_t chunkBytes, GmsBuffer& buffer, std::vector<BlockStart>& found,
-                     std::int64_t& lineFeeds) {
+                     const std::int64_t* partFrom, std::int64_t* partFeeds) {
     GmsWindowSource source(fd, true, from > 0 ? from - 1 : 0, chunkBytes, std::move(buffer));
     source.EndAt(fileSize);
     source.LimitLines(kReadsInLongestSharedLine * chunkBytes);
-    const bool fewEnough = FindBlockStartsIn(source, from, to, most, found, lineFeeds);
+    const bool fewEnough = FindBlockStartsIn(source, from, to, most, found, partFrom, partFeeds);
     buffer = source.TakeBuffer();
     return fewEnough;
 }
@@ -247,8 +265,8 @@ bool ReadInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
     const auto searchRange = kReadsPerSearchRange * static_cast<std::int64_t>(chunkBytes);
     const int ranges = static_cast<int>(std::clamp<std::int64_t>(size / searchRange, 1, threads));
     std::vector<std::vector<BlockStart>> found(static_cast<std::size_t>(ranges));
-    GmsLineCounts lineCounts{std::vector<std::int64_t>(static_cast<std::size_t>(ranges)),
-                             std::vector<std::int64_t>(static_cast<std::size_t>(ranges))};
+    const auto parts = static_cast<std::size_t>(ranges * kCountedParts);
+    GmsLineCounts lineCounts{std::vector<std::int64_t>(parts), std::vector<std::int64_t>(parts)};
     std::atomic<bool> fewEnough{true};
     // A buffer for each thread, used for every range and block it reads.
     const FanOut fan(threads);
@@ -261,10 +279,12 @@ bool ReadInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
                                     : size * static_cast<std::int64_t>(r + 1) / ranges;
         const auto most =
             static_cast<std::size_t>((std::min(to, size) - from) / kSmallestAverageBlock + 1);
-        lineCounts.rangeFrom[r] = from;
+        std::int64_t* const partFrom = lineCounts.rangeFrom.data() + r * kCountedParts;
+        for (int k = 0; k < kCountedParts; ++k)
+            partFrom[k] = from + (std::min(to, size) - from) * k / kCountedParts;
         if (!FindBlockStarts(file.Fd(), size, from, to, most, chunkBytes,
-                             buffers[static_cast<std::size_t>(worker)], found[r],
-                             lineCounts.lineFeeds[r]))
+                             buffers[static_cast<std::size_t>(worker)], found[r], partFrom,
+                             lineCounts.lineFeeds.data() + r * kCountedParts))
             fewEnough = false;
     });
     if (!fewEnough) return false;
@@ -275,7 +295,8 @@ bool ReadInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
             start.lineFeeds += lineFeedsBefore;
             starts.push_back(start);
         }
-        lineFeedsBefore += lineCounts.lineFeeds[r];
+        for (int k = 0; k < kCountedParts; ++k)
+            lineFeedsBefore += lineCounts.lineFeeds[r * kCountedParts + static_cast<std::size_t>(k)];
     }
 
     // Every block on its own, but for those larger than a thread's share of the file: they
