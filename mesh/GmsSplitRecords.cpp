@@ -75,6 +75,54 @@ struct Share {
     bool ranIntoNextBlock = false;
 };
 
+// The records of `section` on the lines from p, the first being record `index` of it: as
+// many as the lines read many at a time take (those that begin 68 bytes or more before
+// `batchEnd`), or else the one at p. Moves p past them and returns how many; 0 where the
+// line at p holds no record this reading takes.
+int ReadSectionLines(int section, std::int64_t index, const char*& p, const GmsWindow& window,
+                     const char* batchEnd, const Layout& layout, TGLMesh& mesh, float& largest) {
+    const char* const end = window.end;
+    const auto past = [end](const char* lineEnd) { return lineEnd == end ? end : lineEnd + 1; };
+    if (section == kGmsFaces) {
+        const auto vertices = static_cast<std::int32_t>(layout.vertices);
+        const auto most = static_cast<int>(std::min<std::int64_t>(layout.faces - index, kLineBatch));
+        std::int32_t c[3 * kLineBatch];
+        // Every corner read many at a time is one the frame holds.
+        int read = ReadIntegerLines(p, window.begin, batchEnd, c, most, vertices);
+        if (read == 0) {
+            const char* lineEnd = LineRecord(p, end, c);
+            const auto inside = [vertices](std::int32_t corner) {
+                return static_cast<std::uint32_t>(corner) - 1 < static_cast<std::uint32_t>(vertices);
+            };
+            if (!lineEnd || !inside(c[0]) || !inside(c[1]) || !inside(c[2])) return 0;
+            p = past(lineEnd);
+            read = 1;
+        }
+        for (int k = 0; k < 3 * read; ++k)
+            --c[k];
+        std::memcpy(mesh.Faces + index, c, sizeof(TFace) * static_cast<std::size_t>(read));
+        return read;
+    }
+    TVertex* const into = section == kGmsVertices      ? mesh.Vertices
+                          : section == kGmsFaceNormals ? mesh.FaceNormals
+                                                       : mesh.VertexNormals;
+    const std::int64_t count = section == kGmsFaceNormals ? layout.faces : layout.vertices;
+    const auto most = static_cast<int>(std::min<std::int64_t>(count - index, kLineBatch));
+    float v[3 * kLineBatch];
+    int read = ReadRealLines(p, window.begin, batchEnd, v, most);
+    if (read == 0) {
+        const char* lineEnd = LineRecord(p, end, v);
+        if (!lineEnd) return 0;
+        p = past(lineEnd);
+        read = 1;
+    }
+    std::memcpy(into + index, v, sizeof(TVertex) * static_cast<std::size_t>(read));
+    if (section == kGmsVertices)
+        for (int k = 0; k < 3 * read; ++k)
+            largest = v[k] > largest ? v[k] : largest;
+    return read;
+}
+
 // The lines of the block that begin in [share.from, share.to), line `first` of the records
 // being the first of them, or the one after when share.from is inside a line; false at a
 // line this reading does not take. It stops early once another share's lines were not taken.
@@ -89,8 +137,7 @@ bool ReadShare(int fd, std::int64_t readTo, const Layout& layout, std::int64_t f
     float largest = 0.0f;
     GmsWindow window;
     bool done = false, taken = true;
-    const auto vertices = static_cast<std::int32_t>(layout.vertices);
-    while (!done && othersTaken.load(std::memory_order_relaxed) && source.Next(window)) {
+    while (taken && !done && othersTaken.load(std::memory_order_relaxed) && source.Next(window)) {
         const char* p = window.begin;
         const char* const end = window.end;
         if (inLine) {
@@ -101,10 +148,10 @@ bool ReadShare(int fd, std::int64_t readTo, const Layout& layout, std::int64_t f
             // A line feed at from or later ends a line that began before the share.
             if (window.offset + (p - window.begin) > s.from) ++n;
         }
-        // The batches take no line that begins at or after the share's end: a line begins
-        // at least 68 bytes before the end they are given.
+        // The batches take no line that begins at or after the share's end.
         const char* const batchEnd =
-            window.begin + std::clamp<std::int64_t>(s.to - window.offset + 67, 0, end - window.begin);
+            window.begin +
+            std::clamp<std::int64_t>(s.to - window.offset + 67, 0, end - window.begin);
         while (p != end) {
             const std::int64_t at = window.offset + (p - window.begin);
             if (at >= s.to || n >= layout.lines) {
@@ -116,69 +163,22 @@ bool ReadShare(int fd, std::int64_t readTo, const Layout& layout, std::int64_t f
             // A section of no records begins all the same, after its ignored lines.
             for (int f = kGmsFaces; f <= kGmsVertexNormals; ++f)
                 if (n == layout.first[f]) s.sectionStart[f] = at;
-            const char* lineEnd = nullptr;
-            if (section == kGmsFaces) {
-                std::int32_t c[3 * kLineBatch];
-                const std::int64_t left = std::min<std::int64_t>(layout.faces - index, kLineBatch);
-                const char* q = p;
-                // Every corner read here is one the frame holds.
-                const int read =
-                    ReadIntegerLines(q, window.begin, batchEnd, c, static_cast<int>(left), vertices);
-                if (read > 0) {
-                    for (int k = 0; k < 3 * read; ++k)
-                        --c[k];
-                    std::memcpy(mesh.Faces + index, c, sizeof(TFace) * static_cast<std::size_t>(read));
-                    n += read;
-                    p = q;
-                    if (n == layout.lines) s.end = window.offset + (p - window.begin);
-                    continue;
-                }
-                lineEnd = LineRecord(p, end, c);
-                const auto inside = [vertices](std::int32_t corner) {
-                    return static_cast<std::uint32_t>(corner) - 1 < static_cast<std::uint32_t>(vertices);
-                };
-                if (lineEnd && inside(c[0]) && inside(c[1]) && inside(c[2]))
-                    mesh.Faces[index] = {c[0] - 1, c[1] - 1, c[2] - 1};
-                else
-                    lineEnd = nullptr;
-            } else if (section >= 0) {
-                TVertex* const into = section == kGmsVertices      ? mesh.Vertices
-                                      : section == kGmsFaceNormals ? mesh.FaceNormals
-                                                                   : mesh.VertexNormals;
-                const std::int64_t count = section == kGmsFaceNormals ? layout.faces : layout.vertices;
-                float v[3 * kLineBatch];
-                const char* q = p;
-                int read = ReadRealLines(q, window.begin, batchEnd, v,
-                                         static_cast<int>(std::min<std::int64_t>(count - index, kLineBatch)));
-                if (read > 0) {
-                    p = q;
-                } else if ((lineEnd = LineRecord(p, end, v))) {
-                    read = 1;
-                    p = lineEnd == end ? end : lineEnd + 1;
-                } else {
+            if (section < 0) {
+                const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+                const char* lineEnd = lf ? static_cast<const char*>(lf) : end;
+                s.ranIntoNextBlock = s.ranIntoNextBlock || GmsLineIs(p, lineEnd, kGmsBlockMarker);
+                p = lineEnd == end ? end : lineEnd + 1;
+                ++n;
+            } else {
+                const int read = ReadSectionLines(section, index, p, window, batchEnd, layout, mesh, largest);
+                if (read == 0) {
                     taken = false;
                     break;
                 }
-                std::memcpy(into + index, v, sizeof(TVertex) * static_cast<std::size_t>(read));
-                if (section == kGmsVertices)
-                    for (int k = 0; k < 3 * read; ++k)
-                        largest = v[k] > largest ? v[k] : largest;
                 n += read;
-                if (n == layout.lines) s.end = window.offset + (p - window.begin);
-                continue;
-            } else {
-                const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-                lineEnd = lf ? static_cast<const char*>(lf) : end;
-                s.ranIntoNextBlock = s.ranIntoNextBlock || GmsLineIs(p, lineEnd, kGmsBlockMarker);
             }
-            if (!lineEnd) {
-                taken = false;
-                break;
-            }
-            p = lineEnd == end ? end : lineEnd + 1;
-            if (++n == layout.lines) s.end = window.offset + (p - window.begin);
+            if (n == layout.lines) s.end = window.offset + (p - window.begin);
         }
-        if (!taken) break;
     }
     s.largest = largest;
     buffer = source.TakeBuffer();
