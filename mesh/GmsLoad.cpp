@@ -79,8 +79,8 @@ bool FindBlockStartsIn(GmsWindowSource& source, std::int64_t from, std::int64_t 
         const char* const end = window.end;
         // The window's bytes in [from, to), counted up to each marker found and then on.
         const auto at = [&window](std::int64_t offset) {
-            return window.begin + std::clamp<std::int64_t>(offset - window.offset, 0,
-                                                           window.end - window.begin);
+            return window.begin +
+                   std::clamp<std::int64_t>(offset - window.offset, 0, window.end - window.begin);
         };
         const char* counted = at(from);
         const char* const countEnd = at(to);
@@ -135,9 +135,10 @@ bool FindBlockStartsIn(GmsWindowSource& source, std::int64_t from, std::int64_t 
 }
 
 // The same, read into `buffer`, which it gives back.
-bool FindBlockStarts(int fd, std::int64_t fileSize, std::int64_t from, std::int64_t to, std::size_t most,
-                     std::size_t chunkBytes, GmsBuffer& buffer, std::vector<BlockStart>& found,
-                     const std::int64_t* partFrom, std::int64_t* partFeeds) {
+bool FindBlockStarts(int fd, std::int64_t fileSize, std::int64_t from, std::int64_t to,
+                     std::size_t most, std::size_t chunkBytes, GmsBuffer& buffer,
+                     std::vector<BlockStart>& found, const std::int64_t* partFrom,
+                     std::int64_t* partFeeds) {
     GmsWindowSource source(fd, true, from > 0 ? from - 1 : 0, chunkBytes, std::move(buffer));
     source.EndAt(fileSize);
     source.LimitLines(kReadsInLongestSharedLine * chunkBytes);
@@ -198,7 +199,8 @@ BlockRead ReadBlock(const GmsFile& file, const BlockStart& start, std::int64_t n
 // every thread, or all of it in one pass again where that reading does not take it.
 BlockRead ReadLargeBlock(const GmsFile& file, const BlockStart& start, std::int64_t next,
                          const GmsLineCounts& lineCounts, const GmsParseSettings& settings,
-                         std::size_t chunkBytes, const FanOut& fan, std::vector<GmsBuffer>& buffers) {
+                         std::size_t chunkBytes, const FanOut& fan,
+                         std::vector<GmsBuffer>& buffers) {
     {
         BlockRead read;
         GmsParseSettings own = settings;
@@ -296,7 +298,8 @@ bool ReadInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
             starts.push_back(start);
         }
         for (int k = 0; k < kCountedParts; ++k)
-            lineFeedsBefore += lineCounts.lineFeeds[r * kCountedParts + static_cast<std::size_t>(k)];
+            lineFeedsBefore +=
+                lineCounts.lineFeeds[r * kCountedParts + static_cast<std::size_t>(k)];
     }
 
     // Every block on its own, but for those larger than a thread's share of the file: they

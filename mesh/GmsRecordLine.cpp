@@ -58,7 +58,7 @@ constexpr std::array<std::array<unsigned char, 16>, 15> kRealDigitOrder = [] {
     std::array<std::array<unsigned char, 16>, 15> order{};
     for (int n = 1; n <= 14; ++n)
         for (int j = 0; j < 16; ++j)
-            order[n][j] = j >= 16 - n ? static_cast<unsigned char>(j)
+            order[n][j] = j >= 16 - n   ? static_cast<unsigned char>(j)
                           : j == 15 - n ? static_cast<unsigned char>(j - 1)
                                         : 0x80;
     return order;
@@ -68,7 +68,8 @@ constexpr std::array<std::array<unsigned char, 16>, 15> kRealDigitOrder = [] {
 // gives them.
 KORVELDWARF_VECTOR_CODE __m128i RealDigits(const char* stop, int fraction) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stop - 16));
-    const __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRealDigitOrder[fraction].data()));
+    const __m128i order =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRealDigitOrder[fraction].data()));
     return _mm_shuffle_epi8(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), order);
 }
 

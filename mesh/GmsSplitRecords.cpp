@@ -39,8 +39,7 @@ struct Layout {
 // The three numbers of a record that stands on the line at p, in the window that ends at
 // `end`; the line's end (its line feed, or the window's end) when the line holds them,
 // nullptr when it does not.
-template <class Value>
-const char* LineRecord(const char* p, const char* end, Value* values) {
+template <class Value> const char* LineRecord(const char* p, const char* end, Value* values) {
     for (int k = 0; k < 3; ++k) {
         while (p != end && *p != '\n' && static_cast<unsigned char>(*p) <= ' ')
             ++p;
@@ -67,7 +66,7 @@ constexpr int kLineBatch = 64;
 
 // What one thread saw of its lines.
 struct Share {
-    std::int64_t from = 0, to = 0; // its lines are those that begin in [from, to)
+    std::int64_t from = 0, to = 0;    // its lines are those that begin in [from, to)
     std::int64_t lineFeedsBefore = 0; // in the file, before `from`
     float largest = 0.0f;
     std::int64_t sectionStart[4] = {-1, -1, -1, -1};
@@ -85,14 +84,16 @@ int ReadSectionLines(int section, std::int64_t index, const char*& p, const GmsW
     const auto past = [end](const char* lineEnd) { return lineEnd == end ? end : lineEnd + 1; };
     if (section == kGmsFaces) {
         const auto vertices = static_cast<std::int32_t>(layout.vertices);
-        const auto most = static_cast<int>(std::min<std::int64_t>(layout.faces - index, kLineBatch));
+        const auto most =
+            static_cast<int>(std::min<std::int64_t>(layout.faces - index, kLineBatch));
         std::int32_t c[3 * kLineBatch];
         // Every corner read many at a time is one the frame holds.
         int read = ReadIntegerLines(p, window.begin, batchEnd, c, most, vertices);
         if (read == 0) {
             const char* lineEnd = LineRecord(p, end, c);
             const auto inside = [vertices](std::int32_t corner) {
-                return static_cast<std::uint32_t>(corner) - 1 < static_cast<std::uint32_t>(vertices);
+                return static_cast<std::uint32_t>(corner) - 1 <
+                       static_cast<std::uint32_t>(vertices);
             };
             if (!lineEnd || !inside(c[0]) || !inside(c[1]) || !inside(c[2])) return 0;
             p = past(lineEnd);
@@ -170,7 +171,8 @@ bool ReadShare(int fd, std::int64_t readTo, const Layout& layout, std::int64_t f
                 p = lineEnd == end ? end : lineEnd + 1;
                 ++n;
             } else {
-                const int read = ReadSectionLines(section, index, p, window, batchEnd, layout, mesh, largest);
+                const int read =
+                    ReadSectionLines(section, index, p, window, batchEnd, layout, mesh, largest);
                 if (read == 0) {
                     taken = false;
                     break;
@@ -224,8 +226,8 @@ bool ReadRecordsOnThreads(int fd, std::int64_t fileSize, std::int64_t limit, Gms
         Share& s = share[k];
         const std::int64_t first = s.lineFeedsBefore - lineFeedsBefore;
         // A share whose lines all come after the block's has nothing to read.
-        if (first < layout.lines &&
-            !ReadShare(fd, to, layout, first, k > 0, taken, mesh, s, buffers[static_cast<std::size_t>(worker)]))
+        if (first < layout.lines && !ReadShare(fd, to, layout, first, k > 0, taken, mesh, s,
+                                               buffers[static_cast<std::size_t>(worker)]))
             taken = false;
     });
     if (!taken) return false;

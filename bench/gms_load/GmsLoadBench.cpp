@@ -301,7 +301,8 @@ int freshLoadChild(const std::string& path, const std::string& kind, bool oneCor
     FreshLoad figures{};
     const auto start = std::chrono::steady_clock::now();
     const Loaded loaded = oneCore ? onOneCore(load) : load();
-    figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     getrusage(RUSAGE_SELF, &after);
     figures.userSeconds = cpuSeconds(after.ru_utime) - cpuSeconds(before.ru_utime);
     figures.systemSeconds = cpuSeconds(after.ru_stime) - cpuSeconds(before.ru_stime);
@@ -382,7 +383,8 @@ FileFigures measure(const char* title, const std::string& gms, const std::string
          }},
     };
     if (!obj.empty()) {
-        contenders.push_back({"tinyobjloader, OBJ", [&] { return tinyObjLoad(obj, &tinyVertices); }});
+        contenders.push_back(
+            {"tinyobjloader, OBJ", [&] { return tinyObjLoad(obj, &tinyVertices); }});
         contenders.push_back({"assimp, OBJ", [&] { return assimpLoad(obj, &assimpMeshes); }, 2});
     }
     const std::vector<double> best = bestOfRounds(contenders);
