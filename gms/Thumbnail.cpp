@@ -1,7 +1,7 @@
 #include "Thumbnail.h"
 
-#include "LoadGms.h"
 #include "Info.h"
+#include "LoadGms.h"
 #include "Mesh.h"
 #include "MeshFrame.h"
 #include "ModelImport.h"
@@ -9,6 +9,7 @@
 #include "PngFile.h"
 #include "Render.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +25,8 @@ namespace {
 // A scene file takes a tenth of a second; a file manager gives up long before this.
 constexpr unsigned kTimeLimitSeconds = 5;
 // The import child's own limit comes first, so a model that hangs it is told as such and
-// the child is gone before we end (the kernel ends it with us too).
+// the child is gone before we end (the kernel ends it with us too). A shorter limit set
+// in the environment (KORVELDWARF_IMPORT_SECONDS) is kept.
 constexpr double kImportSeconds = kTimeLimitSeconds - 1;
 // Enough for the renderer and a frame of some millions of vertices; a file that claims
 // more is refused as "Out of memory" instead of being paged in. The import child has as
@@ -70,7 +72,7 @@ void ImportFirstPose(TGLMultyMesh& animation, const std::string& path) {
     import.Models = {path};
     import.FrameLimit = 1;
     import.Facets = true;
-    import.Limits.Seconds = kImportSeconds;
+    import.Limits.Seconds = std::min(kImportSeconds, DefaultImportLimits().Seconds);
     import.Limits.Bytes = kAddressSpaceBytes;
     AssignFrames(animation, ImportModels(import, [](std::size_t, std::size_t) {}));
 }

@@ -1,9 +1,9 @@
 // ImportModels and DescribeModel: the import child does the work, we read its answer.
 
+#include "ModelImport.h"
 #include "ImportArguments.h"
 #include "ImportChannel.h"
 #include "ImportChild.h"
-#include "ModelImport.h"
 #include "NaturalOrder.h"
 #include "Standing.h"
 
@@ -25,24 +25,30 @@ struct Answer {
 Answer ReadAnswer(ImportChild& child, ImportProgress progress, std::size_t& done) {
     Answer a;
     for (;;) {
-        ChannelMessage m = ReadMessage(child.Output(), a.frames.empty() ? nullptr : &a.frames.back());
+        ChannelMessage m =
+            ReadMessage(child.Output(), a.frames.empty() ? nullptr : &a.frames.back());
         switch (m.kind) {
         case ChannelMessage::Progress:
             done = m.done;
             if (progress) progress(m.done, m.total);
             break;
-        case ChannelMessage::Error: a.error = std::move(m.text); return a;
+        case ChannelMessage::Error:
+            a.error = std::move(m.text);
+            return a;
         case ChannelMessage::Description:
             a.description = std::move(m.description);
             a.gotDescription = true;
             return a;
-        case ChannelMessage::Frame: a.frames.push_back(std::move(m.frame)); break;
+        case ChannelMessage::Frame:
+            a.frames.push_back(std::move(m.frame));
+            break;
         case ChannelMessage::Frames:
             if (m.total != a.frames.size())
                 throw std::runtime_error("the import child lost frames on the way");
             a.gotFrames = true;
             return a;
-        case ChannelMessage::End: return a;
+        case ChannelMessage::End:
+            return a;
         }
     }
 }
@@ -70,6 +76,10 @@ Answer Run(const std::string& command, const std::vector<std::string>& arguments
 
 } // namespace
 
+ImportLimits DefaultImportLimits() {
+    return EffectiveLimits({});
+}
+
 std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress progress) {
     if (options.Models.empty()) throw EImportError("no model to import");
     std::vector<std::string> order = options.Models;
@@ -82,7 +92,6 @@ std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress
 
 ModelDescription DescribeModel(const std::string& path, const ImportLimits& limits) {
     Answer answer = Run("describe", {path}, limits, nullptr, {path});
-    if (!answer.gotDescription)
-        throw EImportError("the description of " + path + " did not come");
+    if (!answer.gotDescription) throw EImportError("the description of " + path + " did not come");
     return std::move(answer.description);
 }

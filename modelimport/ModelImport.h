@@ -29,9 +29,12 @@
 // KORVELDWARF_IMPORT_SECONDS and KORVELDWARF_IMPORT_MEMORY (a size such as 8G), else
 // 60 s and 4 GiB. Processor time is held to the seconds on each thread it may use.
 struct ImportLimits {
-    double Seconds = 0;        // wall-clock time
-    std::uint64_t Bytes = 0;   // address space
+    double Seconds = 0;      // wall-clock time
+    std::uint64_t Bytes = 0; // address space
 };
+
+// The limits that 0 stands for, as the environment sets them now.
+ImportLimits DefaultImportLimits();
 
 struct ImportOptions {
     std::vector<std::string> Models;
@@ -46,7 +49,7 @@ struct ImportOptions {
     // joined, as smooth shading wants) and vertex normals stay zero, which a large model
     // comes in several times faster without.
     bool Facets = false;
-    ImportLimits Limits;   // not the child's to know: it runs under them
+    ImportLimits Limits; // not the child's to know: it runs under them
 };
 
 // A model that cannot be imported as asked; the message names the file and the reason.

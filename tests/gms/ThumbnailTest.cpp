@@ -38,10 +38,14 @@ std::string EntryCommand(int size, const std::string& input, const std::string& 
     for (std::size_t i = 0; i < command.size(); ++i) {
         if (command[i] == '%' && i + 1 < command.size()) {
             const char code = command[++i];
-            if (code == 's') filled += std::to_string(size);
-            else if (code == 'i') filled += quoted(input);
-            else if (code == 'o') filled += quoted(output);
-            else ADD_FAILURE() << "a field code the thumbnailer does not fill: %" << code;
+            if (code == 's')
+                filled += std::to_string(size);
+            else if (code == 'i')
+                filled += quoted(input);
+            else if (code == 'o')
+                filled += quoted(output);
+            else
+                ADD_FAILURE() << "a field code the thumbnailer does not fill: %" << code;
         } else {
             filled += command[i];
         }
@@ -54,13 +58,46 @@ std::string EntryCommand(int size, const std::string& input, const std::string& 
 std::vector<std::string> SandboxPrefix(const std::string& input, const std::string& output) {
     const std::string inputFolder = fs::path(input).parent_path().string();
     const std::string outputFolder = fs::path(output).parent_path().string();
-    return {"bwrap", "--ro-bind", "/usr", "/usr", "--symlink", "usr/lib", "/lib",
-            "--symlink", "usr/lib64", "/lib64", "--symlink", "usr/bin", "/bin",
-            "--symlink", "usr/sbin", "/sbin", "--ro-bind-try", "/etc/ld.so.cache",
-            "/etc/ld.so.cache", "--proc", "/proc", "--dev", "/dev", "--ro-bind", BUILD_TREE,
-            BUILD_TREE, "--ro-bind", inputFolder, inputFolder, "--bind", outputFolder,
-            outputFolder, "--unshare-all", "--die-with-parent", "--clearenv", "--setenv",
-            "PATH", fs::path(GMS_PROGRAM).parent_path().string() + ":/usr/bin", "--chdir", "/"};
+    return {"bwrap",
+            "--ro-bind",
+            "/usr",
+            "/usr",
+            "--symlink",
+            "usr/lib",
+            "/lib",
+            "--symlink",
+            "usr/lib64",
+            "/lib64",
+            "--symlink",
+            "usr/bin",
+            "/bin",
+            "--symlink",
+            "usr/sbin",
+            "/sbin",
+            "--ro-bind-try",
+            "/etc/ld.so.cache",
+            "/etc/ld.so.cache",
+            "--proc",
+            "/proc",
+            "--dev",
+            "/dev",
+            "--ro-bind",
+            BUILD_TREE,
+            BUILD_TREE,
+            "--ro-bind",
+            inputFolder,
+            inputFolder,
+            "--bind",
+            outputFolder,
+            outputFolder,
+            "--unshare-all",
+            "--die-with-parent",
+            "--clearenv",
+            "--setenv",
+            "PATH",
+            fs::path(GMS_PROGRAM).parent_path().string() + ":/usr/bin",
+            "--chdir",
+            "/"};
 }
 
 struct EntryRun {
@@ -69,9 +106,18 @@ struct EntryRun {
     double seconds = 0;
 };
 
-EntryRun RunEntry(int size, const std::string& input, const std::string& output, bool sandboxed) {
-    std::vector<std::string> words = sandboxed ? SandboxPrefix(input, output)
-                                               : std::vector<std::string>{};
+// A variable the thumbnailer's environment holds beside PATH, in the sandbox too.
+struct Setting {
+    std::string name, value;
+};
+
+EntryRun RunEntry(int size, const std::string& input, const std::string& output, bool sandboxed,
+                  const std::vector<Setting>& settings = {}) {
+    std::vector<std::string> words =
+        sandboxed ? SandboxPrefix(input, output) : std::vector<std::string>{};
+    if (sandboxed)
+        for (const Setting& s : settings)
+            words.insert(words.end(), {"--setenv", s.name, s.value});
     words.insert(words.end(), {"/bin/sh", "-c", EntryCommand(size, input, output)});
     std::vector<char*> argv;
     for (std::string& w : words)
@@ -87,6 +133,8 @@ EntryRun RunEntry(int size, const std::string& input, const std::string& output,
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(e, STDERR_FILENO);
         setenv("PATH", path.c_str(), 1);
+        for (const Setting& s : settings)
+            setenv(s.name.c_str(), s.value.c_str(), 1);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -186,8 +234,7 @@ std::vector<ModelCase> ModelCases() {
          [](const TempFolder& f) {
              const std::string path = (f.Path() / "keyframes.md2").string();
              const std::vector<TVertex> bar = Scaled(kCube, {-400, 10, 10});
-             WriteKeyframeMd2(path, {Scaled(kCube, {40, 40, 40}), bar, bar},
-                              Reversed(kCubeFaces));
+             WriteKeyframeMd2(path, {Scaled(kCube, {40, 40, 40}), bar, bar}, Reversed(kCubeFaces));
              return path;
          },
          true},
@@ -200,10 +247,10 @@ std::vector<ModelCase> ModelCases() {
          false},
     };
     // Debian's assimp test models: a static glTF, a skinned FBX, a keyframe MD2 and others.
-    for (const char* model : {"glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb",
-                              "FBX/animation_with_skeleton.fbx", "MD2/faerie.md2",
-                              "Collada/duck.dae", "3DS/RotatingCube.3DS", "PLY/Wuson.ply",
-                              "STL/Spider_binary.stl"}) {
+    for (const char* model :
+         {"glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb",
+          "FBX/animation_with_skeleton.fbx", "MD2/faerie.md2", "Collada/duck.dae",
+          "3DS/RotatingCube.3DS", "PLY/Wuson.ply", "STL/Spider_binary.stl"}) {
         const std::string path = std::string("/usr/share/assimp/models/") + model;
         cases.push_back({fs::path(model).filename().string(),
                          [path](const TempFolder&) { return path; }, false});
@@ -237,7 +284,8 @@ TEST(Thumbnailer, ModelsOfEachKindGiveTheirPictureAlsoInTheSandbox) {
 
 // Models that crash, abort or hang assimp: each a message and exit 1 within the thumbnail's
 // time limit (5 s, where an import's own is 60 s: the slack is for a loaded machine and the
-// sandbox's start), and nothing in the output's folder.
+// sandbox's start), and nothing in the output's folder. The import's limit is cut to 1 s
+// from the environment, so the hanging ones do not wait out the 4 s of its own.
 TEST(Thumbnailer, HostileModelsFailWithinTheLimitAndLeaveNoPicture) {
     for (const bool sandboxed : {false, true}) {
         for (const auto& fixture : fs::directory_iterator(HOSTILE_FIXTURES)) {
@@ -245,7 +293,7 @@ TEST(Thumbnailer, HostileModelsFailWithinTheLimitAndLeaveNoPicture) {
             SCOPED_TRACE(input + (sandboxed ? " in the sandbox" : ""));
             TempFolder out;
             const EntryRun run = RunEntry(128, input, (out.Path() / "thumbnail.png").string(),
-                                          sandboxed);
+                                          sandboxed, {{"KORVELDWARF_IMPORT_SECONDS", "1"}});
             EXPECT_EQ(run.exitCode, 1) << run.err;
             // The import's own reason, naming the file: the child ran, in the sandbox too.
             EXPECT_NE(run.err.find("gms: "), std::string::npos) << run.err;
@@ -254,6 +302,20 @@ TEST(Thumbnailer, HostileModelsFailWithinTheLimitAndLeaveNoPicture) {
             EXPECT_TRUE(fs::is_empty(out.Path()));
         }
     }
+}
+
+// With the import's own 4 s, a model that hangs assimp is still told by the import, before
+// the thumbnail's 5 s end it as a whole; a longer limit in the environment is not taken.
+TEST(Thumbnailer, AHangIsToldByTheImportBeforeTheThumbnailsLimit) {
+    const std::string input = std::string(HOSTILE_FIXTURES) + "/ply-hangs.ply";
+    TempFolder out;
+    const EntryRun run = RunEntry(128, input, (out.Path() / "thumbnail.png").string(), false,
+                                  {{"KORVELDWARF_IMPORT_SECONDS", "60"}});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("assimp took too long reading " + input + ": gave up after 4 s"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fs::is_empty(out.Path()));
 }
 
 } // namespace
