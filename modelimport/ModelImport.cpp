@@ -9,6 +9,7 @@
 #include "ObjFile.h"
 #include "QuakePlayer.h"
 #include "ScenePose.h"
+#include "SceneRepair.h"
 #include "Standing.h"
 
 #include <assimp/Importer.hpp>
@@ -177,7 +178,13 @@ ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices)
     importer_->SetPropertyInteger(AI_CONFIG_IMPORT_GLOBAL_KEYFRAME, keyframe);
     // Read first and processed after, so what the processing drops is seen before it goes.
     scene_ = importer_->ReadFile(path, 0);
+    if (scene_ && scene_->mNumMeshes == 0 && scene_->mNumAnimations > 0)
+        throw EImportError(path + " holds animations but no mesh");
     if (scene_) {
+        // The importer hands its scene over as const, but it is its own to change until the
+        // processing below, which validates it.
+        for (const std::string& repair : RepairScene(const_cast<aiScene&>(*scene_)))
+            ImportWarning(path, repair);
         leftOut_ = LeftOutOf(*scene_);
         scene_ = importer_->ApplyPostProcessing(
             joinVertices ? kSteps | aiProcess_JoinIdenticalVertices : kSteps);
@@ -300,8 +307,8 @@ ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOption
 
 // The scene's first pose; or, given `stream`, every frame of its animation, put there as
 // they are made.
-ReadFrames ReadScene(const std::string& path, const ImportOptions& options,
-                     ImportProgress progress, FrameSink* stream) {
+ReadFrames ReadScene(const std::string& path, const ImportOptions& options, ImportProgress progress,
+                     FrameSink* stream) {
     // An OBJ of triangles for a picture, read by ourselves: the frame assimp would give
     // (an animation asked for is assimp's to refuse, as an OBJ holds none).
     if (options.Facets && options.Animation.empty() && HasEnding(path, ".obj"))
@@ -394,8 +401,7 @@ private:
 
 } // namespace
 
-void ImportModelsInProcess(const ImportOptions& options, ImportProgress progress,
-                           FrameSink& sink) {
+void ImportModelsInProcess(const ImportOptions& options, ImportProgress progress, FrameSink& sink) {
     std::vector<ReadFrames> reads;
     std::vector<std::string> paths;
     PlayerFiles player;

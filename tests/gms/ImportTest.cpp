@@ -260,3 +260,21 @@ TEST(Import, ClearErrors) {
 }
 
 } // namespace
+
+// Many minetest characters hold a key a tick past their animation's end, which assimp's
+// validation refuses: the end moves to the last key, and the import says so.
+TEST(Import, B3dKeyPastItsEndIsRepairedWithAWarning) {
+    TempFolder folder;
+    const std::string path = (folder.Path() / "tip.b3d").string();
+    WriteB3d(path, 2, 3);
+    testing::internal::CaptureStderr();
+    const std::vector<MeshFrame> frames = Import({path}, 10.0);
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warnings.find(path + ": warning: keys past the end of animation"), std::string::npos)
+        << warnings;
+    ASSERT_EQ(frames.size(), 3u);
+    // Keys stand at ticks 1, 2 and 3, one a frame at 10 a second; before the first the tip
+    // is where it is. B3D's Y is our Z.
+    for (const auto& [k, z] : {std::pair{0, 2.0f}, {1, 2.0f}, {2, 3.0f}})
+        ExpectNear(frames[static_cast<std::size_t>(k)].Vertices[2], {0, 0, z});
+}

@@ -529,3 +529,59 @@ Connections:  {
 }
 )");
 }
+
+namespace {
+
+// A B3D chunk: its tag, the length of what follows, then that.
+std::string b3dChunk(const char* tag, const std::string& content) {
+    std::string chunk(tag, 4);
+    put(chunk, static_cast<std::int32_t>(content.size()));
+    return chunk + content;
+}
+
+// A node's name, position, scale and rotation (w first), at rest.
+std::string b3dNodeHeader(const char* name) {
+    std::string header(name, std::strlen(name) + 1);
+    for (const float f : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f})
+        put(header, f);
+    return header;
+}
+
+} // namespace
+
+void WriteB3d(const std::string& path, int frames, int keys) {
+    std::string vertices;
+    for (const std::int32_t field : {0, 0, 0}) // no normals or colours, no texture coordinates
+        put(vertices, field);
+    for (const float f : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f})
+        put(vertices, f);
+    std::string triangles;
+    for (const std::int32_t field : {-1, 0, 1, 2})
+        put(triangles, field);
+    std::string mesh;
+    put(mesh, std::int32_t{-1});
+    mesh += b3dChunk("VRTS", vertices) + b3dChunk("TRIS", triangles);
+
+    std::string weights;
+    put(weights, std::int32_t{2});
+    put(weights, 1.0f);
+    std::string keyList;
+    put(keyList, std::int32_t{1}); // positions only
+    for (int k = 1; k <= keys; ++k) {
+        put(keyList, std::int32_t{k});
+        for (const float f : {0.0f, static_cast<float>(k), 0.0f})
+            put(keyList, f);
+    }
+    const std::string bone =
+        b3dNodeHeader("tip") + b3dChunk("BONE", weights) + b3dChunk("KEYS", keyList);
+
+    std::string animation;
+    put(animation, std::int32_t{0});
+    put(animation, std::int32_t{frames});
+    put(animation, 10.0f);
+    const std::string root = b3dNodeHeader("root") + b3dChunk("MESH", mesh) +
+                             b3dChunk("NODE", bone) + b3dChunk("ANIM", animation);
+    std::string version;
+    put(version, std::int32_t{1});
+    writeBytes(path, b3dChunk("BB3D", version + b3dChunk("NODE", root)));
+}

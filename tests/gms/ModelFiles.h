@@ -70,3 +70,9 @@ void WritePlayer(const std::string& folder);
 // An FBX (text) file of the triangle of WriteMorphGltf with one shape key that moves its
 // third corner by (0, 0, 2), at the key's weight `percent` (0 to 100); no animation.
 void WriteShapeKeyFbx(const std::string& path, int percent);
+
+// A Blitz3D B3D file: a triangle (0, 0, 0) (1, 0, 0) (0, 1, 0) on its root node, its third
+// corner held by a bone "tip" whose position keys, one a frame at frames 1 to `keys`, lift
+// it by the frame's number along Y. The animation says it lasts `frames` frames at 10 a
+// second: fewer than `keys` make the fault of many minetest characters, a key past the end.
+void WriteB3d(const std::string& path, int frames, int keys);
