@@ -29,8 +29,8 @@
 // KORVELDWARF_IMPORT_SECONDS and KORVELDWARF_IMPORT_MEMORY (a size such as 8G), else
 // 60 s and 4 GiB. Processor time is held to the seconds on each thread it may use.
 struct ImportLimits {
-    double Seconds = 0;        // wall-clock time
-    std::uint64_t Bytes = 0;   // address space
+    double Seconds = 0;      // wall-clock time
+    std::uint64_t Bytes = 0; // address space
 };
 
 struct ImportOptions {
@@ -46,7 +46,7 @@ struct ImportOptions {
     // joined, as smooth shading wants) and vertex normals stay zero, which a large model
     // comes in several times faster without.
     bool Facets = false;
-    ImportLimits Limits;   // not the child's to know: it runs under them
+    ImportLimits Limits; // not the child's to know: it runs under them
 };
 
 // A model that cannot be imported as asked; the message names the file and the reason.
@@ -71,6 +71,7 @@ struct ModelDescription {
     std::int64_t Faces = 0;
     int Keyframes = 0; // stored in a keyframe model's header; 0 for other files
     std::vector<ModelAnimation> Animations;
+    std::string Axes; // the rule the import stands it up by (Facing.h's FileAxes::Rule)
 };
 
 ModelDescription DescribeModel(const std::string& path, const ImportLimits& limits);
