@@ -37,23 +37,21 @@ struct Case {
 std::vector<Case> Cases() {
     const std::string commaLine =
         GmsBlock("3 1", "0 0 0\n1 0 0\n0 1,5 0\n", "1 2 3\n", "0 0 1\n", kUp3);
-    const std::string dropped =
-        GmsBlock("3 2", kVertices, "1 2 3\n3 2 9\n", "0 0 1\n0 0 1\n", kUp3);
+    const std::string dropped = GmsBlock("3 2", kVertices, "1 2 3\n3 2 9\n", "0 0 1\n0 0 1\n", kUp3);
     const std::string truncated = GmsBlock("3 1", kVertices, "1 2 3\n", "0 0 1\n", "0 0 1\n");
     // Numbers longer than the reader's window (1 MiB).
     const std::string sevens(2 << 20, '7');
     const std::string longZero = "0." + std::string(2 << 20, '0') + "1";
     return {
-        {"long bad number",
-         kGood + GmsBlock("3 1", "0 0 0\n1 0 0\n0 " + sevens + "x 0\n", "1 2 3\n", "0 0 1\n", kUp3),
+        {"long bad number", kGood + GmsBlock("3 1", "0 0 0\n1 0 0\n0 " + sevens + "x 0\n", "1 2 3\n", "0 0 1\n", kUp3),
          "PLACE: Invalid numeric input: \"" + sevens.substr(0, 64) + "...\"", sevens},
         {"not finite past a long number",
          GmsBlock("3 1", longZero + " 0 0\n1 0 0\n0 1e39 0\n", "1 2 3\n", "0 0 1\n", kUp3),
          "PLACE: warning: frame 0: 1 coordinates that are not finite numbers, the first vertex 3",
          "0 1e39"},
         {"first bad number", kGood + commaLine, "PLACE: Invalid numeric input: \"1,5\"", "1,5"},
-        {"bad number past CRLF", WithCrLf(kGood + commaLine),
-         "PLACE: Invalid numeric input: \"1,5\"", "1,5"},
+        {"bad number past CRLF", WithCrLf(kGood + commaLine), "PLACE: Invalid numeric input: \"1,5\"",
+         "1,5"},
         {"dropped face", dropped,
          "PLACE: warning: frame 0: 1 face dropped, a corner outside 1 to 3, the first \"3 2 9\"",
          "3 2 9"},

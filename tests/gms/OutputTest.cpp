@@ -96,9 +96,7 @@ TEST(Outputs, AFailedCommandLeavesTheOutputAsItWas) {
     const Case cases[] = {
         {"out.gms", {"import", broken, "-o", "OUT"}, 0, broken},
         {"out.obj", {"export", gms, "-o", "OUT"}, 200, "Cannot write OUT: File too large"},
-        {"out.3mf",
-         {"export", gms, "-o", "OUT"},
-         200,
+        {"out.3mf", {"export", gms, "-o", "OUT"}, 200,
          "OUT: the 3MF exporter could not write the archive whole"},
     };
     for (const Case& c : cases) {

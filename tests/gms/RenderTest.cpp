@@ -2,9 +2,9 @@
 // elsewhere, the frame asked for, and a sheet of frames with their numbers.
 
 #include "Render.h"
+#include "MeshFrame.h"
 #include "GmsWriter.h"
 #include "Mesh.h"
-#include "MeshFrame.h"
 #include "TempFolder.h"
 
 #include <array>
