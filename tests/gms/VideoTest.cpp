@@ -407,11 +407,16 @@ TEST(Video, ModelKeepsItsTimeAtEveryRate) {
         const char* extension;
         double played; // frames a second the video plays
     };
-    for (const Case& c : {Case{"24", ".mp4", 24}, {"25", ".mp4", 25}, {"30", ".mp4", 30},
-                          {"50", ".mp4", 50}, {"60", ".mp4", 60}, {"60", ".gif", 50}}) {
+    for (const Case& c : {Case{"24", ".mp4", 24},
+                          {"25", ".mp4", 25},
+                          {"30", ".mp4", 30},
+                          {"50", ".mp4", 50},
+                          {"60", ".mp4", 60},
+                          {"60", ".gif", 50}}) {
         SCOPED_TRACE(std::string(c.fps) + c.extension);
         const std::string out = d.path(std::string("bend") + c.fps + c.extension);
-        const ProgramRun run = RunGms({"render", model, "-o", out, "--size", "64x48", "--fps", c.fps});
+        const ProgramRun run =
+            RunGms({"render", model, "-o", out, "--size", "64x48", "--fps", c.fps});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         std::map<std::string, std::string> probe = Probe(out);
         EXPECT_NEAR(std::stod(probe["duration"]), 1.0, 1.0 / c.played) << out;
