@@ -38,9 +38,26 @@ void PrintNote(const std::string& note) {
     std::fprintf(stderr, "gms: %s\n", note.c_str());
 }
 
+bool IsSheet(const RenderOptions& render) {
+    return render.Columns > 0 && render.Rows > 0;
+}
+
 int RunRender(const RenderCommandOptions& options) {
     TGLMultyMesh animation;
-    LoadAnimation(animation, options.Input, ShowProgress);
+    if (!options.Format && !IsSheet(options.Video.Render)) {
+        RenderOptions render = options.Video.Render;
+        render.Frame = LoadFrameOf(animation, options.Input, render.Frame, render.Smooth);
+        WritePng(options.Output, RenderAnimation(animation, render));
+        return 0;
+    }
+    // A model is baked at the rate the video plays, which a format may hold lower than asked
+    // (GIF): so the video lasts as long as the animation.
+    double fps = options.Video.Video.Fps;
+    if (options.Format) {
+        std::vector<std::string> unused;
+        fps = FitToFormat(*options.Format, options.Video.Video, unused).Fps;
+    }
+    LoadAnimation(animation, options.Input, fps, ShowProgress);
     if (!options.Format) {
         WritePng(options.Output, RenderAnimation(animation, options.Video.Render));
         return 0;
@@ -122,7 +139,9 @@ Command SetupRenderCommand(CLI::App& app) {
                      "the file to write, its format from its extension: .png, " + videos)
         ->required();
     CLI::Option* frame =
-        command->add_option("--frame", render.Frame, "PNG: the frame to draw (default 0)")
+        command
+            ->add_option("--frame", render.Frame,
+                         "PNG: the frame to draw (default 0); of a model, read and framed alone")
             ->check(CLI::NonNegativeNumber);
     AddPairOption(*command, "--size", render.Width, render.Height, "WxH",
                   "picture size WxH (default 800x600); H.264 rounds it up to even");
@@ -134,8 +153,10 @@ Command SetupRenderCommand(CLI::App& app) {
                       "a transparent background instead of the viewer's pink (PNG, WebM, GIF, "
                       "APNG)");
     command
-        ->add_option("--fps", video.Video.Fps,
-                     "video: frames per second (default 60; GIF at most 50)")
+        ->add_option(
+            "--fps", video.Video.Fps,
+            "video: frames per second (default 60; GIF at most 50); a model's animation is "
+            "taken at this rate, so the video lasts as long as it does")
         ->check(CLI::Range(0.1, 1000.0));
     command
         ->add_option_function<std::string>(

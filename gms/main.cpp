@@ -3,6 +3,7 @@
 // in the file named for it.
 
 #include "Commands.h"
+#include "Facing.h"
 
 #include <cstdio>
 #include <exception>
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
                  "gms");
     app.set_version_flag("--version", std::string("gms ") + KORVELDWARF_VERSION);
     app.require_subcommand(1);
-    app.footer(kAxes);
+    app.footer(AxesHelp());
     const Command commands[] = {
         SetupInfoCommand(app),   SetupCheckCommand(app),  SetupImportCommand(app),
         SetupExportCommand(app), SetupRenderCommand(app), SetupThumbnailCommand(app),

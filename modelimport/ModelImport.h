@@ -42,8 +42,10 @@ struct ImportOptions {
     std::string Animation;  // a name or an index; empty for the file's first
     std::string Up, Front;  // "+x", "-y", ...: the model's own axes; empty for its format's
     bool KeepPlace = false; // the file's coordinates as they are, not placed on the floor
-    // At most this many frames, the first ones (a picture of a model wants its first
-    // pose only); 0 for every frame.
+    // The frames from FirstFrame on, at most FrameLimit of them (0: to the last): a
+    // picture of a model wants one pose only, and the others are never made. A first frame
+    // past the animation's end is an EImportError that names the frames it holds.
+    std::size_t FirstFrame = 0;
     std::size_t FrameLimit = 0;
     // For a picture drawn in facets alone: faces keep corners of their own (no vertices
     // joined, as smooth shading wants) and vertex normals stay zero, which a large model
@@ -74,6 +76,7 @@ struct ModelDescription {
     std::int64_t Faces = 0;
     int Keyframes = 0; // stored in a keyframe model's header; 0 for other files
     std::vector<ModelAnimation> Animations;
+    std::string Axes; // the rule the import stands it up by (Facing.h's FileAxes::Rule)
 };
 
 ModelDescription DescribeModel(const std::string& path, const ImportLimits& limits);

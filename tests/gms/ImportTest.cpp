@@ -9,6 +9,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 void noProgress(std::size_t, std::size_t) {}
@@ -154,12 +156,14 @@ TEST(Import, KeyframeModelGivesOneFramePerKeyframe) {
                    corners[0][static_cast<std::size_t>(c)]);
 }
 
-// A picture's import: the first frame alone, its faces' corners (shared or not, as the file
-// has them) where the full import puts them.
-TEST(Import, FirstPoseOnlyIsTheFullImportsFirstFrame) {
+// A picture's import: one frame alone, its faces' corners (shared or not, as the file has
+// them) where the full import puts that frame's.
+TEST(Import, OneFrameAloneIsTheFullImportsFrame) {
     TempFolder folder;
     const std::string keyframes = (folder.Path() / "lift.md2").string();
     WriteMd2(keyframes, 5);
+    const std::string quake = (folder.Path() / "lift.mdl").string();
+    WriteMdl(quake, 5);
     const std::string skinned = (folder.Path() / "strip.gltf").string();
     WriteTwoBoneGltf(skinned);
     const std::string morph = (folder.Path() / "grow.gltf").string();
@@ -167,18 +171,23 @@ TEST(Import, FirstPoseOnlyIsTheFullImportsFirstFrame) {
     const std::string cube = (folder.Path() / "cube.obj").string();
     WriteObj(cube, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}},
              {{0, 1, 2}, {0, 2, 3}, {0, 1, 5}, {0, 5, 4}});
-    for (const std::string& path : {keyframes, skinned, morph, cube}) {
-        SCOPED_TRACE(path);
-        const MeshFrame full = Import({path}, 4.0).front();
+    const std::pair<std::string, std::size_t> cases[] = {
+        {keyframes, 0}, {keyframes, 3}, {quake, 4}, {skinned, 0},
+        {skinned, 2},   {morph, 1},     {cube, 0},
+    };
+    for (const auto& [path, k] : cases) {
+        SCOPED_TRACE(path + " frame " + std::to_string(k));
+        const MeshFrame full = Import({path}, 4.0).at(k);
         ImportOptions options;
         options.Models = {path};
         options.Fps = 4.0;
+        options.FirstFrame = k;
         options.FrameLimit = 1;
         options.Facets = true;
         options.KeepPlace = true; // placed, the one frame would stand as only it needs
-        const std::vector<MeshFrame> first = ImportModels(options, noProgress);
-        ASSERT_EQ(first.size(), 1u);
-        const MeshFrame& f = first.front();
+        const std::vector<MeshFrame> one = ImportModels(options, noProgress);
+        ASSERT_EQ(one.size(), 1u);
+        const MeshFrame& f = one.front();
         ASSERT_EQ(f.Faces.size(), full.Faces.size());
         for (std::size_t i = 0; i < f.Faces.size(); ++i) {
             const TFace& a = f.Faces[i];
@@ -187,6 +196,35 @@ TEST(Import, FirstPoseOnlyIsTheFullImportsFirstFrame) {
                 ExpectNear(f.Vertices[static_cast<std::size_t>(mine)],
                            full.Vertices[static_cast<std::size_t>(theirs)]);
             ExpectNear(f.FaceNormals[i], full.FaceNormals[i]);
+        }
+    }
+}
+
+// A frame past the last is refused with the frames the file holds, however it is read.
+TEST(Import, FramePastTheLastNamesTheFramesHeld) {
+    TempFolder folder;
+    const std::string keyframes = (folder.Path() / "lift.md2").string();
+    WriteMd2(keyframes, 5);
+    const std::string skinned = (folder.Path() / "strip.gltf").string();
+    WriteTwoBoneGltf(skinned); // one second: 4 frames at 4 a second
+    const std::string triangle = (folder.Path() / "one.obj").string();
+    WriteObj(triangle, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    for (const auto& [path, facets, held] : {std::tuple{keyframes, true, "0 to 4"},
+                                             {skinned, false, "0 to 3"},
+                                             {triangle, true, "0 to 0"},
+                                             {triangle, false, "0 to 0"}}) {
+        SCOPED_TRACE(path);
+        ImportOptions options;
+        options.Models = {path};
+        options.Fps = 4.0;
+        options.FirstFrame = 7;
+        options.FrameLimit = 1;
+        options.Facets = facets;
+        try {
+            ImportModels(options, noProgress);
+            ADD_FAILURE() << "no error";
+        } catch (const EImportError& e) {
+            EXPECT_EQ(std::string(e.what()), path + ": no frame 7; the file holds frames " + held);
         }
     }
 }
@@ -260,3 +298,68 @@ TEST(Import, ClearErrors) {
 }
 
 } // namespace
+
+// Many minetest characters hold a key a tick past their animation's end, which assimp's
+// validation refuses: the end moves to the last key, and the import says so.
+TEST(Import, B3dKeyPastItsEndIsRepairedWithAWarning) {
+    TempFolder folder;
+    const std::string path = (folder.Path() / "tip.b3d").string();
+    WriteB3d(path, 2, 3);
+    testing::internal::CaptureStderr();
+    const std::vector<MeshFrame> frames = Import({path}, 10.0);
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warnings.find(path + ": warning: keys past the end of animation"), std::string::npos)
+        << warnings;
+    ASSERT_EQ(frames.size(), 3u);
+    // Keys stand at ticks 1, 2 and 3, one a frame at 10 a second; before the first the tip
+    // is where it is. B3D's Y is our Z.
+    for (const auto& [k, z] : {std::pair{0, 2.0f}, {1, 2.0f}, {2, 3.0f}})
+        ExpectNear(frames[static_cast<std::size_t>(k)].Vertices[2], {0, 0, z});
+}
+
+// Doom 3's figures are Z up and face +X; their animations lie beside them, one file each.
+TEST(Import, Md5FigureStandsFacingUsWithItsAnimationsBesideIt) {
+    TempFolder folder;
+    WriteMd5(folder.Path().string(), "figure", {"", "walk"});
+    const std::string mesh = (folder.Path() / "figure.md5mesh").string();
+    const ModelDescription d = DescribeModelInProcess(mesh);
+    ASSERT_EQ(d.Animations.size(), 2u);
+    EXPECT_EQ(d.Animations[0].Name, "figure");
+    EXPECT_EQ(d.Animations[1].Name, "figure_walk");
+    EXPECT_EQ(d.Axes, "MD5's convention (Z up, facing +X)");
+
+    const std::vector<MeshFrame> frames = Import({mesh}, 100.0, "figure_walk");
+    ASSERT_GT(frames.size(), 1u);
+    // The nose towards us (our +Y) and the top up; the top rises as the animation plays.
+    const MeshFrame& first = frames.front();
+    ExpectNear(first.Vertices[4], {0, 1, 1});
+    ExpectNear(first.Vertices[3], {0, 0, 2});
+    EXPECT_GT(frames.back().Vertices[3].z, 2.1f);
+    EXPECT_THROW(Import({mesh}, 100.0, "run"), EImportError);
+}
+
+TEST(Import, AnimationFileAloneSaysItHoldsNoMesh) {
+    TempFolder folder;
+    WriteMd5(folder.Path().string(), "figure", {"walk"});
+    const std::string path = (folder.Path() / "figure_walk.md5anim").string();
+    try {
+        Import({path});
+        FAIL() << "no error";
+    } catch (const EImportError& e) {
+        EXPECT_EQ(std::string(e.what()), path + " holds animations but no mesh");
+    }
+}
+
+// An FBX file says which way it stands; Blender's say Z up, facing -Y.
+TEST(Import, FbxStandsAsItsGlobalSettingsSay) {
+    TempFolder folder;
+    const std::string path = (folder.Path() / "standing.fbx").string();
+    WriteZUpFbx(path);
+    EXPECT_EQ(DescribeModelInProcess(path).Axes, "the file's own axes (Z up, facing -Y)");
+    const std::vector<MeshFrame> frames = Import({path});
+    ASSERT_EQ(frames.size(), 1u);
+    float top = 0.0f;
+    for (const TVertex& v : frames[0].Vertices)
+        top = std::max(top, v.z);
+    EXPECT_NEAR(top, 2.0f, 1e-5);
+}
