@@ -58,7 +58,7 @@ std::string HelpText() {
            "                 begins with '-'\n"
            "\n"
            "Exit status: 0 when the window is closed or with --help and --version,\n"
-           "2 for a usage error.\n";
+           "1 when no display can be opened, 2 for a usage error.\n";
 }
 
 std::string VersionText() {

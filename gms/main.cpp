@@ -4,9 +4,11 @@
 
 #include "Commands.h"
 #include "Facing.h"
+#include "HelpFormatter.h"
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -15,11 +17,13 @@ int main(int argc, char** argv) {
                  "gms");
     app.set_version_flag("--version", std::string("gms ") + KORVELDWARF_VERSION);
     app.require_subcommand(1);
-    app.footer(AxesHelp());
+    app.formatter(std::make_shared<HelpFormatter>()); // the commands take it over
     const Command commands[] = {
         SetupInfoCommand(app),   SetupCheckCommand(app),  SetupImportCommand(app),
         SetupExportCommand(app), SetupRenderCommand(app), SetupThumbnailCommand(app),
     };
+    // Set after the commands, which would each repeat it: the axes are told once.
+    app.footer(AxesHelp());
 
     try {
         app.parse(argc, argv);
