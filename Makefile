@@ -20,10 +20,11 @@ PACKAGES += help2man man-db desktop-file-utils libxml2-utils shared-mime-info dp
 PACKAGES += assimp-testmodels bubblewrap
 
 # The tests run on private virtual X servers, never on the user's desktop: each window
-# test on one of its own, bare and once more under a window manager (tests/CMakeLists.txt),
-# and the rest beside a private one, so that nothing meets the desktop whatever DISPLAY
-# says. As many tests run at once as there are cores for this process, and the three
-# builds' tests side by side.
+# test on one of its own, bare and once more under a window manager (add_window_test in
+# tests/support/CMakeLists.txt), and the rest beside a private one, so that nothing meets
+# the desktop whatever DISPLAY says. As many tests run at once as there are cores for
+# this process (make test JOBS=N for another number), and the three builds' tests side
+# by side.
 ONX := tools/on-private-x
 JOBS := $(shell nproc)
 CTEST := ctest --output-on-failure -j$(JOBS)
@@ -35,7 +36,9 @@ run: viewer
 	cd $(SCENE) && exec $(CURDIR)/$(BUILD)/bin/korveldwarf
 
 # Each build's output is shown whole once its tests are through; every build's tests run
-# to the end, a failure in one or not.
+# to the end, a failure in one or not. The sanitizers' builds, slower and heavier, run at
+# a lower priority, so that the plain build's window tests, which wait on their windows'
+# events, are not starved on a machine of few cores.
 test: build sanitize tsan-build
 	@$(MAKE) --no-print-directory -k -j3 --output-sync=target test-build test-sanitize test-tsan
 
@@ -44,10 +47,10 @@ test-build:
 
 # Leaks that Qt and D-Bus keep to the end are not reported (tests/lsan.supp).
 test-sanitize:
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp $(ONX) $(CTEST) --test-dir $(SANITIZE)
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp nice -n 10 $(ONX) $(CTEST) --test-dir $(SANITIZE)
 
 test-tsan:
-	$(CTEST) --test-dir $(TSAN)
+	nice -n 10 $(CTEST) --test-dir $(TSAN)
 
 # The Debian package: build/korveldwarf_VERSION_ARCH.deb.
 deb: build
