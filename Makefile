@@ -36,9 +36,7 @@ run: viewer
 	cd $(SCENE) && exec $(CURDIR)/$(BUILD)/bin/korveldwarf
 
 # Each build's output is shown whole once its tests are through; every build's tests run
-# to the end, a failure in one or not. The sanitizers' builds, slower and heavier, run at
-# a lower priority, so that the plain build's window tests, which wait on their windows'
-# events, are not starved on a machine of few cores.
+# to the end, a failure in one or not.
 test: build sanitize tsan-build
 	@$(MAKE) --no-print-directory -k -j3 --output-sync=target test-build test-sanitize test-tsan
 
@@ -47,10 +45,10 @@ test-build:
 
 # Leaks that Qt and D-Bus keep to the end are not reported (tests/lsan.supp).
 test-sanitize:
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp nice -n 10 $(ONX) $(CTEST) --test-dir $(SANITIZE)
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp $(ONX) $(CTEST) --test-dir $(SANITIZE)
 
 test-tsan:
-	nice -n 10 $(CTEST) --test-dir $(TSAN)
+	$(CTEST) --test-dir $(TSAN)
 
 # The Debian package: build/korveldwarf_VERSION_ARCH.deb.
 deb: build
