@@ -1,6 +1,6 @@
 #include "AnimationInput.h"
 #include "Commands.h"
-#include "Interruption.h"
+#include "EndingSignals.h"
 #include "PngFile.h"
 #include "Progress.h"
 #include "Render.h"
@@ -48,11 +48,11 @@ int RunRender(const RenderCommandOptions& options) {
     try {
         RenderVideo(animation, options.Video, *options.Format, options.Output, ShowProgress,
                     PrintNote);
-    } catch (const EInterrupted&) {
+    } catch (const EEnded& e) {
         // On a terminal the progress bar's line is left first.
-        std::fprintf(stderr, "%sgms: interrupted; %s is not written\n",
-                     isatty(STDERR_FILENO) == 1 ? "\n" : "", options.Output.c_str());
-        return 130;
+        std::fprintf(stderr, "%sgms: %s; %s is not written\n",
+                     isatty(STDERR_FILENO) == 1 ? "\n" : "", e.what(), options.Output.c_str());
+        return 128 + e.Signal();
     }
     return 0;
 }
