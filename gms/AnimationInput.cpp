@@ -1,7 +1,7 @@
 #include "AnimationInput.h"
 
-#include "LoadGms.h"
 #include "Info.h"
+#include "LoadGms.h"
 #include "MeshFrame.h"
 
 void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgress progress) {
@@ -12,4 +12,18 @@ void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgr
     ImportOptions options;
     options.Models = {path};
     AssignFrames(animation, ImportModels(options, progress));
+}
+
+int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, bool smooth) {
+    if (IsGmsName(path)) {
+        LoadGms(animation, path);
+        return frame;
+    }
+    ImportOptions options;
+    options.Models = {path};
+    options.FirstFrame = static_cast<std::size_t>(frame);
+    options.FrameLimit = 1;
+    options.Facets = !smooth;
+    AssignFrames(animation, ImportModels(options, [](std::size_t, std::size_t) {}));
+    return 0;
 }
