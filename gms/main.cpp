@@ -4,6 +4,7 @@
 
 #include "Commands.h"
 #include "EndingSignals.h"
+#include "Facing.h"
 
 #include <cstdio>
 #include <exception>
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
                  "gms");
     app.set_version_flag("--version", std::string("gms ") + KORVELDWARF_VERSION);
     app.require_subcommand(1);
-    app.footer(kAxes);
+    app.footer(AxesHelp());
     const Command commands[] = {
         SetupInfoCommand(app),   SetupCheckCommand(app),  SetupImportCommand(app),
         SetupExportCommand(app), SetupRenderCommand(app), SetupThumbnailCommand(app),

@@ -399,3 +399,31 @@ TEST(Video, AMissingEncoderNamesItsPackages) {
 }
 
 } // namespace
+
+// A model's animation is taken at the video's rate: a one-second bend lasts a second at
+// every common rate, and in a GIF, which plays at most 50 frames a second, too.
+TEST(Video, ModelKeepsItsTimeAtEveryRate) {
+    Drawn d;
+    const std::string model = d.path("strip.gltf");
+    WriteTwoBoneGltf(model);
+    struct Case {
+        const char* fps;
+        const char* extension;
+        double played; // frames a second the video plays
+    };
+    for (const Case& c : {Case{"24", ".mp4", 24},
+                          {"25", ".mp4", 25},
+                          {"30", ".mp4", 30},
+                          {"50", ".mp4", 50},
+                          {"60", ".mp4", 60},
+                          {"60", ".gif", 50}}) {
+        SCOPED_TRACE(std::string(c.fps) + c.extension);
+        const std::string out = d.path(std::string("bend") + c.fps + c.extension);
+        const ProgramRun run =
+            RunGms({"render", model, "-o", out, "--size", "64x48", "--fps", c.fps});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::map<std::string, std::string> probe = Probe(out);
+        EXPECT_NEAR(std::stod(probe["duration"]), 1.0, 1.0 / c.played) << out;
+        EXPECT_EQ(std::stoi(probe["nb_read_frames"]), static_cast<int>(c.played));
+    }
+}
