@@ -4,13 +4,15 @@
 #include "LoadGms.h"
 #include "MeshFrame.h"
 
-void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgress progress) {
+void LoadAnimation(TGLMultyMesh& animation, const std::string& path, double fps,
+                   ImportProgress progress) {
     if (IsGmsName(path)) {
         LoadGms(animation, path);
         return;
     }
     ImportOptions options;
     options.Models = {path};
+    options.Fps = fps;
     AssignFrames(animation, ImportModels(options, progress));
 }
 

@@ -54,7 +54,7 @@ Command SetupImportCommand(CLI::App& app) {
                      "model files, or a Quake III player's folder; with an output pattern, "
                      "models and folders of them, each imported alone")
         ->required();
-    command->footer(kAxes);
+    command->footer(AxesHelp());
     command
         ->add_option("-o,--output", options->Output,
                      "the GMS file to write, or a pattern naming one for each model, such as "
