@@ -1,8 +1,7 @@
 #include "AnimationInput.h"
 
-#include "LoadGms.h"
 #include "Info.h"
-#include "MeshFrame.h"
+#include "LoadGms.h"
 
 void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgress progress) {
     if (IsGmsName(path)) {
@@ -11,5 +10,5 @@ void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgr
     }
     ImportOptions options;
     options.Models = {path};
-    AssignFrames(animation, ImportModels(options, progress));
+    ImportAnimation(animation, options, progress);
 }
