@@ -12,3 +12,17 @@ void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgr
     options.Models = {path};
     ImportAnimation(animation, options, progress);
 }
+
+int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, bool smooth) {
+    if (IsGmsName(path)) {
+        LoadGms(animation, path);
+        return frame;
+    }
+    ImportOptions options;
+    options.Models = {path};
+    options.FirstFrame = static_cast<std::size_t>(frame);
+    options.FrameLimit = 1;
+    options.Facets = !smooth;
+    ImportAnimation(animation, options, [](std::size_t, std::size_t) {});
+    return 0;
+}

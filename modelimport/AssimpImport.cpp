@@ -67,6 +67,22 @@ std::size_t Limited(std::size_t count, std::size_t limit) {
     return limit > 0 ? std::min(count, limit) : count;
 }
 
+// The frames [First, End) of `count` that the options take.
+struct FrameWindow {
+    std::size_t First, End;
+    std::size_t Size() const { return End - First; }
+};
+
+FrameWindow WindowOf(std::size_t count, const ImportOptions& options, const std::string& path) {
+    const std::size_t first = options.FirstFrame;
+    if (first > 0 && first >= count)
+        throw EImportError(path + ": no frame " + std::to_string(first) +
+                           (count == 0
+                                ? "; the file holds no frame"
+                                : "; the file holds frames 0 to " + std::to_string(count - 1)));
+    return {first, first + Limited(count - first, options.FrameLimit)};
+}
+
 void RequireMeshes(const MeshFrame& frame, const std::string& path) {
     if (frame.Faces.empty()) throw EImportError(path + ": no triangle meshes in the file");
 }
@@ -102,21 +118,21 @@ std::size_t ImportAnimation(const ModelScene& model, const std::string& path,
         }
         count = frames >= 1.0 ? static_cast<std::size_t>(frames) : 1;
     }
-    count = Limited(count, options.FrameLimit);
+    const FrameWindow window = WindowOf(count, options, path);
     // The frames are independent: they are posed in batches, a frame of a batch on each
     // thread, so the progress bar still moves as batches end.
     const FanOut fan(std::min(FanOut::AvailableCores(), 8));
     const auto workers = static_cast<std::size_t>(fan.Threads());
-    for (std::size_t first = 0; first < count; first += workers) {
-        const std::size_t end = std::min(count, first + workers);
+    for (std::size_t first = window.First; first < window.End; first += workers) {
+        const std::size_t end = std::min(window.End, first + workers);
         fan.Run(end - first, [&](std::size_t k, int) {
             MeshFrame frame = pose.At(static_cast<double>(first + k) / fps, !options.Facets);
-            if (first + k == 0) RequireMeshes(frame, path);
-            out.Put(first + k, std::move(frame));
+            if (first + k == window.First) RequireMeshes(frame, path);
+            out.Put(first + k - window.First, std::move(frame));
         });
-        progress(end, count);
+        progress(end - window.First, window.Size());
     }
-    return count;
+    return window.Size();
 }
 
 bool HasEnding(const std::string& path, const char* ending) {
@@ -242,10 +258,18 @@ struct ReadFrames {
     std::size_t Streamed = 0; // frames the reader put out itself as it made them
 };
 
-ReadFrames MdlFrames(const std::string& path, std::size_t limit) {
+// The frames of the window, out of all of them.
+void KeepWindow(std::vector<MeshFrame>& frames, const ImportOptions& options,
+                const std::string& path) {
+    const FrameWindow window = WindowOf(frames.size(), options, path);
+    frames.resize(window.End);
+    frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(window.First));
+}
+
+ReadFrames MdlFrames(const std::string& path, const ImportOptions& options) {
     MdlModel model = ReadMdl(path);
     if (model.HasSkins) WarnLeftOut(path, "textures");
-    model.Frames.resize(Limited(model.Frames.size(), limit));
+    KeepWindow(model.Frames, options, path);
     return {std::move(model.Frames), kQuakeFacing, true};
 }
 
@@ -268,15 +292,16 @@ bool HasShaders(const Md3Model& model) {
                        [](const Md3Surface& s) { return s.HasShaders; });
 }
 
-ReadFrames Md3Frames(const std::string& path, std::size_t limit, ImportProgress progress) {
+ReadFrames Md3Frames(const std::string& path, const ImportOptions& options,
+                     ImportProgress progress) {
     const Md3Model model = ReadMd3(path);
     if (HasShaders(model)) WarnLeftOut(path, "textures");
     ReadFrames read{{}, kQuakeFacing, true};
-    const std::size_t count = Limited(static_cast<std::size_t>(model.FrameCount), limit);
-    for (std::size_t k = 0; k < count; ++k) {
+    const FrameWindow window = WindowOf(static_cast<std::size_t>(model.FrameCount), options, path);
+    for (std::size_t k = window.First; k < window.End; ++k) {
         read.Frames.push_back(Md3Frame(model, static_cast<int>(k)));
         RequireMeshes(read.Frames.back(), path);
-        if (limit != 1) progress(k + 1, count);
+        if (window.Size() != 1) progress(k + 1 - window.First, window.Size());
     }
     return read;
 }
@@ -285,14 +310,14 @@ ReadFrames Md3Frames(const std::string& path, std::size_t limit, ImportProgress 
 ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOptions& options,
                          ImportProgress progress) {
     ReadFrames read{{}, kQuakeFacing, true};
-    const std::size_t keyframes = Limited(static_cast<std::size_t>(stored), options.FrameLimit);
-    for (std::size_t k = 0; k < keyframes; ++k) {
+    const FrameWindow window = WindowOf(static_cast<std::size_t>(stored), options, path);
+    for (std::size_t k = window.First; k < window.End; ++k) {
         const ModelScene model(path, static_cast<int>(k), !options.Facets);
-        if (k == 0) WarnLeftOut(path, model.LeftOut());
+        if (k == window.First) WarnLeftOut(path, model.LeftOut());
         read.Frames.push_back(
             ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0, !options.Facets));
         RequireMeshes(read.Frames.back(), path);
-        progress(k + 1, keyframes);
+        progress(k + 1 - window.First, window.Size());
     }
     TurnToOurs(read.Frames, kQuakeInAssimp); // back in the file's axes, as --up names them
     return read;
@@ -300,12 +325,13 @@ ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOption
 
 // The scene's first pose; or, given `stream`, every frame of its animation, put there as
 // they are made.
-ReadFrames ReadScene(const std::string& path, const ImportOptions& options,
-                     ImportProgress progress, FrameSink* stream) {
+ReadFrames ReadScene(const std::string& path, const ImportOptions& options, ImportProgress progress,
+                     FrameSink* stream) {
     // An OBJ of triangles for a picture, read by ourselves: the frame assimp would give
     // (an animation asked for is assimp's to refuse, as an OBJ holds none).
     if (options.Facets && options.Animation.empty() && HasEnding(path, ".obj"))
         if (std::optional<MeshFrame> frame = ReadTriangleObj(path, false)) {
+            WindowOf(1, options, path);
             ReadFrames read;
             read.Frames.push_back(std::move(*frame));
             if (stream) progress(1, 1);
@@ -339,11 +365,11 @@ ReadFrames ReadOne(const std::string& path, const ImportOptions& options, Import
     const std::string magic = MagicOf(path);
     if (magic == "IDP3") {
         if (!options.Animation.empty()) throw EImportError(path + ": the file holds no animation");
-        return Md3Frames(path, options.FrameLimit, progress);
+        return Md3Frames(path, options, progress);
     }
     if (magic == "IDPO") {
         if (!options.Animation.empty()) throw EImportError(path + ": the file holds no animation");
-        return MdlFrames(path, options.FrameLimit);
+        return MdlFrames(path, options);
     }
     const int keyframes = StoredKeyframes(path);
     if (keyframes > 1 && options.Animation.empty())
@@ -357,21 +383,26 @@ ReadFrames ReadPlayer(const PlayerFiles& files, const std::string& name,
                         "tag_torso and tag_head");
     ReadFrames read{ImportPlayer(files, options.Animation, options.Fps, progress), kQuakeFacing,
                     true};
-    read.Frames.resize(Limited(read.Frames.size(), options.FrameLimit));
+    KeepWindow(read.Frames, options, name);
     return read;
 }
 
 // Frame 0 of each file, in natural name order.
 std::vector<ReadFrames> ReadSequence(const ImportOptions& options, ImportProgress progress,
                                      std::vector<std::string>& paths) {
-    paths = options.Models;
-    std::sort(paths.begin(), paths.end(), NaturalLess);
-    paths.resize(Limited(paths.size(), options.FrameLimit));
+    std::vector<std::string> all = options.Models;
+    std::sort(all.begin(), all.end(), NaturalLess);
+    const FrameWindow window = WindowOf(all.size(), options, all.front());
+    paths.assign(all.begin() + static_cast<std::ptrdiff_t>(window.First),
+                 all.begin() + static_cast<std::ptrdiff_t>(window.End));
+    // Each file is one frame of the sequence: its own first.
+    ImportOptions each = options;
+    each.FirstFrame = 0;
+    each.FrameLimit = 1;
     std::vector<ReadFrames> reads;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        reads.push_back(MagicOf(paths[i]) == "IDP3"
-                            ? Md3Frames(paths[i], 1, progress)
-                            : ReadScene(paths[i], options, progress, nullptr));
+        reads.push_back(MagicOf(paths[i]) == "IDP3" ? Md3Frames(paths[i], each, progress)
+                                                    : ReadScene(paths[i], each, progress, nullptr));
         progress(i + 1, paths.size());
     }
     return reads;
@@ -394,8 +425,7 @@ private:
 
 } // namespace
 
-void ImportModelsInProcess(const ImportOptions& options, ImportProgress progress,
-                           FrameSink& sink) {
+void ImportModelsInProcess(const ImportOptions& options, ImportProgress progress, FrameSink& sink) {
     std::vector<ReadFrames> reads;
     std::vector<std::string> paths;
     PlayerFiles player;
