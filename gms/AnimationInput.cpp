@@ -3,13 +3,15 @@
 #include "Info.h"
 #include "LoadGms.h"
 
-void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgress progress) {
+void LoadAnimation(TGLMultyMesh& animation, const std::string& path, double fps,
+                   ImportProgress progress) {
     if (IsGmsName(path)) {
         LoadGms(animation, path);
         return;
     }
     ImportOptions options;
     options.Models = {path};
+    options.Fps = fps;
     ImportAnimation(animation, options, progress);
 }
 

@@ -7,9 +7,11 @@
 
 #include <string>
 
-// A path with the GMS name is read as GMS, anything else imported. Throws
-// EGmsLoadError or EImportError naming the file.
-void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgress progress);
+// A path with the GMS name is read as GMS, anything else imported, its animation baked at
+// `fps` frames a second (a GMS file's frames have no time). Throws EGmsLoadError or
+// EImportError naming the file.
+void LoadAnimation(TGLMultyMesh& animation, const std::string& path, double fps,
+                   ImportProgress progress);
 
 // What a picture of one frame needs, read the quickest way: a GMS file whole, of a model
 // that frame alone (a large OBJ by our own reader when drawn in facets). Returns the
