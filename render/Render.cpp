@@ -91,7 +91,9 @@ Camera Framing(const Box& box, double aspect) {
 void SetLook(TGLMultyMesh& animation, const RenderOptions& options) {
     SetClearColour(options.Transparent);
     InitLook();
-    animation.Smooth = options.Smooth;
+    // Written only when it changes: the drawers of a video's frames share the animation
+    // from threads of their own, and the caller has set it for them.
+    if (animation.Smooth != options.Smooth) animation.Smooth = options.Smooth;
 }
 
 // The frame's number in the cell's top left corner, black, in stb's quad font at twice

@@ -1,17 +1,33 @@
 #include "VideoRender.h"
 
 #include "EndingSignals.h"
+#include "FanOut.h"
 #include "FramePipeline.h"
 #include "OutputFile.h"
 #include "VideoEncoder.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
 
-// Frames drawn ahead of the encoder: enough to keep both sides busy, few enough that memory
-// stays a handful of pictures.
+// Frames drawn ahead of the encoder by each drawing thread: enough to keep both sides busy,
+// few enough that memory stays a handful of pictures.
 constexpr std::size_t kFramesAhead = 4;
+
+// One GL context draws a frame of the dance at 800x600 in some 2 ms, at most 500 a second,
+// fewer than the encoder takes on many cores: frames are drawn side by side in contexts of
+// their own, one for every three cores, at most four (1,000 frames to MP4 on 15 cores:
+// 1.35 to 1.5 s against 1.7 to 1.9 s with one context, under a load of 17).
+constexpr int kCoresPerDrawer = 3;
+constexpr int kMostDrawers = 4;
+
+int DrawingThreads(std::size_t frames) {
+    const int cores = FanOut::AvailableCores();
+    const auto wanted =
+        static_cast<std::size_t>(std::clamp(cores / kCoresPerDrawer, 1, kMostDrawers));
+    return static_cast<int>(std::min(wanted, std::max<std::size_t>(frames, 1)));
+}
 
 } // namespace
 
@@ -42,22 +58,34 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
     OutputFile file(path);
     const std::unique_ptr<VideoEncoder> encoder =
         OpenVideo(format, settings, file.TemporaryPath(), path);
-    FrameDrawer drawer(animation, render);
+    const auto length = static_cast<std::size_t>(last - options.First + 1);
+    const std::size_t total = length * static_cast<std::size_t>(options.Loops);
+    const int drawers = DrawingThreads(total);
+    animation.Smooth = render.Smooth; // before the drawers, which only read it
     {
-        FramePipeline pipeline(static_cast<std::size_t>(settings.Width) * settings.Height * 4,
-                               kFramesAhead,
-                               [&encoder](const std::uint8_t* frame) { encoder->Add(frame); });
-        const std::size_t total =
-            static_cast<std::size_t>(last - options.First + 1) * options.Loops;
         std::size_t done = 0;
-        for (int loop = 0; loop < options.Loops; ++loop)
-            for (int frame = options.First; frame <= last; ++frame) {
-                ending.ThrowIfEnded();
-                drawer.DrawBottomUp(frame, pipeline.NextBuffer());
-                pipeline.Submit();
-                if (progress) progress(++done, total);
+        FramePipeline pipeline(static_cast<std::size_t>(settings.Width) * settings.Height * 4,
+                               kFramesAhead + static_cast<std::size_t>(drawers),
+                               [&](const std::uint8_t* frame) {
+                                   encoder->Add(frame);
+                                   if (progress) progress(++done, total);
+                               });
+        // Drawer t draws the video's frames t, t + drawers, t + 2 drawers ...
+        FanOut(drawers).Run(static_cast<std::size_t>(drawers), [&](std::size_t t, int) {
+            try {
+                FrameDrawer drawer(animation, render);
+                for (std::size_t n = t; n < total; n += static_cast<std::size_t>(drawers)) {
+                    ending.ThrowIfEnded();
+                    drawer.DrawBottomUp(options.First + static_cast<int>(n % length),
+                                        pipeline.BufferFor(n));
+                    pipeline.Submit(n);
+                }
+            } catch (...) {
+                pipeline.Fail(std::current_exception());
+                throw;
             }
-        pipeline.Finish();
+        });
+        pipeline.Finish(total);
     }
     encoder->Finish();
     ending.ThrowIfEnded();
