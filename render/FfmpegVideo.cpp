@@ -8,11 +8,14 @@ extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -51,8 +54,8 @@ struct State {
     AVFormatContext* output = nullptr;
     AVStream* stream = nullptr;
     AVCodecContext* codec = nullptr;
-    SwsContext* scaler = nullptr;
-    AVFrame* drawn = nullptr;    // the caller's RGBA pixels, lent for the conversion
+    AVPixelFormat into = AV_PIX_FMT_NONE; // what the encoder or the filters take
+    std::vector<SwsContext*> scalers;     // one for each thread that converts
     AVFrame* picture = nullptr;  // the drawn frame converted for the encoder or the filters
     AVFrame* filtered = nullptr; // a GIF frame out of the filters
     AVPacket* packet = nullptr;
@@ -67,8 +70,8 @@ struct State {
         if (output && output->pb) avio_closep(&output->pb);
         avformat_free_context(output);
         avcodec_free_context(&codec);
-        sws_freeContext(scaler);
-        av_frame_free(&drawn);
+        for (SwsContext* scaler : scalers)
+            sws_freeContext(scaler);
         av_frame_free(&picture);
         av_frame_free(&filtered);
         av_packet_free(&packet);
@@ -88,7 +91,9 @@ class FfmpegVideo final : public VideoEncoder {
 public:
     FfmpegVideo(const VideoFormat& format, const VideoSettings& settings, const std::string& path,
                 const std::string& shownAs);
-    void Add(const std::uint8_t* rgba) override;
+    std::size_t ConvertedBytes() const override;
+    void Convert(const std::uint8_t* rgba, std::uint8_t* converted, int worker) const override;
+    void Add(const std::uint8_t* converted) override;
     void Finish() override;
 
 private:
@@ -220,54 +225,57 @@ FfmpegVideo::FfmpegVideo(const VideoFormat& format, const VideoSettings& setting
     if (s.Gif()) s.OpenFilters();
     s.OpenFile(path);
 
-    // The drawn RGBA to what the encoder or the palette filters take, at the same size, in
-    // slices on libswscale's threads, one on each core.
-    const AVPixelFormat into = s.Gif() ? AV_PIX_FMT_RGB32 : s.codec->pix_fmt;
-    s.scaler = sws_alloc_context();
-    if (!s.scaler) throw std::bad_alloc();
-    for (const auto& [name, value] : {std::pair{"srcw", settings.Width},
-                                      {"srch", settings.Height},
-                                      {"src_format", static_cast<int>(AV_PIX_FMT_RGBA)},
-                                      {"dstw", settings.Width},
-                                      {"dsth", settings.Height},
-                                      {"dst_format", static_cast<int>(into)},
-                                      {"sws_flags", SWS_BICUBIC},
-                                      {"threads", 0}})
-        Check(av_opt_set_int(s.scaler, name, value, 0), "the conversion of RGBA pictures");
-    Check(sws_init_context(s.scaler, nullptr, nullptr), "the conversion of RGBA pictures");
-    if (Yuv(into))
-        sws_setColorspaceDetails(s.scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+    // The drawn RGBA to what the encoder or the palette filters take, at the same size: a
+    // conversion for each thread that converts.
+    s.into = s.Gif() ? AV_PIX_FMT_RGB32 : s.codec->pix_fmt;
+    for (int k = 0; k < std::max(1, settings.Workers); ++k) {
+        SwsContext* scaler =
+            sws_getContext(settings.Width, settings.Height, AV_PIX_FMT_RGBA, settings.Width,
+                           settings.Height, s.into, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!scaler) throw std::runtime_error("no conversion of RGBA pictures for the encoder");
+        s.scalers.push_back(scaler);
+        if (Yuv(s.into))
+            sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                     sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+    }
     s.picture = av_frame_alloc();
-    s.drawn = av_frame_alloc();
     s.packet = av_packet_alloc();
-    if (!s.picture || !s.drawn || !s.packet) throw std::bad_alloc();
-    s.drawn->format = AV_PIX_FMT_RGBA;
-    s.drawn->width = settings.Width;
-    s.drawn->height = settings.Height;
-    s.picture->format = into;
+    if (!s.picture || !s.packet) throw std::bad_alloc();
+    s.picture->format = s.into;
     s.picture->width = settings.Width;
     s.picture->height = settings.Height;
     Check(av_frame_get_buffer(s.picture, 0), "video frame");
 }
 
-void FfmpegVideo::Add(const std::uint8_t* rgba) {
-    State& s = s_;
-    Check(av_frame_make_writable(s.picture), "video frame");
-    // GL's rows run bottom up: the conversion reads them from the last with a negative
-    // stride. The frame only lends the caller's pixels (a buffer that frees nothing), so
-    // libswscale takes them without a copy.
+std::size_t FfmpegVideo::ConvertedBytes() const {
+    return static_cast<std::size_t>(
+        av_image_get_buffer_size(s_.into, s_.settings.Width, s_.settings.Height, 1));
+}
+
+void FfmpegVideo::Convert(const std::uint8_t* rgba, std::uint8_t* converted, int worker) const {
+    const State& s = s_;
+    // GL's rows run bottom up: the conversion reads them from the last with a negative stride.
     const int row = s.settings.Width * 4;
-    const std::size_t bytes = static_cast<std::size_t>(row) * s.settings.Height;
-    s.drawn->buf[0] = av_buffer_create(
-        const_cast<std::uint8_t*>(rgba), bytes, [](void*, std::uint8_t*) {}, nullptr,
-        AV_BUFFER_FLAG_READONLY);
-    if (!s.drawn->buf[0]) throw std::bad_alloc();
-    s.drawn->data[0] = const_cast<std::uint8_t*>(rgba) + bytes - row;
-    s.drawn->linesize[0] = -row;
-    const int converted = sws_scale_frame(s.scaler, s.picture, s.drawn);
-    av_buffer_unref(&s.drawn->buf[0]);
-    Check(converted, "the conversion of RGBA pictures");
+    const std::uint8_t* const rows[1] = {rgba + static_cast<std::ptrdiff_t>(row) *
+                                                    (s.settings.Height - 1)};
+    const int strides[1] = {-row};
+    std::uint8_t* planes[4];
+    int lines[4];
+    av_image_fill_arrays(planes, lines, converted, s.into, s.settings.Width, s.settings.Height, 1);
+    sws_scale(s.scalers.at(static_cast<std::size_t>(worker)), rows, strides, 0, s.settings.Height,
+              planes, lines);
+}
+
+void FfmpegVideo::Add(const std::uint8_t* converted) {
+    State& s = s_;
+    // Into a frame of the encoder's own: an encoder or filter may keep it past this call.
+    Check(av_frame_make_writable(s.picture), "video frame");
+    const std::uint8_t* planes[4];
+    int lines[4];
+    av_image_fill_arrays(const_cast<std::uint8_t**>(planes), lines, converted, s.into,
+                         s.settings.Width, s.settings.Height, 1);
+    av_image_copy(s.picture->data, s.picture->linesize, planes, lines, s.into, s.settings.Width,
+                  s.settings.Height);
     s.picture->pts = s.nextPts++;
     if (s.Gif()) {
         Check(av_buffersrc_add_frame_flags(s.source, s.picture, AV_BUFFERSRC_FLAG_KEEP_REF),

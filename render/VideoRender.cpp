@@ -15,10 +15,10 @@ namespace {
 // few enough that memory stays a handful of pictures.
 constexpr std::size_t kFramesAhead = 4;
 
-// One GL context draws a frame of the dance at 800x600 in some 2 ms, at most 500 a second,
-// fewer than the encoder takes on many cores: frames are drawn side by side in contexts of
-// their own, one for every three cores, at most four (1,000 frames to MP4 on 15 cores:
-// 1.35 to 1.5 s against 1.7 to 1.9 s with one context, under a load of 17).
+// One GL context draws a frame of the dance at 800x600 in some 2 ms, and its conversion to
+// YUV takes 1 ms more: at most 330 a second, fewer than the encoder takes on many cores.
+// Frames are drawn and converted side by side, in contexts of their own, one for every
+// three cores, at most four.
 constexpr int kCoresPerDrawer = 3;
 constexpr int kMostDrawers = 4;
 
@@ -54,17 +54,22 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
     render.Width = settings.Width;
     render.Height = settings.Height;
 
-    const EndingSignals::Watch ending;
-    OutputFile file(path);
-    const std::unique_ptr<VideoEncoder> encoder =
-        OpenVideo(format, settings, file.TemporaryPath(), path);
     const auto length = static_cast<std::size_t>(last - options.First + 1);
     const std::size_t total = length * static_cast<std::size_t>(options.Loops);
     const int drawers = DrawingThreads(total);
-    animation.Smooth = render.Smooth; // before the drawers, which only read it
+    VideoSettings opened = settings;
+    opened.Workers = drawers; // each converts what it draws
+
+    const EndingSignals::Watch ending;
+    OutputFile file(path);
+    const std::unique_ptr<VideoEncoder> encoder =
+        OpenVideo(format, opened, file.TemporaryPath(), path);
+    // Before the drawers, which only read them.
+    animation.Smooth = render.Smooth;
+    animation.AutoScale = true;
     {
         std::size_t done = 0;
-        FramePipeline pipeline(static_cast<std::size_t>(settings.Width) * settings.Height * 4,
+        FramePipeline pipeline(encoder->ConvertedBytes(),
                                kFramesAhead + static_cast<std::size_t>(drawers),
                                [&](const std::uint8_t* frame) {
                                    encoder->Add(frame);
@@ -74,10 +79,12 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
         FanOut(drawers).Run(static_cast<std::size_t>(drawers), [&](std::size_t t, int) {
             try {
                 FrameDrawer drawer(animation, render);
+                std::vector<std::uint8_t> rgba(static_cast<std::size_t>(settings.Width) *
+                                               settings.Height * 4);
                 for (std::size_t n = t; n < total; n += static_cast<std::size_t>(drawers)) {
                     ending.ThrowIfEnded();
-                    drawer.DrawBottomUp(options.First + static_cast<int>(n % length),
-                                        pipeline.BufferFor(n));
+                    drawer.DrawBottomUp(options.First + static_cast<int>(n % length), rgba.data());
+                    encoder->Convert(rgba.data(), pipeline.BufferFor(n), static_cast<int>(t));
                     pipeline.Submit(n);
                 }
             } catch (...) {
