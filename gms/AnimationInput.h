@@ -8,5 +8,6 @@
 #include <string>
 
 // A path with the GMS name is read as GMS, anything else imported. Throws
-// EGmsLoadError or EImportError naming the file.
-void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgress progress);
+// EGmsLoadError or EImportError naming the file. A model's import runs under `limits`.
+void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgress progress,
+                   const ImportLimits& limits = {});

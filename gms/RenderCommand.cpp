@@ -18,6 +18,7 @@ struct RenderCommandOptions {
     std::string Input, Output;
     VideoRenderOptions Video;            // its Render holds the options pictures share
     const VideoFormat* Format = nullptr; // null for a PNG picture
+    ImportLimits Limits;                 // a model's import
 };
 
 // The extension after the last dot of the file's name, with the dot; empty when none.
@@ -40,7 +41,7 @@ void PrintNote(const std::string& note) {
 
 int RunRender(const RenderCommandOptions& options) {
     TGLMultyMesh animation;
-    LoadAnimation(animation, options.Input, ShowProgress);
+    LoadAnimation(animation, options.Input, ShowProgress, options.Limits);
     if (!options.Format) {
         WritePng(options.Output, RenderAnimation(animation, options.Video.Render));
         return 0;
@@ -155,6 +156,7 @@ Command SetupRenderCommand(CLI::App& app) {
                      "video: constant quality, lower is better: H.264 0 to 51 (default 23), VP9 "
                      "0 to 63 (default 31)")
         ->check(CLI::NonNegativeNumber);
+    AddLimitOptions(*command, options->Limits);
     command->parse_complete_callback([options, command] { CheckOutput(*options, *command); });
     return {command, [options] { return RunRender(*options); }};
 }

@@ -8,6 +8,7 @@
 #include "NaturalOrder.h"
 #include "ObjFile.h"
 #include "QuakePlayer.h"
+#include "ReferenceGuard.h"
 #include "ScenePose.h"
 #include "Standing.h"
 
@@ -169,8 +170,11 @@ std::string LeftOutOf(const aiScene& scene) {
 
 } // namespace
 
-ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices)
+ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices,
+                       ReferenceReach reach)
     : importer_(std::make_unique<Assimp::Importer>()) {
+    auto* guard = new ReferenceGuard(path, reach);
+    importer_->SetIOHandler(guard); // the importer owns it
     importer_->SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS, kDroppedComponents);
     importer_->SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                                   aiPrimitiveType_POINT | aiPrimitiveType_LINE);
@@ -182,7 +186,11 @@ ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices)
         scene_ = importer_->ApplyPostProcessing(
             joinVertices ? kSteps | aiProcess_JoinIdenticalVertices : kSteps);
     }
+    if (!scene_ && !guard->Refused().empty())
+        throw EImportError(path + ": " + RefusalError(path, guard->Refused().front(), reach));
     if (!scene_) throw EImportError(path + ": " + importer_->GetErrorString());
+    for (const std::string& refused : guard->Refused())
+        ImportWarning(path, RefusalWarning(path, refused, reach));
     storedWeights_ = !HasEnding(path, ".fbx");
     if (scene_->mNumMeshes == 0) throw EImportError(path + ": no triangle meshes in the file");
 }
@@ -287,7 +295,7 @@ ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOption
     ReadFrames read{{}, kQuakeFacing, true};
     const std::size_t keyframes = Limited(static_cast<std::size_t>(stored), options.FrameLimit);
     for (std::size_t k = 0; k < keyframes; ++k) {
-        const ModelScene model(path, static_cast<int>(k), !options.Facets);
+        const ModelScene model(path, static_cast<int>(k), !options.Facets, options.Limits.Reach);
         if (k == 0) WarnLeftOut(path, model.LeftOut());
         read.Frames.push_back(
             ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0, !options.Facets));
@@ -311,7 +319,7 @@ ReadFrames ReadScene(const std::string& path, const ImportOptions& options,
             if (stream) progress(1, 1);
             return read;
         }
-    const ModelScene model(path, 0, !options.Facets);
+    const ModelScene model(path, 0, !options.Facets, options.Limits.Reach);
     WarnLeftOut(path, model.LeftOut());
     ReadFrames read;
     const bool quake = MagicOf(path) == "IDP2";
@@ -431,8 +439,8 @@ std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options,
     return frames;
 }
 
-ModelDescription DescribeModelInProcess(const std::string& path) {
-    const ModelScene model(path);
+ModelDescription DescribeModelInProcess(const std::string& path, ReferenceReach reach) {
+    const ModelScene model(path, 0, true, reach);
     const aiScene& scene = model.Scene();
     ModelDescription d;
     d.Meshes = scene.mNumMeshes;
