@@ -11,3 +11,10 @@
 // EGmsLoadError or EImportError naming the file. A model's import runs under `limits`.
 void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgress progress,
                    const ImportLimits& limits = {});
+
+// What a picture of one frame needs, read the quickest way: a GMS file whole, of a model
+// that frame alone (a large OBJ by our own reader when drawn in facets). Returns the
+// frame's index in `animation`. Throws as LoadAnimation does, and EImportError for a
+// frame the model does not hold.
+int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, bool smooth,
+                const ImportLimits& limits = {});

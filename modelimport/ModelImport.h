@@ -33,8 +33,8 @@
 // KORVELDWARF_IMPORT_SECONDS and KORVELDWARF_IMPORT_MEMORY (a size such as 8G), else
 // 60 s and 4 GiB. Processor time is held to the seconds on each thread it may use.
 struct ImportLimits {
-    double Seconds = 0;        // wall-clock time
-    std::uint64_t Bytes = 0;   // address space
+    double Seconds = 0;      // wall-clock time
+    std::uint64_t Bytes = 0; // address space
     // The files besides the models it may read (see ReferenceRule.h).
     ReferenceReach Reach = ReferenceReach::ModelFolder;
 };
@@ -45,8 +45,10 @@ struct ImportOptions {
     std::string Animation;  // a name or an index; empty for the file's first
     std::string Up, Front;  // "+x", "-y", ...: the model's own axes; empty for its format's
     bool KeepPlace = false; // the file's coordinates as they are, not placed on the floor
-    // At most this many frames, the first ones (a picture of a model wants its first
-    // pose only); 0 for every frame.
+    // The frames from FirstFrame on, at most FrameLimit of them (0: to the last): a
+    // picture of a model wants one pose only, and the others are never made. A first frame
+    // past the animation's end is an EImportError that names the frames it holds.
+    std::size_t FirstFrame = 0;
     std::size_t FrameLimit = 0;
     // For a picture drawn in facets alone: faces keep corners of their own (no vertices
     // joined, as smooth shading wants) and vertex normals stay zero, which a large model
