@@ -4,14 +4,15 @@
 #include "LoadGms.h"
 #include "MeshFrame.h"
 
-void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgress progress,
-                   const ImportLimits& limits) {
+void LoadAnimation(TGLMultyMesh& animation, const std::string& path, double fps,
+                   ImportProgress progress, const ImportLimits& limits) {
     if (IsGmsName(path)) {
         LoadGms(animation, path);
         return;
     }
     ImportOptions options;
     options.Models = {path};
+    options.Fps = fps;
     options.Limits = limits;
     AssignFrames(animation, ImportModels(options, progress));
 }

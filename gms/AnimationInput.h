@@ -7,10 +7,11 @@
 
 #include <string>
 
-// A path with the GMS name is read as GMS, anything else imported. Throws
-// EGmsLoadError or EImportError naming the file. A model's import runs under `limits`.
-void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgress progress,
-                   const ImportLimits& limits = {});
+// A path with the GMS name is read as GMS, anything else imported under `limits`, its
+// animation baked at `fps` frames a second (a GMS file's frames have no time). Throws
+// EGmsLoadError or EImportError naming the file.
+void LoadAnimation(TGLMultyMesh& animation, const std::string& path, double fps,
+                   ImportProgress progress, const ImportLimits& limits = {});
 
 // What a picture of one frame needs, read the quickest way: a GMS file whole, of a model
 // that frame alone (a large OBJ by our own reader when drawn in facets). Returns the

@@ -37,7 +37,7 @@ Command SetupImportCommand(CLI::App& app) {
                   "middle, of one size through its frames");
     command->add_option("MODEL", import.Models, "model files, or a Quake III player's folder")
         ->required();
-    command->footer(kAxes);
+    command->footer(AxesHelp());
     command->add_option("-o,--output", options->Output, "the GMS file to write")->required();
     command->add_option("--fps", import.Fps, "frames per second of animation (default 60)")
         ->check(CLI::Range(0.001, 100000.0));

@@ -1,5 +1,7 @@
 #include "Info.h"
 
+#include "Facing.h"
+
 #include "FanOut.h"
 #include "GmsText.h"
 #include "LoadGms.h"
@@ -200,6 +202,7 @@ std::string ModelEntry(const std::string& path, bool json, const ImportLimits& l
                  ",\"name\":" + Quoted(a.Name) + ",\"seconds\":" + Number(a.Seconds, true) + "}";
     }
     e.Add("animations", model.Animations.empty() ? "none" : text, array + "]");
+    e.Add("axes", model.Axes, Quoted(model.Axes));
     return e.Done();
 }
 
@@ -212,11 +215,14 @@ std::string PlayerEntry(const std::string& path, const PlayerFiles& files, bool 
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         const double seconds = std::abs(ranges[i].Count) / ranges[i].Fps;
         const std::string& name = ranges[i].Name;
-        text += (i ? "\n              " : "") + name + ", " + Number(seconds, false) + " s";
-        array += std::string(i ? "," : "") + "{\"name\":" + Quoted(name) +
-                 ",\"seconds\":" + Number(seconds, true) + "}";
+        text += (i ? "\n              " : "") + std::to_string(i) + " \"" + name + "\", " +
+                Number(seconds, false) + " s";
+        array += std::string(i ? "," : "") + "{\"index\":" + std::to_string(i) +
+                 ",\"name\":" + Quoted(name) + ",\"seconds\":" + Number(seconds, true) + "}";
     }
     e.Add("animations", ranges.empty() ? "none (no animation.cfg)" : text, array + "]");
+    const std::string axes = AxesOfFormat(files.Lower, "IDP3").Rule;
+    e.Add("axes", axes, Quoted(axes));
     return e.Done();
 }
 

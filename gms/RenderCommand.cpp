@@ -1,6 +1,6 @@
 #include "AnimationInput.h"
 #include "Commands.h"
-#include "Interruption.h"
+#include "EndingSignals.h"
 #include "PngFile.h"
 #include "Progress.h"
 #include "Render.h"
@@ -52,7 +52,14 @@ int RunRender(const RenderCommandOptions& options) {
         WritePng(options.Output, RenderAnimation(animation, render));
         return 0;
     }
-    LoadAnimation(animation, options.Input, ShowProgress, options.Limits);
+    // A model is baked at the rate the video plays, which a format may hold lower than asked
+    // (GIF): so the video lasts as long as the animation.
+    double fps = options.Video.Video.Fps;
+    if (options.Format) {
+        std::vector<std::string> unused;
+        fps = FitToFormat(*options.Format, options.Video.Video, unused).Fps;
+    }
+    LoadAnimation(animation, options.Input, fps, ShowProgress, options.Limits);
     if (!options.Format) {
         WritePng(options.Output, RenderAnimation(animation, options.Video.Render));
         return 0;
@@ -60,11 +67,11 @@ int RunRender(const RenderCommandOptions& options) {
     try {
         RenderVideo(animation, options.Video, *options.Format, options.Output, ShowProgress,
                     PrintNote);
-    } catch (const EInterrupted&) {
+    } catch (const EEnded& e) {
         // On a terminal the progress bar's line is left first.
-        std::fprintf(stderr, "%sgms: interrupted; %s is not written\n",
-                     isatty(STDERR_FILENO) == 1 ? "\n" : "", options.Output.c_str());
-        return 130;
+        std::fprintf(stderr, "%sgms: %s; %s is not written\n",
+                     isatty(STDERR_FILENO) == 1 ? "\n" : "", e.what(), options.Output.c_str());
+        return 128 + e.Signal();
     }
     return 0;
 }
@@ -148,8 +155,10 @@ Command SetupRenderCommand(CLI::App& app) {
                       "a transparent background instead of the viewer's pink (PNG, WebM, GIF, "
                       "APNG)");
     command
-        ->add_option("--fps", video.Video.Fps,
-                     "video: frames per second (default 60; GIF at most 50)")
+        ->add_option(
+            "--fps", video.Video.Fps,
+            "video: frames per second (default 60; GIF at most 50); a model's animation is "
+            "taken at this rate, so the video lasts as long as it does")
         ->check(CLI::Range(0.1, 1000.0));
     command
         ->add_option_function<std::string>(

@@ -1,11 +1,11 @@
 #include "Thumbnail.h"
 
-#include "LoadGms.h"
+#include "EndingSignals.h"
 #include "Info.h"
+#include "LoadGms.h"
 #include "Mesh.h"
 #include "MeshFrame.h"
 #include "ModelImport.h"
-#include "OutputFile.h"
 #include "PngFile.h"
 #include "Render.h"
 
@@ -38,7 +38,7 @@ constexpr rlim_t kAddressSpaceBytes = rlim_t{4} << 30;
 extern "C" void onTimeLimit(int) {
     static const char message[] = "gms thumbnail: time limit reached\n";
     [[maybe_unused]] const auto written = write(STDERR_FILENO, message, sizeof message - 1);
-    RemoveOutputTemporaries(); // a picture begun is not left beside the output
+    EndingSignals::RemoveTemporaries(); // a picture begun is not left beside the output
     _exit(1);
 }
 
@@ -102,7 +102,9 @@ void MakeThumbnail(const ThumbnailOptions& options) {
     loaded.get();
     if (animation.FrameCount() == 0) throw std::runtime_error(options.Input + ": no frames");
     FrameDrawer drawer(animation, render, std::move(context));
-    WritePng(options.Output, {options.Size, options.Size, drawer.Draw(0)});
+    // A file manager that made the output and holds it open reads the picture through it.
+    WritePng(options.Output, {options.Size, options.Size, drawer.Draw(0)},
+             OutputFile::Placing::kIntoEmptyFile);
     // Done: the GL driver's teardown and the frame's release would take longer than
     // drawing a small model did (12 ms for an MD2, 37 ms for 100,000 triangles), and the
     // kernel takes it all back at once.

@@ -79,6 +79,7 @@ struct ModelDescription {
     std::int64_t Faces = 0;
     int Keyframes = 0; // stored in a keyframe model's header; 0 for other files
     std::vector<ModelAnimation> Animations;
+    std::string Axes; // the rule the import stands it up by (Facing.h's FileAxes::Rule)
 };
 
 ModelDescription DescribeModel(const std::string& path, const ImportLimits& limits);

@@ -52,6 +52,7 @@ std::string KindOf(const std::string& model, const std::string& reference) {
     if (extension == ".mtl" || format == ".obj") return "material library";
     if (extension == ".material") return "material script";
     if (extension == ".skeleton") return "skeleton";
+    if (extension == ".md5anim") return "animation";
     return "file";
 }
 
