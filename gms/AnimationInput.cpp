@@ -2,7 +2,6 @@
 
 #include "Info.h"
 #include "LoadGms.h"
-#include "MeshFrame.h"
 
 void LoadAnimation(TGLMultyMesh& animation, const std::string& path, double fps,
                    ImportProgress progress, const ImportLimits& limits) {
@@ -14,7 +13,7 @@ void LoadAnimation(TGLMultyMesh& animation, const std::string& path, double fps,
     options.Models = {path};
     options.Fps = fps;
     options.Limits = limits;
-    AssignFrames(animation, ImportModels(options, progress));
+    ImportAnimation(animation, options, progress);
 }
 
 int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, bool smooth,
@@ -29,6 +28,6 @@ int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, boo
     options.FrameLimit = 1;
     options.Facets = !smooth;
     options.Limits = limits;
-    AssignFrames(animation, ImportModels(options, [](std::size_t, std::size_t) {}));
+    ImportAnimation(animation, options, [](std::size_t, std::size_t) {});
     return 0;
 }

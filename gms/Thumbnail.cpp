@@ -4,7 +4,6 @@
 #include "Info.h"
 #include "LoadGms.h"
 #include "Mesh.h"
-#include "MeshFrame.h"
 #include "ModelImport.h"
 #include "PngFile.h"
 #include "Render.h"
@@ -74,7 +73,7 @@ void ImportFirstPose(TGLMultyMesh& animation, const std::string& path) {
     import.Limits.Bytes = kAddressSpaceBytes;
     // A file manager asks for a picture of one file: it is all that is read.
     import.Limits.Reach = ReferenceReach::ModelOnly;
-    AssignFrames(animation, ImportModels(import, [](std::size_t, std::size_t) {}));
+    ImportAnimation(animation, import, [](std::size_t, std::size_t) {});
 }
 
 } // namespace
@@ -89,8 +88,9 @@ void MakeThumbnail(const ThumbnailOptions& options) {
     // The file is read (a model in the import child) while the GL context starts and
     // compiles its shaders, which takes as long as reading a small model.
     TGLMultyMesh animation;
-    std::future<void> loaded = std::async(std::launch::async, [&animation, &options] {
-        if (IsGms(options.Input))
+    const bool gms = IsGms(options.Input);
+    std::future<void> loaded = std::async(std::launch::async, [&animation, &options, gms] {
+        if (gms)
             LoadGms(animation, options.Input);
         else
             ImportFirstPose(animation, options.Input);
@@ -98,7 +98,7 @@ void MakeThumbnail(const ThumbnailOptions& options) {
     RenderOptions render;
     render.Width = render.Height = options.Size;
     render.Transparent = options.Transparent;
-    std::unique_ptr<OffscreenContext> context = PrepareContext(render);
+    std::unique_ptr<OffscreenContext> context = PrepareContext(render, !gms);
     loaded.get();
     if (animation.FrameCount() == 0) throw std::runtime_error(options.Input + ": no frames");
     FrameDrawer drawer(animation, render, std::move(context));

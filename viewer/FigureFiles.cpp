@@ -5,7 +5,6 @@
 
 #include "Application.h"
 #include "Errors.h"
-#include "MeshFrame.h"
 #include "ModelFormats.h"
 #include "ModelImport.h"
 #include "Scene.h"
@@ -25,7 +24,7 @@ void ReadFigure(TGLMultyMesh& figure, const std::vector<std::string>& files) {
     }
     ImportOptions options;
     options.Models = files;
-    AssignFrames(figure, ImportModels(options, [](std::size_t, std::size_t) {}));
+    ImportAnimation(figure, options, [](std::size_t, std::size_t) {});
 }
 
 namespace {
@@ -42,8 +41,9 @@ std::vector<std::string> DraggedFiles(const QMimeData* data) {
         files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
         models = models && IsModelFile(files.back());
     }
-    const bool oneGms = files.size() == 1 &&
-                        QString::fromStdString(files.front()).endsWith(QLatin1String(".gms"), Qt::CaseInsensitive);
+    const bool oneGms =
+        files.size() == 1 &&
+        QString::fromStdString(files.front()).endsWith(QLatin1String(".gms"), Qt::CaseInsensitive);
     return models || oneGms ? files : std::vector<std::string>{};
 }
 
@@ -69,5 +69,6 @@ void TfrmGL::dropEvent(QDropEvent* event) {
     const std::vector<std::string> files = DraggedFiles(event->mimeData());
     if (files.empty()) return;
     event->acceptProposedAction();
-    QTimer::singleShot(0, this, [this, files] { Guarded([this, &files] { OpenFigureFiles(files); }); });
+    QTimer::singleShot(0, this,
+                       [this, files] { Guarded([this, &files] { OpenFigureFiles(files); }); });
 }
