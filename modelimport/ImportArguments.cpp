@@ -75,3 +75,22 @@ ImportOptions ImportOptionsFrom(const std::vector<std::string>& arguments) {
     options.Models.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
     return options;
 }
+
+std::string ReachWord(ReferenceReach reach) {
+    switch (reach) {
+    case ReferenceReach::ModelFolder:
+        return "folder";
+    case ReferenceReach::Anywhere:
+        return "anywhere";
+    case ReferenceReach::ModelOnly:
+        return "model";
+    }
+    return "folder";
+}
+
+ReferenceReach ReachFromWord(const std::string& word) {
+    for (const ReferenceReach reach :
+         {ReferenceReach::ModelFolder, ReferenceReach::Anywhere, ReferenceReach::ModelOnly})
+        if (word == ReachWord(reach)) return reach;
+    throw std::invalid_argument("no reach: " + word);
+}

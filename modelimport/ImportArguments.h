@@ -11,3 +11,8 @@ std::vector<std::string> ImportArguments(const ImportOptions& options);
 
 // Throws std::invalid_argument for a command line that ImportArguments did not make.
 ImportOptions ImportOptionsFrom(const std::vector<std::string>& arguments);
+
+// The reach as one word of the child's command line ("folder", "anywhere", "model"), and
+// back; throws std::invalid_argument for another word.
+std::string ReachWord(ReferenceReach reach);
+ReferenceReach ReachFromWord(const std::string& word);
