@@ -18,7 +18,7 @@
 #include <QUrl>
 
 void ReadFigure(TGLMultyMesh& figure, const std::vector<std::string>& files) {
-    if (files.size() == 1 && !IsModelFile(files.front())) {
+    if (files.size() == 1 && KindOfFile(files.front()) != FileKind::Model) {
         LoadMesh(figure, files.front());
         return;
     }
@@ -29,7 +29,7 @@ void ReadFigure(TGLMultyMesh& figure, const std::vector<std::string>& files) {
 
 namespace {
 
-// The local files a drag carries when they can become the figure: one .gms file, or
+// The local files a drag carries when they can become the figure: one GMS file, or
 // model files only; nothing for anything else (other files, a GMS file among others,
 // text).
 std::vector<std::string> DraggedFiles(const QMimeData* data) {
@@ -39,11 +39,9 @@ std::vector<std::string> DraggedFiles(const QMimeData* data) {
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile()) return {};
         files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
-        models = models && IsModelFile(files.back());
+        models = models && KindOfFile(files.back()) == FileKind::Model;
     }
-    const bool oneGms =
-        files.size() == 1 &&
-        QString::fromStdString(files.front()).endsWith(QLatin1String(".gms"), Qt::CaseInsensitive);
+    const bool oneGms = files.size() == 1 && KindOfFile(files.front()) == FileKind::Gms;
     return models || oneGms ? files : std::vector<std::string>{};
 }
 

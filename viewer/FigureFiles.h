@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// One file that is no model (by its name) is read as GMS; a model, or several files, are
+// One file that is no model (KindOfFile) is read as GMS; a model, or several files, are
 // imported, several as a sequence of one frame each. Throws the reader's errors or
 // EImportError with its reason.
 void ReadFigure(TGLMultyMesh& figure, const std::vector<std::string>& files);
