@@ -25,6 +25,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             if (line.action == CommandLine::Action::Run) line.action = CommandLine::Action::Help;
         } else if (option && argument == "--version") {
             if (line.action == CommandLine::Action::Run) line.action = CommandLine::Action::Version;
+        } else if (option && argument == "--plain") {
+            line.plain = true;
         } else if (option) {
             return UsageError("unknown option '" + std::string(argument) + "'");
         } else if (++files > 1) {
@@ -45,8 +47,9 @@ std::string HelpText() {
            "loaded, as if it had been chosen with the menu's \"Загрузить\" (Load): a GMS\n"
            "file, or a model of any format that 'gms import' reads (glTF, FBX, COLLADA,\n"
            "OBJ, Blender, 3DS, MD2, ...), imported in memory with its animation at 60\n"
-           "frames a second. A file that cannot be read, or holds no mesh, is reported in\n"
-           "an error box and the program runs on.\n"
+           "frames a second, in its own colours (materials, vertex colours, textures). A\n"
+           "file that cannot be read, or holds no mesh, is reported in an error box and\n"
+           "the program runs on.\n"
            "The start-up scene comes from ../share/korveldwarf/scene beside the program's\n"
            "own folder; the dance keys and dance commands read their files from the\n"
            "current folder, so start the program in that scene folder to use them.\n"
@@ -54,6 +57,7 @@ std::string HelpText() {
            "Options:\n"
            "  -h, --help     display this help and exit\n"
            "      --version  output version information and exit\n"
+           "      --plain    draw imported models in the viewer's own colours\n"
            "      --         end of options: the next argument is the file, even if it\n"
            "                 begins with '-'\n"
            "\n"

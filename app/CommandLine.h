@@ -11,6 +11,7 @@ struct CommandLine {
     Action action = Action::Run;
     std::optional<std::string> file; // the figure to load once the scene has loaded
     std::string error;               // what is wrong, for a usage error
+    bool plain = false;              // imported models in the viewer's colours, not their own
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     TApplication application(qtArgc, qtArgv);
 
     frmGL = new TfrmGL;
+    frmGL->PlainFigures = line.plain;
     Form1 = new TForm1;
     if (line.file) Guarded([&line] { frmGL->OpenFigureFiles({*line.file}); });
     frmGL->show();

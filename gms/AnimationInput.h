@@ -7,6 +7,7 @@
 
 #include <string>
 
-// A path with the GMS name is read as GMS, anything else imported. Throws
-// EGmsLoadError or EImportError naming the file.
-void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgress progress);
+// A path with the GMS name is read as GMS, anything else imported, in its own colours
+// unless `ownColours` is false. Throws EGmsLoadError or EImportError naming the file.
+void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgress progress,
+                   bool ownColours = true);

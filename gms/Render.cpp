@@ -118,8 +118,9 @@ void SetLook(TGLMultyMesh& animation, const RenderOptions& options) {
     animation.Smooth = options.Smooth;
 }
 
+// An imported frame is drawn from buffers, in its own colours where it has them.
 void DrawFrame(TGLMultyMesh& animation, int frame, const Camera& camera, int x, int y, int width,
-               int height) {
+               int height, FigureBuffers& imported) {
     glViewport(x, y, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -130,7 +131,13 @@ void DrawFrame(TGLMultyMesh& animation, int frame, const Camera& camera, int x, 
     glLoadIdentity();
     glTranslated(-camera.centre[0], -camera.centre[1], -camera.centre[2] - camera.distance);
     TurnObject(kSceneObjects[kFigureIndex].TurnAboutZ);
-    DrawAsArray(*(*animation.Meshes)[static_cast<std::size_t>(frame)], animation.Smooth);
+    const TGLMesh& mesh = *(*animation.Meshes)[static_cast<std::size_t>(frame)];
+    if (animation.Imported) {
+        glScalef(mesh.Extent, mesh.Extent, mesh.Extent);
+        imported.DrawFrame(animation, frame, animation.Smooth);
+    } else {
+        DrawAsArray(mesh, animation.Smooth);
+    }
 }
 
 // The frame's number in the cell's top left corner, black, in stb's quad font at twice
@@ -200,6 +207,7 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
     }
 
     OffscreenContext context(options.Width, options.Height);
+    FigureBuffers imported;
     SetLook(animation, options);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (count > 0) {
@@ -217,7 +225,7 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
             const int row = static_cast<int>(i) / columns;
             const int x = column * cellWidth;
             const int y = options.Height - (row + 1) * cellHeight;
-            DrawFrame(animation, frames[i], camera, x, y, cellWidth, cellHeight);
+            DrawFrame(animation, frames[i], camera, x, y, cellWidth, cellHeight, imported);
             DrawLabel(frames[i], x, y, cellWidth, cellHeight);
         }
     }
@@ -238,7 +246,8 @@ FrameDrawer::FrameDrawer(TGLMultyMesh& animation, const RenderOptions& options,
 
 void FrameDrawer::DrawAt(int frame) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (animation_.FrameCount() > 0) DrawFrame(animation_, frame, camera_, 0, 0, width_, height_);
+    if (animation_.FrameCount() > 0)
+        DrawFrame(animation_, frame, camera_, 0, 0, width_, height_, imported_);
 }
 
 std::vector<std::uint8_t> FrameDrawer::Draw(int frame) {

@@ -5,6 +5,7 @@
 // (-90 degrees about X, then 180 about Z). One camera frames the box that every frame
 // fills once auto-scaled, so the frames of a sheet share a scale and a place.
 
+#include "FigureBuffers.h"
 #include "Mesh.h"
 #include "Offscreen.h"
 
@@ -25,6 +26,7 @@ struct RenderOptions {
     bool Smooth = false;
     int Columns = 0, Rows = 0; // a contact sheet when both are above 0
     bool Transparent = false;  // a clear background instead of the viewer's pink
+    bool Plain = false;        // an imported model in the viewer's colours, not its own
 };
 
 // Throws std::runtime_error for a frame the animation does not hold or no offscreen GL.
@@ -68,5 +70,6 @@ private:
     TGLMultyMesh& animation_;
     int width_, height_;
     std::unique_ptr<OffscreenContext> context_;
+    FigureBuffers imported_; // in context_, gone before it
     Camera camera_;
 };

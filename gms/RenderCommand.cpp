@@ -40,7 +40,7 @@ void PrintNote(const std::string& note) {
 
 int RunRender(const RenderCommandOptions& options) {
     TGLMultyMesh animation;
-    LoadAnimation(animation, options.Input, ShowProgress);
+    LoadAnimation(animation, options.Input, ShowProgress, !options.Video.Render.Plain);
     if (!options.Format) {
         WritePng(options.Output, RenderAnimation(animation, options.Video.Render));
         return 0;
@@ -127,6 +127,8 @@ Command SetupRenderCommand(CLI::App& app) {
     AddPairOption(*command, "--size", render.Width, render.Height, "WxH",
                   "picture size WxH (default 800x600); H.264 rounds it up to even");
     command->add_flag("--smooth", render.Smooth, "smooth shading instead of facets");
+    command->add_flag("--plain", render.Plain,
+                      "an imported model in the viewer's colours, not its own");
     AddPairOption(*command, "--sheet", render.Columns, render.Rows, "COLSxROWS",
                   "PNG: a contact sheet of COLSxROWS evenly spaced frames, each with its number")
         ->excludes(frame);

@@ -22,5 +22,7 @@ Command SetupThumbnailCommand(CLI::App& app) {
     command->add_option("OUTPUT", options->Output, "the PNG file to write")->required();
     command->add_flag("--transparent", options->Transparent,
                       "a transparent background instead of the viewer's pink");
+    command->add_flag("--plain", options->Plain,
+                      "an imported model in the viewer's colours, not its own");
     return {command, [options]() -> int { MakeThumbnail(*options); }};
 }

@@ -60,7 +60,7 @@ void TurnObject(float turnAboutZ) {
 }
 
 void DrawFramePass(const TPlacedObject (&objects)[kSceneObjectCount], std::int32_t colourMode,
-                   const std::function<void()>& figurePlaced) {
+                   const std::function<void()>& figurePlaced, FigureBuffers* imported) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (int i = 0; i < kSceneObjectCount; ++i) {
         const TSceneObjectLook& look = kSceneObjects[i];
@@ -75,7 +75,10 @@ void DrawFramePass(const TPlacedObject (&objects)[kSceneObjectCount], std::int32
         if (i == kPropIndex) glScalef(0.5f, 1.0f, 0.2f);
         if (colourMode == 1 && look.Colour)
             glColor3f(look.Colour->Red, look.Colour->Green, look.Colour->Blue);
-        if (mesh) mesh->Draw();
+        if (mesh && mesh->Imported && imported)
+            DrawImportedFigure(*mesh, *imported);
+        else if (mesh)
+            mesh->Draw();
         glPopMatrix();
     }
 }

@@ -4,6 +4,7 @@
 // state of its creation, its view, the turns it gives every object and the table of its
 // five objects, with the frame pass that draws them. Plain C++ and OpenGL.
 
+#include "FigureBuffers.h"
 #include "Mesh.h"
 
 #include <cstdint>
@@ -66,6 +67,9 @@ struct TPlacedObject {
 // Clears the frame and draws the five objects relative to the current modelview matrix,
 // which it leaves as it found it. The prop's Animate is inverted before its step, so each
 // of its frames shows for two passes; `figurePlaced` runs right after the figure's
-// translation. With `colourMode` 1 each object but the prop gets its own colour.
+// translation. With `colourMode` 1 each object but the prop gets its own colour. An
+// imported object (Imported set) is drawn through `imported`, in its own colours where it
+// has them; without it, as a GMS object is.
 void DrawFramePass(const TPlacedObject (&objects)[kSceneObjectCount], std::int32_t colourMode,
-                   const std::function<void()>& figurePlaced = {});
+                   const std::function<void()>& figurePlaced = {},
+                   FigureBuffers* imported = nullptr);

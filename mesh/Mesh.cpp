@@ -85,6 +85,7 @@ void TGLMultyMesh::LoadFromFile(const std::string& FileName, const TGmsLoadOptio
             Meshes = nullptr;
         }
         Meshes = new std::vector<TGLMesh*>;
+        Imported.reset();
         if (options.Report) *options.Report = TGmsLoadReport{};
 
         GmsFile File(FileName, options.AllowPipes);

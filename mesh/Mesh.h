@@ -7,11 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct TGmsLoadReport;
 struct MeshFrame;
+struct ImportedFigure;
 class TGLMultyMesh;
 
 // How a tool or a test wants a file loaded; the viewer takes the defaults.
@@ -64,6 +66,9 @@ public:
     float Scale = 0.0f; // Extent of the last auto-scaled frame
     bool AutoScale = false;
     bool Smooth = false;
+    // Set for a model imported from another format, which is drawn from buffers, in its
+    // own colours where it has them; null for a GMS file, drawn by Draw.
+    std::shared_ptr<const ImportedFigure> Imported;
 
     TGLMultyMesh() = default;
     TGLMultyMesh(const TGLMultyMesh&) = delete;

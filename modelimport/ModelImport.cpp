@@ -8,6 +8,7 @@
 #include "NaturalOrder.h"
 #include "ObjFile.h"
 #include "QuakePlayer.h"
+#include "SceneMaterials.h"
 #include "ScenePose.h"
 #include "Standing.h"
 
@@ -32,6 +33,9 @@ namespace {
 constexpr int kDroppedComponents = aiComponent_NORMALS | aiComponent_TANGENTS_AND_BITANGENTS |
                                    aiComponent_COLORS | aiComponent_TEXCOORDS |
                                    aiComponent_TEXTURES | aiComponent_LIGHTS | aiComponent_CAMERAS;
+// Drawn in its colours, a vertex stays apart where its texture point or colour differs.
+constexpr int kDroppedForColours = aiComponent_NORMALS | aiComponent_TANGENTS_AND_BITANGENTS |
+                                   aiComponent_LIGHTS | aiComponent_CAMERAS;
 
 // The scene is checked first: a loader may leave pointers unset that the steps after it,
 // and our pose, would follow.
@@ -90,7 +94,7 @@ std::size_t ImportAnimation(const ModelScene& model, const std::string& path,
                             const aiAnimation* animation, const ImportOptions& options,
                             ImportProgress progress, const FrameOut& out) {
     const double fps = options.Fps;
-    const ScenePose pose(model.Scene(), animation, model.StoredWeights());
+    const ScenePose pose(model.Scene(), animation, model.StoredWeights(), model.Materials());
     std::size_t count = 1;
     if (animation) {
         const double frames = std::round(DurationSeconds(*animation) * fps);
@@ -169,9 +173,10 @@ std::string LeftOutOf(const aiScene& scene) {
 
 } // namespace
 
-ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices)
+ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices, bool colours)
     : importer_(std::make_unique<Assimp::Importer>()) {
-    importer_->SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS, kDroppedComponents);
+    importer_->SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS,
+                                  colours ? kDroppedForColours : kDroppedComponents);
     importer_->SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                                   aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     importer_->SetPropertyInteger(AI_CONFIG_IMPORT_GLOBAL_KEYFRAME, keyframe);
@@ -185,6 +190,7 @@ ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices)
     if (!scene_) throw EImportError(path + ": " + importer_->GetErrorString());
     storedWeights_ = !HasEnding(path, ".fbx");
     if (scene_->mNumMeshes == 0) throw EImportError(path + ": no triangle meshes in the file");
+    if (colours) materials_ = ReadSceneMaterials(*scene_, path);
 }
 
 ModelScene::~ModelScene() = default;
@@ -287,10 +293,11 @@ ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOption
     ReadFrames read{{}, kQuakeFacing, true};
     const std::size_t keyframes = Limited(static_cast<std::size_t>(stored), options.FrameLimit);
     for (std::size_t k = 0; k < keyframes; ++k) {
-        const ModelScene model(path, static_cast<int>(k), !options.Facets);
-        if (k == 0) WarnLeftOut(path, model.LeftOut());
-        read.Frames.push_back(
-            ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0, !options.Facets));
+        const ModelScene model(path, static_cast<int>(k), !options.Facets, options.Colours);
+        if (k == 0 && !options.Colours) WarnLeftOut(path, model.LeftOut());
+        read.Frames.push_back(ScenePose(model.Scene(), nullptr, model.StoredWeights(),
+                                        model.Materials())
+                                  .At(0.0, !options.Facets));
         RequireMeshes(read.Frames.back(), path);
         progress(k + 1, keyframes);
     }
@@ -311,8 +318,8 @@ ReadFrames ReadScene(const std::string& path, const ImportOptions& options,
             if (stream) progress(1, 1);
             return read;
         }
-    const ModelScene model(path, 0, !options.Facets);
-    WarnLeftOut(path, model.LeftOut());
+    const ModelScene model(path, 0, !options.Facets, options.Colours);
+    if (!options.Colours) WarnLeftOut(path, model.LeftOut());
     ReadFrames read;
     const bool quake = MagicOf(path) == "IDP2";
     if (quake) {
@@ -327,8 +334,8 @@ ReadFrames ReadScene(const std::string& path, const ImportOptions& options,
         read.Streamed = ImportAnimation(model, path, animation, options, progress, out);
         return read;
     }
-    read.Frames.push_back(
-        ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0, !options.Facets));
+    read.Frames.push_back(ScenePose(model.Scene(), nullptr, model.StoredWeights(), model.Materials())
+                              .At(0.0, !options.Facets));
     RequireMeshes(read.Frames.front(), path);
     if (quake) TurnToOurs(read.Frames, kQuakeInAssimp);
     return read;

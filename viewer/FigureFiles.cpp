@@ -18,13 +18,14 @@
 #include <QTimer>
 #include <QUrl>
 
-void ReadFigure(TGLMultyMesh& figure, const std::vector<std::string>& files) {
+void ReadFigure(TGLMultyMesh& figure, const std::vector<std::string>& files, bool ownColours) {
     if (files.size() == 1 && !IsModelFile(files.front())) {
         LoadMesh(figure, files.front());
         return;
     }
     ImportOptions options;
     options.Models = files;
+    options.Colours = ownColours;
     AssignFrames(figure, ImportModels(options, [](std::size_t, std::size_t) {}));
 }
 

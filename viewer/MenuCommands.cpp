@@ -26,7 +26,7 @@ void TfrmGL::LoadNewDancer(const std::vector<std::string>& files, bool facetShad
     delete DancerMesh;
     DancerMesh = nullptr;
     DancerMesh = new TGLMultyMesh;
-    ReadFigure(*DancerMesh, files);
+    ReadFigure(*DancerMesh, files, !PlainFigures);
     DancerMesh->AutoScale = true;
     if (facetShading) DancerMesh->Smooth = false;
     N2->setEnabled(DancerMesh->FrameCount() > 1);

@@ -76,6 +76,7 @@ void TfrmGL::InitContext() {
     hrc = glArea_->context();
     SetClearColour();
     InitGL();
+    importedFigure_ = std::make_unique<FigureBuffers>();
 }
 
 void TfrmGL::InitGL() {
@@ -95,7 +96,11 @@ void TfrmGL::FormResize(QObject*) {
 
 void TfrmGL::FormDestroy(QObject*) {
     // The GL area's context goes with the GL area and its container: unbound first,
-    // then deleted.
+    // then deleted, what the figure had in it freed before.
+    if (hrc) {
+        glArea_->makeCurrent();
+        importedFigure_.reset();
+    }
     glArea_->doneCurrent();
     hrc = nullptr;
     delete clientArea_;
