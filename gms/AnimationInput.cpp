@@ -1,7 +1,7 @@
 #include "AnimationInput.h"
 
-#include "LoadGms.h"
 #include "Info.h"
+#include "LoadGms.h"
 #include "MeshFrame.h"
 
 void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgress progress,
@@ -14,4 +14,20 @@ void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgr
     options.Models = {path};
     options.Colours = ownColours;
     AssignFrames(animation, ImportModels(options, progress));
+}
+
+int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, bool smooth,
+                bool ownColours) {
+    if (IsGmsName(path)) {
+        LoadGms(animation, path);
+        return frame;
+    }
+    ImportOptions options;
+    options.Models = {path};
+    options.FirstFrame = static_cast<std::size_t>(frame);
+    options.FrameLimit = 1;
+    options.Facets = !smooth;
+    options.Colours = ownColours;
+    AssignFrames(animation, ImportModels(options, [](std::size_t, std::size_t) {}));
+    return 0;
 }

@@ -11,3 +11,10 @@
 // unless `ownColours` is false. Throws EGmsLoadError or EImportError naming the file.
 void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgress progress,
                    bool ownColours = true);
+
+// What a picture of one frame needs, read the quickest way: a GMS file whole, of a model
+// that frame alone (a large OBJ by our own reader when drawn in facets), in its own
+// colours unless `ownColours` is false. Returns the frame's index in `animation`. Throws
+// as LoadAnimation does, and EImportError for a frame the model does not hold.
+int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, bool smooth,
+                bool ownColours = true);

@@ -1,8 +1,8 @@
 #include "Info.h"
 
 #include "FanOut.h"
-#include "LoadGms.h"
 #include "GmsText.h"
+#include "LoadGms.h"
 #include "ModelImport.h"
 #include "PlayerFiles.h"
 
@@ -17,8 +17,8 @@
 
 namespace {
 
-// A Single or a count in its shortest form that reads back the same, and JSON's null for
-// what JSON cannot hold.
+// A Single in its shortest form that reads back the same, and JSON's null for what JSON
+// cannot hold.
 std::string Number(double value, bool json) {
     if (!std::isfinite(value))
         return json ? "null" : (value > 0 ? "inf" : value < 0 ? "-inf" : "nan");
@@ -44,7 +44,10 @@ std::string Quoted(const std::string& s) {
     return out + "\"";
 }
 
+// The least and the most of a value over the frames: Singles, or counts in whole digits
+// (a float's shortest form would print 100000 faces as 1e+05).
 struct Range {
+    bool Counts = false;
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
     void Add(double v) {
@@ -52,8 +55,13 @@ struct Range {
         high = std::max(high, v);
     }
     std::string Text(bool json) const {
-        if (json) return "{\"min\":" + Number(low, true) + ",\"max\":" + Number(high, true) + "}";
-        return low == high ? Number(low, false) : Number(low, false) + " to " + Number(high, false);
+        if (json) return "{\"min\":" + Shown(low, true) + ",\"max\":" + Shown(high, true) + "}";
+        return low == high ? Shown(low, false) : Shown(low, false) + " to " + Shown(high, false);
+    }
+
+private:
+    std::string Shown(double v, bool json) const {
+        return Counts ? std::to_string(static_cast<std::int64_t>(v)) : Number(v, json);
     }
 };
 
@@ -122,7 +130,7 @@ std::string GmsEntry(const std::string& path, bool json) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    Range vertices, faces, extent, supplied;
+    Range vertices{true}, faces{true}, extent, supplied{true};
     Range box[3];
     bool short_ = false; // a frame claims more vertices than the file gives it
     for (std::size_t f = 0; f < animation.Meshes->size(); ++f) {

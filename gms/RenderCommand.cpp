@@ -38,9 +38,21 @@ void PrintNote(const std::string& note) {
     std::fprintf(stderr, "gms: %s\n", note.c_str());
 }
 
+bool IsSheet(const RenderOptions& render) {
+    return render.Columns > 0 && render.Rows > 0;
+}
+
 int RunRender(const RenderCommandOptions& options) {
     TGLMultyMesh animation;
-    LoadAnimation(animation, options.Input, ShowProgress, !options.Video.Render.Plain);
+    const bool ownColours = !options.Video.Render.Plain;
+    if (!options.Format && !IsSheet(options.Video.Render)) {
+        RenderOptions render = options.Video.Render;
+        render.Frame =
+            LoadFrameOf(animation, options.Input, render.Frame, render.Smooth, ownColours);
+        WritePng(options.Output, RenderAnimation(animation, render));
+        return 0;
+    }
+    LoadAnimation(animation, options.Input, ShowProgress, ownColours);
     if (!options.Format) {
         WritePng(options.Output, RenderAnimation(animation, options.Video.Render));
         return 0;
@@ -122,7 +134,9 @@ Command SetupRenderCommand(CLI::App& app) {
                      "the file to write, its format from its extension: .png, " + videos)
         ->required();
     CLI::Option* frame =
-        command->add_option("--frame", render.Frame, "PNG: the frame to draw (default 0)")
+        command
+            ->add_option("--frame", render.Frame,
+                         "PNG: the frame to draw (default 0); of a model, read and framed alone")
             ->check(CLI::NonNegativeNumber);
     AddPairOption(*command, "--size", render.Width, render.Height, "WxH",
                   "picture size WxH (default 800x600); H.264 rounds it up to even");

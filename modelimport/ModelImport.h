@@ -29,8 +29,8 @@
 // KORVELDWARF_IMPORT_SECONDS and KORVELDWARF_IMPORT_MEMORY (a size such as 8G), else
 // 60 s and 4 GiB. Processor time is held to the seconds on each thread it may use.
 struct ImportLimits {
-    double Seconds = 0;        // wall-clock time
-    std::uint64_t Bytes = 0;   // address space
+    double Seconds = 0;      // wall-clock time
+    std::uint64_t Bytes = 0; // address space
 };
 
 struct ImportOptions {
@@ -39,8 +39,10 @@ struct ImportOptions {
     std::string Animation;  // a name or an index; empty for the file's first
     std::string Up, Front;  // "+x", "-y", ...: the model's own axes; empty for its format's
     bool KeepPlace = false; // the file's coordinates as they are, not placed on the floor
-    // At most this many frames, the first ones (a picture of a model wants its first
-    // pose only); 0 for every frame.
+    // The frames from FirstFrame on, at most FrameLimit of them (0: to the last): a
+    // picture of a model wants one pose only, and the others are never made. A first frame
+    // past the animation's end is an EImportError that names the frames it holds.
+    std::size_t FirstFrame = 0;
     std::size_t FrameLimit = 0;
     // For a picture drawn in facets alone: faces keep corners of their own (no vertices
     // joined, as smooth shading wants) and vertex normals stay zero, which a large model
@@ -50,7 +52,7 @@ struct ImportOptions {
     // textures, texture coordinates, vertex colours) where it has them. Without it, as for a
     // GMS file, which holds shapes alone, what is left out is told in a warning.
     bool Colours = false;
-    ImportLimits Limits;   // not the child's to know: it runs under them
+    ImportLimits Limits; // not the child's to know: it runs under them
 };
 
 // A model that cannot be imported as asked; the message names the file and the reason.

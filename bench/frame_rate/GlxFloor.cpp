@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -29,16 +30,17 @@ GlxWindow OpenWindow(int width, int height) {
     GlxWindow w;
     w.display = XOpenDisplay(nullptr);
     if (!w.display) throw std::runtime_error("no X display");
-    int attributes[] = {GLX_RGBA,       GLX_DOUBLEBUFFER, GLX_RED_SIZE,   8, GLX_GREEN_SIZE, 8,
-                        GLX_BLUE_SIZE,  8,                GLX_DEPTH_SIZE, 24, None};
+    int attributes[] = {
+        GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8,   GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE,
+        8,        GLX_DEPTH_SIZE,   24,           None};
     XVisualInfo* visual = glXChooseVisual(w.display, DefaultScreen(w.display), attributes);
     if (!visual) throw std::runtime_error("no GLX visual");
     const ::Window root = RootWindow(w.display, visual->screen);
     XSetWindowAttributes set{};
     set.colormap = XCreateColormap(w.display, root, visual->visual, AllocNone);
     set.event_mask = StructureNotifyMask;
-    w.window = XCreateWindow(w.display, root, 0, 0, width, height, 0, visual->depth,
-                             InputOutput, visual->visual, CWColormap | CWEventMask, &set);
+    w.window = XCreateWindow(w.display, root, 0, 0, width, height, 0, visual->depth, InputOutput,
+                             visual->visual, CWColormap | CWEventMask, &set);
     XMapWindow(w.display, w.window);
     for (XEvent event; XNextEvent(w.display, &event), event.type != MapNotify;) {
     }
@@ -58,6 +60,12 @@ void SetUpLikeTheViewer(int width, int height) {
 } // namespace
 
 int main(int argc, char** argv) try {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("usage: glx_floor SECONDS WIDTH HEIGHT\n"
+                    "  draws the viewer's start-up frame in a plain GLX window of WIDTH x HEIGHT\n"
+                    "  for SECONDS and prints its frame rate (frame_rate.sh runs it)\n");
+        return 0;
+    }
     if (argc != 4) throw std::runtime_error("usage: glx_floor SECONDS WIDTH HEIGHT");
     const double seconds = std::atof(argv[1]);
     const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);

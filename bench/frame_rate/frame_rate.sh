@@ -16,6 +16,8 @@
 # for the display's refresh, so that rates and gaps show the frame's cost; one more run
 # without it shows the pace a user sees (goal: 59 to 61 redraws a second under Xvfb).
 set -eu
+# --help: this file's opening comment.
+case ${1-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 export vblank_mode=0
 
 source "$(dirname "$(readlink -f "$0")")/../../tests/app/xserver.sh"

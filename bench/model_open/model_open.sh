@@ -9,6 +9,8 @@
 # preloaded, which ends it at its first swap; each time is the best of ROUNDS turns
 # (default 5).
 set -eu
+# --help: this file's opening comment.
+case ${1-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 
 source "$(dirname "$(readlink -f "$0")")/../../tests/app/xserver.sh"
 RunOnOwnXServer "" "$0" "$@"

@@ -5,6 +5,8 @@
 #
 #   thumbnail_bench.sh GMS ON-PRIVATE-X [RUNS]
 set -eu
+# --help: this file's opening comment.
+case ${1-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 gms=$1 onx=$2 runs=${3:-20}
 for tool in hyperfine f3d; do
   command -v "$tool" >/dev/null || { echo "thumbnail_bench: needs $tool (apt-get install $tool)" >&2; exit 2; }

@@ -10,8 +10,8 @@
 //   video_bench [GMS_FILE]   default: the built scene's 3/1.gms
 
 #include "LoadGms.h"
-#include "Render.h"
 #include "QuietProgram.h"
+#include "Render.h"
 #include "TempFolder.h"
 #include "VideoRender.h"
 
@@ -58,6 +58,15 @@ long runProgram(const std::vector<std::string>& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (argc > 2 || (!first.empty() && first[0] == '-')) {
+        std::printf(
+            "usage: video_bench [GMS_FILE]\n"
+            "  times gms render making an MP4 of GMS_FILE's frames at 800x600 (default: the\n"
+            "  built scene's 3/1.gms) against the frames drawn alone and against PNGs\n"
+            "  joined by ffmpeg, and its peak memory for 3,000 frames against 100\n");
+        return first == "-h" || first == "--help" ? 0 : 2;
+    }
     const std::string input = argc > 1 ? argv[1] : SCENE_DIR "/3/1.gms";
     const std::string gms = GMS_PROGRAM;
     TempFolder folder;

@@ -122,6 +122,24 @@ TEST(Command, ImportThenRenderMakesAPicture) {
     EXPECT_EQ(PngSize(png), std::make_pair(300, 100));
 }
 
+// A picture of one frame of a model reads that frame alone; one it does not hold is told
+// with those it does, and nothing is written.
+TEST(Command, RenderOfAModelsFrameTakesThatFrame) {
+    TempFolder folder;
+    const std::string md2 = (folder.Path() / "lift.md2").string();
+    WriteMd2(md2, 5);
+    const std::string png = (folder.Path() / "frame.png").string();
+    ProgramRun run = RunGms({"render", md2, "-o", png, "--frame", "4", "--size", "64x48"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(PngSize(png), std::make_pair(64, 48));
+    std::filesystem::remove(png);
+    run = RunGms({"render", md2, "-o", png, "--frame", "5"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "gms: " + md2 + ": no frame 5; the file holds frames 0 to 4\n"))
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(png));
+}
+
 TEST(Command, ProgressBarOnlyOnATerminal) {
     TempFolder folder;
     const std::string model = (folder.Path() / "strip.gltf").string();

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 void noProgress(std::size_t, std::size_t) {}
@@ -154,12 +156,14 @@ TEST(Import, KeyframeModelGivesOneFramePerKeyframe) {
                    corners[0][static_cast<std::size_t>(c)]);
 }
 
-// A picture's import: the first frame alone, its faces' corners (shared or not, as the file
-// has them) where the full import puts them.
-TEST(Import, FirstPoseOnlyIsTheFullImportsFirstFrame) {
+// A picture's import: one frame alone, its faces' corners (shared or not, as the file has
+// them) where the full import puts that frame's.
+TEST(Import, OneFrameAloneIsTheFullImportsFrame) {
     TempFolder folder;
     const std::string keyframes = (folder.Path() / "lift.md2").string();
     WriteMd2(keyframes, 5);
+    const std::string quake = (folder.Path() / "lift.mdl").string();
+    WriteMdl(quake, 5);
     const std::string skinned = (folder.Path() / "strip.gltf").string();
     WriteTwoBoneGltf(skinned);
     const std::string morph = (folder.Path() / "grow.gltf").string();
@@ -167,18 +171,23 @@ TEST(Import, FirstPoseOnlyIsTheFullImportsFirstFrame) {
     const std::string cube = (folder.Path() / "cube.obj").string();
     WriteObj(cube, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}},
              {{0, 1, 2}, {0, 2, 3}, {0, 1, 5}, {0, 5, 4}});
-    for (const std::string& path : {keyframes, skinned, morph, cube}) {
-        SCOPED_TRACE(path);
-        const MeshFrame full = Import({path}, 4.0).front();
+    const std::pair<std::string, std::size_t> cases[] = {
+        {keyframes, 0}, {keyframes, 3}, {quake, 4}, {skinned, 0},
+        {skinned, 2},   {morph, 1},     {cube, 0},
+    };
+    for (const auto& [path, k] : cases) {
+        SCOPED_TRACE(path + " frame " + std::to_string(k));
+        const MeshFrame full = Import({path}, 4.0).at(k);
         ImportOptions options;
         options.Models = {path};
         options.Fps = 4.0;
+        options.FirstFrame = k;
         options.FrameLimit = 1;
         options.Facets = true;
         options.KeepPlace = true; // placed, the one frame would stand as only it needs
-        const std::vector<MeshFrame> first = ImportModels(options, noProgress);
-        ASSERT_EQ(first.size(), 1u);
-        const MeshFrame& f = first.front();
+        const std::vector<MeshFrame> one = ImportModels(options, noProgress);
+        ASSERT_EQ(one.size(), 1u);
+        const MeshFrame& f = one.front();
         ASSERT_EQ(f.Faces.size(), full.Faces.size());
         for (std::size_t i = 0; i < f.Faces.size(); ++i) {
             const TFace& a = f.Faces[i];
@@ -187,6 +196,35 @@ TEST(Import, FirstPoseOnlyIsTheFullImportsFirstFrame) {
                 ExpectNear(f.Vertices[static_cast<std::size_t>(mine)],
                            full.Vertices[static_cast<std::size_t>(theirs)]);
             ExpectNear(f.FaceNormals[i], full.FaceNormals[i]);
+        }
+    }
+}
+
+// A frame past the last is refused with the frames the file holds, however it is read.
+TEST(Import, FramePastTheLastNamesTheFramesHeld) {
+    TempFolder folder;
+    const std::string keyframes = (folder.Path() / "lift.md2").string();
+    WriteMd2(keyframes, 5);
+    const std::string skinned = (folder.Path() / "strip.gltf").string();
+    WriteTwoBoneGltf(skinned); // one second: 4 frames at 4 a second
+    const std::string triangle = (folder.Path() / "one.obj").string();
+    WriteObj(triangle, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    for (const auto& [path, facets, held] : {std::tuple{keyframes, true, "0 to 4"},
+                                             {skinned, false, "0 to 3"},
+                                             {triangle, true, "0 to 0"},
+                                             {triangle, false, "0 to 0"}}) {
+        SCOPED_TRACE(path);
+        ImportOptions options;
+        options.Models = {path};
+        options.Fps = 4.0;
+        options.FirstFrame = 7;
+        options.FrameLimit = 1;
+        options.Facets = facets;
+        try {
+            ImportModels(options, noProgress);
+            ADD_FAILURE() << "no error";
+        } catch (const EImportError& e) {
+            EXPECT_EQ(std::string(e.what()), path + ": no frame 7; the file holds frames " + held);
         }
     }
 }

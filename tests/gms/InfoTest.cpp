@@ -37,6 +37,21 @@ TEST(Info, GmsFileAsTextAndJson) {
     EXPECT_EQ(run.out.front(), '[');
 }
 
+// Counts are whole numbers in both forms, however round (a float's shortest form of 100000
+// is 1e+05). The file claims 100,000 vertices and holds three.
+TEST(Info, RoundCountsPrintInWholeDigits) {
+    TempFolder folder;
+    const std::string path = folder.Write(
+        "short.gms", "New object\nnumverts numfaces\n100000 0\nv\n0 0 0\n2 0 0\n0 1 0\n");
+    ProgramRun run = RunGms({"info", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("  vertices    100000\n"), std::string::npos) << run.out;
+    run = RunGms({"info", "--json", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("\"vertices\":{\"min\":100000,\"max\":100000}"), std::string::npos)
+        << run.out;
+}
+
 // The frames' boxes are shared out over threads; where none can be had, as the reader does,
 // this one does their share.
 TEST(Info, AnswersWhereNoThreadCanBeHad) {
@@ -44,7 +59,8 @@ TEST(Info, AnswersWhereNoThreadCanBeHad) {
     const std::string path = folder.Write("two.gms", kTwoFrames);
     const ProgramRun run = RunGmsWithoutThreads({"info", path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("  box         (0, 0, -1) to (4, 1, 3)\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  box         (0, 0, -1) to (4, 1, 3)\n"), std::string::npos)
+        << run.out;
 }
 
 TEST(Info, ModelListsItsAnimations) {
