@@ -1,7 +1,7 @@
 #include "Thumbnail.h"
 
-#include "LoadGms.h"
 #include "Info.h"
+#include "LoadGms.h"
 #include "Mesh.h"
 #include "MeshFrame.h"
 #include "ModelImport.h"

@@ -31,9 +31,12 @@ std::uint8_t Byte(float c) {
 }
 
 void SetArrays() {
-    glVertexPointer(3, GL_FLOAT, sizeof(Corner), reinterpret_cast<const void*>(offsetof(Corner, Position)));
-    glNormalPointer(GL_FLOAT, sizeof(Corner), reinterpret_cast<const void*>(offsetof(Corner, Normal)));
-    glTexCoordPointer(2, GL_FLOAT, sizeof(Corner), reinterpret_cast<const void*>(offsetof(Corner, Point)));
+    glVertexPointer(3, GL_FLOAT, sizeof(Corner),
+                    reinterpret_cast<const void*>(offsetof(Corner, Position)));
+    glNormalPointer(GL_FLOAT, sizeof(Corner),
+                    reinterpret_cast<const void*>(offsetof(Corner, Normal)));
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Corner),
+                      reinterpret_cast<const void*>(offsetof(Corner, Point)));
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Corner),
                    reinterpret_cast<const void*>(offsetof(Corner, Colour)));
 }
@@ -47,7 +50,8 @@ FigureBuffers::~FigureBuffers() {
 void FigureBuffers::Release() {
     for (FrameBuffer& f : frames_)
         if (f.Name) glDeleteBuffers(1, &f.Name);
-    if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+    if (!textures_.empty())
+        glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
     frames_.clear();
     textures_.clear();
     bytes_ = 0;
@@ -114,11 +118,13 @@ void FigureBuffers::Fill(FrameBuffer& buffer, const TGLMesh& mesh, std::size_t f
         std::array<float, 4> base{1.0f, 1.0f, 1.0f, 1.0f};
         if (byMaterial) base = materials->Materials[colours->FaceMaterials[i]].BaseColour;
         for (const std::int32_t v : {face.a, face.b, face.c}) {
-            Corner c{mesh.Vertices[v], smooth ? mesh.VertexNormals[v] : mesh.FaceNormals[i],
-                     points ? colours->TexturePoints[static_cast<std::size_t>(v)] : TexturePoint{0, 0},
+            Corner c{mesh.Vertices[v],
+                     smooth ? mesh.VertexNormals[v] : mesh.FaceNormals[i],
+                     points ? colours->TexturePoints[static_cast<std::size_t>(v)]
+                            : TexturePoint{0, 0},
                      {}};
-            const VertexColour tint =
-                tints ? colours->VertexColours[static_cast<std::size_t>(v)] : VertexColour{255, 255, 255, 255};
+            const VertexColour tint = tints ? colours->VertexColours[static_cast<std::size_t>(v)]
+                                            : VertexColour{255, 255, 255, 255};
             c.Colour[0] = Byte(base[0] * tint.r / 255.0f);
             c.Colour[1] = Byte(base[1] * tint.g / 255.0f);
             c.Colour[2] = Byte(base[2] * tint.b / 255.0f);
@@ -135,7 +141,8 @@ void FigureBuffers::Fill(FrameBuffer& buffer, const TGLMesh& mesh, std::size_t f
 }
 
 void FigureBuffers::DrawFrame(const TGLMultyMesh& animation, std::int32_t frame, bool smooth) {
-    if (figure_ != animation.Imported || frames_.size() != static_cast<std::size_t>(animation.FrameCount()))
+    if (figure_ != animation.Imported ||
+        frames_.size() != static_cast<std::size_t>(animation.FrameCount()))
         Adopt(animation);
     const auto index = static_cast<std::size_t>(frame);
     const TGLMesh& mesh = *(*animation.Meshes)[index];
@@ -144,7 +151,8 @@ void FigureBuffers::DrawFrame(const TGLMultyMesh& animation, std::int32_t frame,
     if (!buffer.Name || buffer.Smooth != smooth) {
         const bool fresh = !buffer.Name;
         Fill(buffer, mesh, index, smooth);
-        if (fresh) bytes_ += static_cast<std::size_t>(std::max(mesh.FaceCount, 0)) * 3 * sizeof(Corner);
+        if (fresh)
+            bytes_ += static_cast<std::size_t>(std::max(mesh.FaceCount, 0)) * 3 * sizeof(Corner);
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, buffer.Name);
     }

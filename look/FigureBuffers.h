@@ -31,7 +31,7 @@ public:
 
 private:
     struct Batch {
-        std::int32_t Texture; // index into textures_, or -1
+        std::int32_t Texture;      // index into textures_, or -1
         std::int32_t First, Count; // corners
     };
     struct FrameBuffer {

@@ -320,9 +320,9 @@ ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOption
     for (std::size_t k = window.First; k < window.End; ++k) {
         const ModelScene model(path, static_cast<int>(k), !options.Facets, options.Colours);
         if (k == window.First && !options.Colours) WarnLeftOut(path, model.LeftOut());
-        read.Frames.push_back(ScenePose(model.Scene(), nullptr, model.StoredWeights(),
-                                        model.Materials())
-                                  .At(0.0, !options.Facets));
+        read.Frames.push_back(
+            ScenePose(model.Scene(), nullptr, model.StoredWeights(), model.Materials())
+                .At(0.0, !options.Facets));
         RequireMeshes(read.Frames.back(), path);
         progress(k + 1 - window.First, window.Size());
     }
@@ -360,8 +360,9 @@ ReadFrames ReadScene(const std::string& path, const ImportOptions& options, Impo
         read.Streamed = ImportAnimation(model, path, animation, options, progress, out);
         return read;
     }
-    read.Frames.push_back(ScenePose(model.Scene(), nullptr, model.StoredWeights(), model.Materials())
-                              .At(0.0, !options.Facets));
+    read.Frames.push_back(
+        ScenePose(model.Scene(), nullptr, model.StoredWeights(), model.Materials())
+            .At(0.0, !options.Facets));
     RequireMeshes(read.Frames.front(), path);
     if (quake) TurnToOurs(read.Frames, kQuakeInAssimp);
     return read;

@@ -16,12 +16,10 @@ class Importer;
 }
 
 // The frames go to `sink` as they are made, to be stood once all have come.
-void ImportModelsInProcess(const ImportOptions& options, ImportProgress progress,
-                           FrameSink& sink);
+void ImportModelsInProcess(const ImportOptions& options, ImportProgress progress, FrameSink& sink);
 
 // The same, the frames gathered and stood: what ImportModels gives.
-std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options,
-                                             ImportProgress progress);
+std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options, ImportProgress progress);
 
 ModelDescription DescribeModelInProcess(const std::string& path);
 

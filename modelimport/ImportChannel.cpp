@@ -300,7 +300,8 @@ std::shared_ptr<const ModelMaterials> ReadMaterials(int fd, std::string_view cou
         TextureImage& t = m->Textures.emplace_back();
         t.Width = size.Width;
         t.Height = size.Height;
-        ReadItems(fd, static_cast<std::size_t>(size.Width) * static_cast<std::size_t>(size.Height) * 4,
+        ReadItems(fd,
+                  static_cast<std::size_t>(size.Width) * static_cast<std::size_t>(size.Height) * 4,
                   t.Rgba);
     }
     return m;
@@ -423,4 +424,3 @@ ChannelMessage ReadMessage(int fd, const MeshFrame* before,
     }
     return m;
 }
-

@@ -100,8 +100,9 @@ ScenePose::ScenePose(const aiScene& scene, const aiAnimation* animation, bool st
     : scene_(scene), animation_(animation), storedWeights_(storedWeights),
       materials_(std::move(materials)) {
     if (materials_) {
-        const bool textured = std::any_of(materials_->Materials.begin(), materials_->Materials.end(),
-                                          [](const Material& m) { return m.Texture >= 0; });
+        const bool textured =
+            std::any_of(materials_->Materials.begin(), materials_->Materials.end(),
+                        [](const Material& m) { return m.Texture >= 0; });
         for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
             texturePoints_ = texturePoints_ || (textured && scene.mMeshes[m]->HasTextureCoords(0));
             vertexColours_ = vertexColours_ || scene.mMeshes[m]->HasVertexColors(0);
@@ -230,7 +231,9 @@ void ScenePose::AppendColours(FrameColours& colours, const aiMesh& mesh) const {
         for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
             const aiColor4D* tints = mesh.mColors[0];
             const auto byte = [](float c) { // NaN as 0
-                return static_cast<std::uint8_t>(!(c > 0.0f) ? 0 : c >= 1.0f ? 255 : std::lround(c * 255.0f));
+                return static_cast<std::uint8_t>(!(c > 0.0f) ? 0
+                                                 : c >= 1.0f ? 255
+                                                             : std::lround(c * 255.0f));
             };
             colours.VertexColours.push_back(tints ? VertexColour{byte(tints[v].r), byte(tints[v].g),
                                                                  byte(tints[v].b), byte(tints[v].a)}

@@ -47,6 +47,6 @@ private:
     bool storedWeights_;
     std::shared_ptr<const ModelMaterials> materials_;
     bool texturePoints_ = false, vertexColours_ = false; // what the frames carry
-    std::vector<Node> nodes_;                  // parents before children
-    std::vector<std::vector<BoneLink>> bones_; // per mesh of the scene
+    std::vector<Node> nodes_;                            // parents before children
+    std::vector<std::vector<BoneLink>> bones_;           // per mesh of the scene
 };

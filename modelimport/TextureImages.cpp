@@ -48,7 +48,8 @@ TextureImage Halved(const TextureImage& image) {
                     for (int dx = 0; dx < 2; ++dx) {
                         const int sx = std::min(2 * x + dx, image.Width - 1);
                         const int sy = std::min(2 * y + dy, image.Height - 1);
-                        sum += image.Rgba[(static_cast<std::size_t>(sy) * image.Width + sx) * 4 + c];
+                        sum +=
+                            image.Rgba[(static_cast<std::size_t>(sy) * image.Width + sx) * 4 + c];
                         ++count;
                     }
                 half.Rgba[(static_cast<std::size_t>(y) * half.Width + x) * 4 + c] =
@@ -106,7 +107,8 @@ TextureImage DecodeStb(const std::uint8_t* bytes, std::size_t size) {
         throw std::runtime_error(std::string("no image read here (") + stbi_failure_reason() + ")");
     CheckSides(width, height);
     stbi_uc* pixels = stbi_load_from_memory(bytes, length, &width, &height, &channels, 4);
-    if (!pixels) throw std::runtime_error(std::string("a broken image (") + stbi_failure_reason() + ")");
+    if (!pixels)
+        throw std::runtime_error(std::string("a broken image (") + stbi_failure_reason() + ")");
     TextureImage image;
     image.Width = width;
     image.Height = height;
@@ -177,14 +179,13 @@ std::int32_t TextureStore::FromFile(const std::string& name) {
 
     std::vector<std::string> candidates;
     if (!outside && asGiven.has_parent_path())
-        candidates.push_back(EntryAnyCase(folder / asGiven.parent_path(),
-                                          asGiven.filename().string()));
+        candidates.push_back(
+            EntryAnyCase(folder / asGiven.parent_path(), asGiven.filename().string()));
     const std::string last = asGiven.filename().string();
     candidates.push_back(EntryAnyCase(folder, last));
     if (Lower(asGiven.extension().string()) == ".tga")
         for (const char* other : {".jpg", ".png"})
-            candidates.push_back(
-                EntryAnyCase(folder, asGiven.stem().string() + other));
+            candidates.push_back(EntryAnyCase(folder, asGiven.stem().string() + other));
 
     for (const std::string& path : candidates) {
         if (path.empty()) continue;

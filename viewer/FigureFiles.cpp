@@ -43,8 +43,9 @@ std::vector<std::string> DraggedFiles(const QMimeData* data) {
         files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
         models = models && IsModelFile(files.back());
     }
-    const bool oneGms = files.size() == 1 &&
-                        QString::fromStdString(files.front()).endsWith(QLatin1String(".gms"), Qt::CaseInsensitive);
+    const bool oneGms =
+        files.size() == 1 &&
+        QString::fromStdString(files.front()).endsWith(QLatin1String(".gms"), Qt::CaseInsensitive);
     return models || oneGms ? files : std::vector<std::string>{};
 }
 
@@ -70,5 +71,6 @@ void TfrmGL::dropEvent(QDropEvent* event) {
     const std::vector<std::string> files = DraggedFiles(event->mimeData());
     if (files.empty()) return;
     event->acceptProposedAction();
-    QTimer::singleShot(0, this, [this, files] { Guarded([this, &files] { OpenFigureFiles(files); }); });
+    QTimer::singleShot(0, this,
+                       [this, files] { Guarded([this, &files] { OpenFigureFiles(files); }); });
 }

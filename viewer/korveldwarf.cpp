@@ -25,8 +25,9 @@ constexpr int kOuterHeight = 799;
 
 // The GMS filter first, as the default; then the model formats the import reads.
 TfrmGL::TfrmGL()
-    : OpenDialog(QStringLiteral("Meshes files (*.gms)|*.gms|Model files|") +
-                 QString::fromLatin1(kModelFilePatterns).replace(QLatin1Char(' '), QLatin1Char(';'))) {
+    : OpenDialog(
+          QStringLiteral("Meshes files (*.gms)|*.gms|Model files|") +
+          QString::fromLatin1(kModelFilePatterns).replace(QLatin1Char(' '), QLatin1Char(';'))) {
     setObjectName(QStringLiteral("frmGL"));
     setWindowTitle(QStringLiteral("OpenGL"));
     QFont font(QStringLiteral("MS Sans Serif"));
