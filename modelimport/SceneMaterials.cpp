@@ -10,18 +10,6 @@
 
 namespace {
 
-// assimp names the material it makes for a file that has none so; and a texture of its
-// own ("$texture_dummy.bmp") for a Quake model that names none.
-bool AssimpsOwn(const aiMaterial& material) {
-    aiString name;
-    return material.Get(AI_MATKEY_NAME, name) == aiReturn_SUCCESS &&
-           std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) == 0;
-}
-
-bool IsDummyTexture(const aiString& path) {
-    return std::strncmp(path.C_Str(), "$texture", 8) == 0;
-}
-
 // glTF's base colour factor where the file gives one, else the diffuse colour; the
 // opacity as alpha.
 std::array<float, 4> BaseColour(const aiMaterial& material) {
@@ -35,6 +23,21 @@ std::array<float, 4> BaseColour(const aiMaterial& material) {
     }
     const auto unit = [](float c) { return std::isfinite(c) ? std::clamp(c, 0.0f, 1.0f) : 1.0f; };
     return {unit(colour.r), unit(colour.g), unit(colour.b), unit(colour.a)};
+}
+
+// A material the file gives: assimp names the one it makes for a file that has none
+// "DefaultMaterial" (grey), and leaves the one of a PLY file without colours unnamed and
+// white. (It names a texture of its own, "$texture_dummy.bmp", for a Quake model that
+// names none.)
+bool FromTheFile(const aiMaterial& material) {
+    aiString name;
+    if (material.Get(AI_MATKEY_NAME, name) == aiReturn_SUCCESS)
+        return std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) != 0;
+    return BaseColour(material) != std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+bool IsDummyTexture(const aiString& path) {
+    return std::strncmp(path.C_Str(), "$texture", 8) == 0;
 }
 
 // An image the scene holds: compressed (a PNG or JPEG as it was in the file) or as
@@ -87,9 +90,9 @@ std::shared_ptr<const ModelMaterials> ReadSceneMaterials(const aiScene& scene,
         const aiMaterial& m = *scene.mMaterials[i];
         Material material;
         // assimp's own grey would darken the vertex colours of a file without materials.
-        if (!AssimpsOwn(m)) material.BaseColour = BaseColour(m);
+        if (FromTheFile(m)) material.BaseColour = BaseColour(m);
         material.Texture = BaseTexture(scene, m, store);
-        own = own || !AssimpsOwn(m) || material.Texture >= 0;
+        own = own || FromTheFile(m) || material.Texture >= 0;
         materials->Materials.push_back(material);
     }
     if (!own) return nullptr;
