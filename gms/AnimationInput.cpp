@@ -2,18 +2,18 @@
 
 #include "Info.h"
 #include "LoadGms.h"
-#include "MeshFrame.h"
 
-void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportProgress progress,
-                   bool ownColours) {
+void LoadAnimation(TGLMultyMesh& animation, const std::string& path, double fps,
+                   ImportProgress progress, bool ownColours) {
     if (IsGmsName(path)) {
         LoadGms(animation, path);
         return;
     }
     ImportOptions options;
     options.Models = {path};
+    options.Fps = fps;
     options.Colours = ownColours;
-    AssignFrames(animation, ImportModels(options, progress));
+    ImportAnimation(animation, options, progress);
 }
 
 int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, bool smooth,
@@ -28,6 +28,6 @@ int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, boo
     options.FrameLimit = 1;
     options.Facets = !smooth;
     options.Colours = ownColours;
-    AssignFrames(animation, ImportModels(options, [](std::size_t, std::size_t) {}));
+    ImportAnimation(animation, options, [](std::size_t, std::size_t) {});
     return 0;
 }

@@ -17,15 +17,6 @@ bool ParsePair(const std::string& text, int& first, int& second) {
 
 } // namespace
 
-const char* const kAxes =
-    "GMS files are Z-up and a figure faces +Y, as the viewer shows them (it turns every object\n"
-    "-90 degrees about X, and its figure slot shows that side). assimp hands every format over\n"
-    "Y-up, a character facing +Z (glTF's convention; FBX, COLLADA and Blender's exports arrive\n"
-    "so too), so import turns (x, y, z) into (-x, z, y) and an imported character faces us as\n"
-    "our dancer does. The Quake formats (MD2, MD3, MDL: Z up, facing +X) are turned by their\n"
-    "own rule. --up and --front name a file's own up and front where it breaks its format's\n"
-    "convention. export turns back what import turned.";
-
 CLI::Option* AddPairOption(CLI::App& command, const std::string& name, int& first, int& second,
                            const std::string& what, const std::string& description) {
     return command

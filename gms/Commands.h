@@ -22,9 +22,6 @@ Command SetupExportCommand(CLI::App& app);
 Command SetupRenderCommand(CLI::App& app);
 Command SetupThumbnailCommand(CLI::App& app);
 
-// How GMS axes meet assimp's, for the help of the tool and of the commands that turn them.
-extern const char* const kAxes;
-
 // An option "WxH" parsed into `first` and `second` (1 to 16384 each) while the command line
 // is parsed; anything else is a usage error that names `what`.
 CLI::Option* AddPairOption(CLI::App& command, const std::string& name, int& first, int& second,

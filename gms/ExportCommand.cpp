@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "Facing.h"
 #include "ModelExport.h"
 
 #include <cstdio>
@@ -15,7 +16,7 @@ Command SetupExportCommand(CLI::App& app) {
             ->check(CLI::NonNegativeNumber);
     command->add_flag("--all", options->All, "every frame, as OUT_0000.EXT, OUT_0001.EXT, ...")
         ->excludes(frame);
-    command->footer("Formats: " + ExportExtensions() + "\n\n" + kAxes);
+    command->footer("Formats: " + ExportExtensions() + "\n\n" + AxesHelp());
     return {command, [options] {
                 for (const std::string& path : ExportFrames(*options))
                     std::printf("%s\n", path.c_str());

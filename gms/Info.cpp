@@ -1,10 +1,13 @@
 #include "Info.h"
 
+#include "Facing.h"
+
 #include "FanOut.h"
 #include "GmsText.h"
 #include "LoadGms.h"
 #include "ModelImport.h"
 #include "PlayerFiles.h"
+#include "Progress.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -200,6 +204,7 @@ std::string ModelEntry(const std::string& path, bool json, const ImportLimits& l
                  ",\"name\":" + Quoted(a.Name) + ",\"seconds\":" + Number(a.Seconds, true) + "}";
     }
     e.Add("animations", model.Animations.empty() ? "none" : text, array + "]");
+    e.Add("axes", model.Axes, Quoted(model.Axes));
     return e.Done();
 }
 
@@ -212,11 +217,14 @@ std::string PlayerEntry(const std::string& path, const PlayerFiles& files, bool 
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         const double seconds = std::abs(ranges[i].Count) / ranges[i].Fps;
         const std::string& name = ranges[i].Name;
-        text += (i ? "\n              " : "") + name + ", " + Number(seconds, false) + " s";
-        array += std::string(i ? "," : "") + "{\"name\":" + Quoted(name) +
-                 ",\"seconds\":" + Number(seconds, true) + "}";
+        text += (i ? "\n              " : "") + std::to_string(i) + " \"" + name + "\", " +
+                Number(seconds, false) + " s";
+        array += std::string(i ? "," : "") + "{\"index\":" + std::to_string(i) +
+                 ",\"name\":" + Quoted(name) + ",\"seconds\":" + Number(seconds, true) + "}";
     }
     e.Add("animations", ranges.empty() ? "none (no animation.cfg)" : text, array + "]");
+    const std::string axes = AxesOfFormat(files.Lower, "IDP3").Rule;
+    e.Add("axes", axes, Quoted(axes));
     return e.Done();
 }
 
@@ -237,19 +245,38 @@ bool IsGmsName(const std::string& path) {
     return ext == ".gms";
 }
 
-int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits& limits) {
-    int status = 0;
-    std::vector<std::string> entries;
-    for (const std::string& path : paths) {
+int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits& limits,
+            bool batch) {
+    // The files are read on every core, a file on each; their entries and failures are
+    // told in the files' order.
+    std::vector<std::string> found(paths.size()), failures(paths.size());
+    std::mutex mutex;
+    std::size_t done = 0;
+    FanOut().Run(paths.size(), [&](std::size_t i, int) {
         try {
-            entries.push_back(Entry(path, json, limits));
+            found[i] = Entry(paths[i], json, limits);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "gms: %s\n", e.what());
-            status = 1;
-            if (json)
-                entries.push_back("{\"file\":" + Quoted(path) + ",\"error\":" + Quoted(e.what()) +
-                                  "}");
+            failures[i] = e.what();
         }
+        if (batch) {
+            const std::lock_guard lock(mutex);
+            ShowProgressIn("files", ++done, paths.size());
+        }
+    });
+    int status = 0;
+    std::size_t failed = 0;
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (failures[i].empty()) {
+            entries.push_back(std::move(found[i]));
+            continue;
+        }
+        std::fprintf(stderr, "gms: %s\n", failures[i].c_str());
+        status = 1;
+        ++failed;
+        if (json)
+            entries.push_back("{\"file\":" + Quoted(paths[i]) +
+                              ",\"error\":" + Quoted(failures[i]) + "}");
     }
     if (json) {
         std::string out = "[";
@@ -260,5 +287,8 @@ int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits
         for (std::size_t i = 0; i < entries.size(); ++i)
             std::printf("%s%s", i ? "\n" : "", entries[i].c_str());
     }
+    if (batch)
+        std::fprintf(stderr, "gms: %zu files: %zu done, %zu failed\n", paths.size(),
+                     paths.size() - failed, failed);
     return status;
 }

@@ -62,9 +62,9 @@ void FigureBuffers::Release() {
 // the one drawn.
 void FigureBuffers::Adopt(const TGLMultyMesh& animation) {
     Release();
-    figure_ = animation.Imported;
+    figure_ = animation.Colours;
     frames_.resize(static_cast<std::size_t>(animation.FrameCount()));
-    if (!figure_->Materials) return;
+    if (!figure_ || !figure_->Materials) return;
     const std::vector<TextureImage>& images = figure_->Materials->Textures;
     textures_.resize(images.size());
     if (textures_.empty()) return;
@@ -87,7 +87,7 @@ void FigureBuffers::Adopt(const TGLMultyMesh& animation) {
 // its vertex's when smooth) and its colour: the material's base colour times the vertex's.
 void FigureBuffers::Fill(FrameBuffer& buffer, const TGLMesh& mesh, std::size_t frame,
                          bool smooth) const {
-    const ModelMaterials* materials = figure_->Materials.get();
+    const ModelMaterials* materials = figure_ ? figure_->Materials.get() : nullptr;
     const FrameColours* colours =
         materials && frame < figure_->Frames.size() ? &figure_->Frames[frame] : nullptr;
     const auto faces = static_cast<std::size_t>(std::max(mesh.FaceCount, 0));
@@ -141,7 +141,9 @@ void FigureBuffers::Fill(FrameBuffer& buffer, const TGLMesh& mesh, std::size_t f
 }
 
 void FigureBuffers::DrawFrame(const TGLMultyMesh& animation, std::int32_t frame, bool smooth) {
-    if (figure_ != animation.Imported ||
+    // Frames without colours of their own (a GMS file drawn as a model's) are known by no
+    // owner of theirs, so their buffers are filled at each draw.
+    if (!animation.Colours || figure_ != animation.Colours ||
         frames_.size() != static_cast<std::size_t>(animation.FrameCount()))
         Adopt(animation);
     const auto index = static_cast<std::size_t>(frame);
@@ -157,7 +159,7 @@ void FigureBuffers::DrawFrame(const TGLMultyMesh& animation, std::int32_t frame,
         glBindBuffer(GL_ARRAY_BUFFER, buffer.Name);
     }
 
-    const bool coloured = figure_->Materials != nullptr;
+    const bool coloured = figure_ && figure_->Materials;
     glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
@@ -187,17 +189,4 @@ void FigureBuffers::DrawFrame(const TGLMultyMesh& animation, std::int32_t frame,
         buffer.Name = 0;
         bytes_ -= static_cast<std::size_t>(std::max(mesh.FaceCount, 0)) * 3 * sizeof(Corner);
     }
-}
-
-void DrawImportedFigure(TGLMultyMesh& animation, FigureBuffers& buffers) {
-    const std::int32_t count = animation.FrameCount();
-    if (count == 0) return;
-    if (animation.CurrentFrame < 0 || animation.CurrentFrame >= count) animation.CurrentFrame = 0;
-    const TGLMesh& frame = *(*animation.Meshes)[static_cast<std::size_t>(animation.CurrentFrame)];
-    if (animation.AutoScale) {
-        animation.Scale = frame.Extent;
-        glScalef(animation.Scale, animation.Scale, animation.Scale);
-    }
-    buffers.DrawFrame(animation, animation.CurrentFrame, animation.Smooth);
-    if (animation.Animate && ++animation.CurrentFrame > count - 1) animation.CurrentFrame = 0;
 }

@@ -1,10 +1,11 @@
 #pragma once
-// How a model imported from another format is drawn, in the viewer's frame pass and in
-// every offscreen picture alike: from GL buffers, each frame of the animation filled once,
-// in the model's own colours where it has them (its materials' base colours, vertex
-// colours and textures, modulated by the scene's light) and in the current colour where it
-// has none, lit on both sides, since an imported figure's faces may be seen from behind.
-// A GMS figure keeps its own stream of GL calls (TGLMultyMesh::Draw).
+// How a model imported from another format is drawn in the viewer's frame pass and in
+// every offscreen picture alike (TGLMultyMesh::Draw hands its frames here): from GL
+// buffers, each frame of the animation filled once, in the model's own colours where it
+// has them (its materials' base colours and vertex colours, and its textures modulated by
+// the lit colour) and in the current colour where it has none, lit on both faces, since a
+// model's surfaces are often open or wound either way. A GMS figure keeps its own stream
+// of GL calls.
 
 #include "Mesh.h"
 
@@ -13,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-class FigureBuffers {
+class FigureBuffers final : public FigureDraw {
 public:
     // In the GL context that is current, which must be current whenever this draws and
     // when it is destroyed.
@@ -22,9 +23,10 @@ public:
     FigureBuffers(const FigureBuffers&) = delete;
     FigureBuffers& operator=(const FigureBuffers&) = delete;
 
-    // Frame `frame` of `animation` (an imported one, Imported set, and a frame it holds) at
-    // the current matrix, as it stands: no scale, no step.
-    void DrawFrame(const TGLMultyMesh& animation, std::int32_t frame, bool smooth);
+    // Frame `frame` of `animation` (one it holds) at the current matrix, as it stands: no
+    // scale, no step. The buffers and textures of an animation drawn before go when
+    // another comes.
+    void DrawFrame(const TGLMultyMesh& animation, std::int32_t frame, bool smooth) override;
 
     // The GL objects freed (the context current).
     void Release();
@@ -43,12 +45,8 @@ private:
     void Adopt(const TGLMultyMesh& animation);
     void Fill(FrameBuffer& buffer, const TGLMesh& mesh, std::size_t frame, bool smooth) const;
 
-    std::shared_ptr<const ImportedFigure> figure_; // whose buffers these are
+    std::shared_ptr<const FigureColours> figure_; // whose buffers these are
     std::vector<unsigned> textures_;
     std::vector<FrameBuffer> frames_;
     std::size_t bytes_ = 0; // the buffers' bytes, within kMostBufferBytes
 };
-
-// Draws the current frame of an imported `animation` as TGLMultyMesh::Draw draws a GMS
-// one (auto-scaled when AutoScale is set, stepped on when Animate is), through `buffers`.
-void DrawImportedFigure(TGLMultyMesh& animation, FigureBuffers& buffers);

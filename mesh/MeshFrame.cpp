@@ -66,8 +66,8 @@ template <typename T> void CopyInto(T* to, const std::vector<T>& from, std::int3
 // Frames of several files each bring their own materials: they are put together, each
 // frame's material numbers moved on past those of the files before it, and a frame of a
 // file without any gets one material of plain white.
-ImportedFigure FigureOf(const std::vector<MeshFrame>& frames) {
-    ImportedFigure figure;
+FigureColours FigureOf(const std::vector<MeshFrame>& frames) {
+    FigureColours figure;
     if (std::none_of(frames.begin(), frames.end(),
                      [](const MeshFrame& f) { return f.Materials != nullptr; }))
         return figure;
@@ -151,5 +151,5 @@ void AssignFrames(TGLMultyMesh& animation, const std::vector<MeshFrame>& frames)
     for (auto& mesh : meshes)
         animation.Meshes->push_back(mesh.release());
     animation.CurrentFrame = 0;
-    animation.Imported = std::make_shared<const ImportedFigure>(FigureOf(frames));
+    animation.Colours = std::make_shared<const FigureColours>(FigureOf(frames));
 }

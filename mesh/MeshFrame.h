@@ -71,10 +71,10 @@ struct MeshFrame {
     bool operator==(const MeshFrame&) const = default;
 };
 
-// An animation imported from another format, as drawing takes it beside its shapes: the
-// model's materials (null: drawn in the viewer's colours) and each frame's colour arrays,
-// in the order of the frames.
-struct ImportedFigure {
+// An imported animation's colours, as drawing takes them beside its shapes: the model's
+// materials (null: drawn in the viewer's colours) and each frame's colour arrays, in the
+// order of the frames.
+struct FigureColours {
     std::shared_ptr<const ModelMaterials> Materials;
     std::vector<FrameColours> Frames;
 };
@@ -89,11 +89,11 @@ void ComputeNormals(MeshFrame& frame, bool vertexNormals = true);
 GmsFrame ViewOf(const MeshFrame& frame);
 
 // `frames` as drawing takes them, the materials of several models' frames put together.
-ImportedFigure FigureOf(const std::vector<MeshFrame>& frames);
+FigureColours FigureOf(const std::vector<MeshFrame>& frames);
 
 class TGLMultyMesh;
 
 // Replaces every frame of `animation` by a copy of `frames`, each with its Extent as the GMS
 // reader gives it, so frames made in memory play as their GMS file would; the animation's
-// Imported holds their colours. Throws EOutOfMemory.
+// Colours holds theirs. Throws EOutOfMemory.
 void AssignFrames(TGLMultyMesh& animation, const std::vector<MeshFrame>& frames);

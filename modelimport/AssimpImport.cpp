@@ -4,12 +4,14 @@
 #include "FanOut.h"
 #include "ImportWarning.h"
 #include "Md3File.h"
+#include "Md5Animations.h"
 #include "MdlFile.h"
 #include "NaturalOrder.h"
 #include "ObjFile.h"
 #include "QuakePlayer.h"
 #include "SceneMaterials.h"
 #include "ScenePose.h"
+#include "SceneRepair.h"
 #include "Standing.h"
 
 #include <assimp/Importer.hpp>
@@ -191,6 +193,8 @@ std::string LeftOutOf(const aiScene& scene) {
 
 ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices, bool colours)
     : importer_(std::make_unique<Assimp::Importer>()) {
+    // assimp gives an animation file alone the shape of its skeleton: no mesh of the maker's.
+    if (HasEnding(path, ".md5anim")) throw EImportError(path + " holds animations but no mesh");
     importer_->SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS,
                                   colours ? kDroppedForColours : kDroppedComponents);
     importer_->SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
@@ -198,7 +202,15 @@ ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices,
     importer_->SetPropertyInteger(AI_CONFIG_IMPORT_GLOBAL_KEYFRAME, keyframe);
     // Read first and processed after, so what the processing drops is seen before it goes.
     scene_ = importer_->ReadFile(path, 0);
+    if (scene_ && scene_->mNumMeshes == 0 && scene_->mNumAnimations > 0)
+        throw EImportError(path + " holds animations but no mesh");
     if (scene_) {
+        // The importer hands its scene over as const, but it is its own to change until the
+        // processing below, which validates it.
+        auto& scene = const_cast<aiScene&>(*scene_);
+        if (HasEnding(path, ".md5mesh")) JoinMd5Animations(scene, path);
+        for (const std::string& repair : RepairScene(scene))
+            ImportWarning(path, repair);
         leftOut_ = LeftOutOf(*scene_);
         scene_ = importer_->ApplyPostProcessing(
             joinVertices ? kSteps | aiProcess_JoinIdenticalVertices : kSteps);
@@ -259,8 +271,7 @@ namespace {
 // One file's frames (or one player's) in the coordinates they are read in.
 struct ReadFrames {
     std::vector<MeshFrame> Frames;
-    Facing Convention = kAssimpFacing;
-    bool ByRule = false;      // the Quake family: turned by its format's own convention
+    FileAxes Axes;            // the file's, before --up and --front
     std::size_t Streamed = 0; // frames the reader put out itself as it made them
 };
 
@@ -276,7 +287,7 @@ ReadFrames MdlFrames(const std::string& path, const ImportOptions& options) {
     MdlModel model = ReadMdl(path);
     if (model.HasSkins) WarnLeftOut(path, "textures");
     KeepWindow(model.Frames, options, path);
-    return {std::move(model.Frames), kQuakeFacing, true};
+    return {std::move(model.Frames), AxesOfFormat(path, "IDPO")};
 }
 
 // Keyframe `k` of an MD3 file, its surfaces merged.
@@ -302,7 +313,7 @@ ReadFrames Md3Frames(const std::string& path, const ImportOptions& options,
                      ImportProgress progress) {
     const Md3Model model = ReadMd3(path);
     if (HasShaders(model)) WarnLeftOut(path, "textures");
-    ReadFrames read{{}, kQuakeFacing, true};
+    ReadFrames read{{}, AxesOfFormat(path, "IDP3")};
     const FrameWindow window = WindowOf(static_cast<std::size_t>(model.FrameCount), options, path);
     for (std::size_t k = window.First; k < window.End; ++k) {
         read.Frames.push_back(Md3Frame(model, static_cast<int>(k)));
@@ -315,7 +326,7 @@ ReadFrames Md3Frames(const std::string& path, const ImportOptions& options,
 // MD2: assimp reads its keyframes one import at a time.
 ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOptions& options,
                          ImportProgress progress) {
-    ReadFrames read{{}, kQuakeFacing, true};
+    ReadFrames read{{}, AxesOfFormat(path, "IDP2")};
     const FrameWindow window = WindowOf(static_cast<std::size_t>(stored), options, path);
     for (std::size_t k = window.First; k < window.End; ++k) {
         const ModelScene model(path, static_cast<int>(k), !options.Facets, options.Colours);
@@ -328,6 +339,19 @@ ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOption
     }
     TurnToOurs(read.Frames, kQuakeInAssimp); // back in the file's axes, as --up names them
     return read;
+}
+
+// The axes the file states, else its format's.
+FileAxes AxesOf(const aiScene& scene, const std::string& path) {
+    FileAxes axes = AxesOfFormat(path, MagicOf(path));
+    // FBX's GlobalSettings, as assimp keeps them; it turns a COLLADA file by its up_axis
+    // itself.
+    std::int32_t up, upSign, front, frontSign;
+    const aiMetadata* data = scene.mMetaData;
+    if (data && data->Get("UpAxis", up) && data->Get("UpAxisSign", upSign) &&
+        data->Get("FrontAxis", front) && data->Get("FrontAxisSign", frontSign))
+        StatedAxes(up, upSign, front, frontSign, axes);
+    return axes;
 }
 
 // The scene's first pose; or, given `stream`, every frame of its animation, put there as
@@ -346,17 +370,13 @@ ReadFrames ReadScene(const std::string& path, const ImportOptions& options, Impo
         }
     const ModelScene model(path, 0, !options.Facets, options.Colours);
     if (!options.Colours) WarnLeftOut(path, model.LeftOut());
-    ReadFrames read;
-    const bool quake = MagicOf(path) == "IDP2";
-    if (quake) {
-        read.Convention = kQuakeFacing;
-        read.ByRule = true;
-    }
+    ReadFrames read{{}, AxesOf(model.Scene(), path)};
+    const bool turnBack = read.Axes.TurnedOnReading;
     if (stream) {
         const aiAnimation* animation = PickAnimation(model.Scene(), options.Animation, path);
-        const Facing ours = ChooseFacing(read.Convention, options.Up, options.Front);
+        const Facing ours = ChosenAxes(read.Axes, options.Up, options.Front).Axes;
         const FrameOut out{*stream, 0,
-                           quake ? std::vector{kQuakeInAssimp, ours} : std::vector{ours}};
+                           turnBack ? std::vector{kQuakeInAssimp, ours} : std::vector{ours}};
         read.Streamed = ImportAnimation(model, path, animation, options, progress, out);
         return read;
     }
@@ -364,7 +384,7 @@ ReadFrames ReadScene(const std::string& path, const ImportOptions& options, Impo
         ScenePose(model.Scene(), nullptr, model.StoredWeights(), model.Materials())
             .At(0.0, !options.Facets));
     RequireMeshes(read.Frames.front(), path);
-    if (quake) TurnToOurs(read.Frames, kQuakeInAssimp);
+    if (turnBack) TurnToOurs(read.Frames, kQuakeInAssimp);
     return read;
 }
 
@@ -389,8 +409,8 @@ ReadFrames ReadPlayer(const PlayerFiles& files, const std::string& name,
                       const ImportOptions& options, ImportProgress progress) {
     ImportWarning(name, "a Quake III player: lower.md3, upper.md3 and head.md3 joined at "
                         "tag_torso and tag_head");
-    ReadFrames read{ImportPlayer(files, options.Animation, options.Fps, progress), kQuakeFacing,
-                    true};
+    ReadFrames read{ImportPlayer(files, options.Animation, options.Fps, progress),
+                    AxesOfFormat(files.Lower, "IDP3")};
     KeepWindow(read.Frames, options, name);
     return read;
 }
@@ -450,10 +470,11 @@ void ImportModelsInProcess(const ImportOptions& options, ImportProgress progress
     std::size_t made = 0;
     for (std::size_t i = 0; i < reads.size(); ++i) {
         ReadFrames& read = reads[i];
-        if (read.ByRule && options.Up.empty() && options.Front.empty())
-            ImportWarning(paths[i], "turned by its format's rule (Z up, facing +X) to face the "
-                                    "front; --up and --front turn it otherwise");
-        const FrameOut out{sink, made, {ChooseFacing(read.Convention, options.Up, options.Front)}};
+        const FileAxes axes = ChosenAxes(read.Axes, options.Up, options.Front);
+        if (axes.ByRule)
+            ImportWarning(paths[i], "turned by " + axes.Rule +
+                                        " to face the front; --up and --front turn it otherwise");
+        const FrameOut out{sink, made, {axes.Axes}};
         for (std::size_t k = 0; k < read.Frames.size(); ++k)
             out.Put(k, std::move(read.Frames[k]));
         made += read.Streamed + read.Frames.size();
@@ -479,6 +500,7 @@ ModelDescription DescribeModelInProcess(const std::string& path) {
         d.Faces += scene.mMeshes[m]->mNumFaces;
     }
     d.Keyframes = StoredKeyframes(path);
+    d.Axes = AxesOf(scene, path).Rule;
     for (unsigned i = 0; i < scene.mNumAnimations; ++i)
         d.Animations.push_back(
             {scene.mAnimations[i]->mName.C_Str(), DurationSeconds(*scene.mAnimations[i])});

@@ -2,6 +2,9 @@
 
 #include "ModelImport.h"
 
+#include <cctype>
+#include <cstring>
+
 namespace {
 
 float Component(const TVertex& v, int index) {
@@ -35,7 +38,89 @@ Axis Parsed(const std::string& text, const char* option) {
     return axis;
 }
 
+// Each format whose files stand otherwise than assimp hands most over: `Ending` of the
+// file's name (lower case) or its first four bytes.
+struct FormatConvention {
+    const char* Ending;
+    const char* Magic;
+    const char* Name;
+    const char* Formats; // for the help's table; rows of one name after the first have none
+    Facing Axes;
+    bool TurnedOnReading;
+};
+const FormatConvention kConventions[] = {
+    {".blend", nullptr, "Blender", "Blender (.blend)", {{2, 1.0f}, {1, -1.0f}}, false},
+    {".md5mesh", nullptr, "MD5", "MD5 (.md5mesh)", kQuakeFacing, true},
+    {nullptr, "IDP2", "the Quake family", "MD2, MD3, MDL, Quake III players", kQuakeFacing, true},
+    {nullptr, "IDP3", "the Quake family", nullptr, kQuakeFacing, false},
+    {nullptr, "IDPO", "the Quake family", nullptr, kQuakeFacing, false},
+};
+
+bool EndsWith(const std::string& path, const char* ending) {
+    const std::size_t n = std::strlen(ending);
+    if (path.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != ending[i])
+            return false;
+    return true;
+}
+
 } // namespace
+
+std::string AxesHelp() {
+    std::string text =
+        "Axes: GMS files are Z up, a figure facing +Y, as the viewer shows them. Import stands\n"
+        "a model so by the axes its file states (FBX's GlobalSettings; COLLADA's up_axis,\n"
+        "which assimp applies), else by its format's convention:\n";
+    const auto row = [&text](const std::string& formats, Facing axes) {
+        text += "  " + formats + std::string(formats.size() < 34 ? 34 - formats.size() : 1, ' ') +
+                AxesText(axes) + "\n";
+    };
+    for (const FormatConvention& c : kConventions)
+        if (c.Formats) row(c.Formats, c.Axes);
+    row("every other format", kAssimpFacing);
+    return text +
+           "glTF's convention, Y up facing +Z, is turned (x, y, z) -> (-x, z, y). --up and\n"
+           "--front name a file's own axes where it breaks them, the other turning with the one\n"
+           "given alone; `gms info` tells which rule a model stands by; export turns back what\n"
+           "import turned.";
+}
+
+FileAxes AxesOfFormat(const std::string& path, const std::string& magic) {
+    for (const FormatConvention& c : kConventions)
+        if ((c.Ending && EndsWith(path, c.Ending)) || (c.Magic && magic == c.Magic))
+            return {c.Axes, c.TurnedOnReading, true,
+                    std::string(c.Name) + "'s convention (" + AxesText(c.Axes) + ")"};
+    return {kAssimpFacing, false, false, "assimp's convention (" + AxesText(kAssimpFacing) + ")"};
+}
+
+bool StatedAxes(int up, int upSign, int front, int frontSign, FileAxes& axes) {
+    const auto valid = [](int index, int sign) {
+        return index >= 0 && index <= 2 && (sign == 1 || sign == -1);
+    };
+    if (!valid(up, upSign) || !valid(front, frontSign) || up == front) return false;
+    const Facing stated{{up, static_cast<float>(upSign)}, {front, static_cast<float>(frontSign)}};
+    axes = {stated, false, false, "the file's own axes (" + AxesText(stated) + ")"};
+    return true;
+}
+
+std::string AxesText(Facing facing) {
+    const auto name = [](Axis a) {
+        return std::string(a.Sign < 0 ? "-" : "+") + static_cast<char>('X' + a.Index);
+    };
+    std::string up = name(facing.Up);
+    if (up[0] == '+') up.erase(0, 1);
+    return up + " up, facing " + name(facing.Front);
+}
+
+FileAxes ChosenAxes(const FileAxes& file, const std::string& up, const std::string& front) {
+    if (up.empty() && front.empty()) return file;
+    FileAxes chosen = file;
+    chosen.Axes = ChooseFacing(file.Axes, up, front);
+    chosen.ByRule = false;
+    chosen.Rule = "--up and --front (" + AxesText(chosen.Axes) + ")";
+    return chosen;
+}
 
 bool ParseAxis(const std::string& text, Axis& axis) {
     std::string rest = text;

@@ -196,6 +196,8 @@ ModelDescription ParseDescription(const std::string& text) {
             d.Faces = Parse<std::int64_t>(rest);
         else if (Take(line, "keyframes", rest))
             d.Keyframes = Parse<int>(rest);
+        else if (Take(line, "axes", rest))
+            d.Axes = rest;
         else if (Take(line, "animation", rest)) {
             const std::size_t blank = rest.find(' ');
             if (blank == std::string_view::npos) Broken();
@@ -320,7 +322,7 @@ void SendError(int fd, const std::string& message) {
 void SendDescription(int fd, const ModelDescription& d) {
     std::string text = "meshes " + std::to_string(d.Meshes) + "\nvertices " +
                        std::to_string(d.Vertices) + "\nfaces " + std::to_string(d.Faces) +
-                       "\nkeyframes " + std::to_string(d.Keyframes) + "\n";
+                       "\nkeyframes " + std::to_string(d.Keyframes) + "\naxes " + d.Axes + "\n";
     for (const ModelAnimation& a : d.Animations)
         text += "animation " + Number(a.Seconds) + " " + std::to_string(a.Name.size()) + "\n" +
                 a.Name + "\n";

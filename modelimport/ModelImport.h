@@ -66,6 +66,14 @@ using ImportProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress progress);
 
+class TGLMultyMesh;
+
+// ImportModels into `animation` in place of its frames, marked Imported, so that the viewer
+// and every picture draw them as a model's (TGLMultyMesh::Imported). Throws as ImportModels,
+// EOutOfMemory; `animation` keeps its frames when the import fails.
+void ImportAnimation(TGLMultyMesh& animation, const ImportOptions& options,
+                     ImportProgress progress);
+
 // What a model file holds, as the import reads it.
 struct ModelAnimation {
     std::string Name;
@@ -77,6 +85,7 @@ struct ModelDescription {
     std::int64_t Faces = 0;
     int Keyframes = 0; // stored in a keyframe model's header; 0 for other files
     std::vector<ModelAnimation> Animations;
+    std::string Axes; // the rule the import stands it up by (Facing.h's FileAxes::Rule)
 };
 
 ModelDescription DescribeModel(const std::string& path, const ImportLimits& limits);

@@ -5,6 +5,7 @@
 #include "PlayerFiles.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -16,6 +17,11 @@ const PlayerRange& RangeNamed(const std::vector<PlayerRange>& ranges, const std:
                               const std::string& config) {
     for (const PlayerRange& r : ranges)
         if (r.Name == name) return r;
+    // By index, as `gms info` numbers them.
+    std::size_t index = 0;
+    const char* end = name.data() + name.size();
+    const auto [stop, error] = std::from_chars(name.data(), end, index);
+    if (error == std::errc() && stop == end && index < ranges.size()) return ranges[index];
     std::string names;
     for (const PlayerRange& r : ranges)
         names += (names.empty() ? "" : ", ") + r.Name;
@@ -149,7 +155,7 @@ std::vector<MeshFrame> ImportPlayer(const PlayerFiles& files, const std::string&
 
     const std::vector<PlayerRange> ranges = ReadAnimationConfig(files.Config);
     const PlayerRange& played =
-        RangeNamed(ranges, animation.empty() ? "TORSO_STAND" : animation, files.Config);
+        RangeNamed(ranges, animation.empty() ? "LEGS_IDLE" : animation, files.Config);
     const bool both = played.Name.starts_with("BOTH_"), legsPlay = played.Name.starts_with("LEGS_");
     const PlayerRange& legs =
         both || legsPlay ? played : RangeNamed(ranges, "LEGS_IDLE", files.Config);

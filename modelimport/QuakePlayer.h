@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-// The character playing `animation` (a name from animation.cfg; empty for the torso's idle
-// TORSO_STAND) at `fps`, the keyframes blended between. A BOTH_ range moves both halves,
-// a TORSO_ range the torso over the legs' idle LEGS_IDLE, a LEGS_ range the legs under
-// TORSO_STAND. Without animation.cfg: keyframe k of each part, one frame per keyframe.
+// The character playing `animation` (a name from animation.cfg or its index there; empty
+// for the idle, LEGS_IDLE with TORSO_STAND repeated over it) at `fps`, the keyframes blended
+// between. A BOTH_ range moves both halves, a TORSO_ range the torso over the legs' idle LEGS_IDLE,
+// a LEGS_ range the legs under TORSO_STAND. Without animation.cfg: keyframe k of each part, one
+// frame per keyframe.
 std::vector<MeshFrame> ImportPlayer(const PlayerFiles& files, const std::string& animation,
                                     double fps, ImportProgress progress);

@@ -5,7 +5,6 @@
 
 #include "Application.h"
 #include "Errors.h"
-#include "MeshFrame.h"
 #include "ModelFormats.h"
 #include "ModelImport.h"
 #include "Scene.h"
@@ -26,7 +25,7 @@ void ReadFigure(TGLMultyMesh& figure, const std::vector<std::string>& files, boo
     ImportOptions options;
     options.Models = files;
     options.Colours = ownColours;
-    AssignFrames(figure, ImportModels(options, [](std::size_t, std::size_t) {}));
+    ImportAnimation(figure, options, [](std::size_t, std::size_t) {});
 }
 
 namespace {

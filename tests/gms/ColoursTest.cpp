@@ -37,11 +37,14 @@ Rgba8 LitHeadOn(Rgba8 colour) {
 
 Rgba8 CentreOf(const std::string& path, bool colours = true) {
     TGLMultyMesh animation;
-    AssignFrames(animation, ImportColoured(path, colours));
-    RenderOptions options;
-    options.Width = 160;
-    options.Height = 120;
-    const Picture p = RenderAnimation(animation, options);
+    ImportOptions options;
+    options.Models = {path};
+    options.Colours = colours;
+    ImportAnimation(animation, options, [](std::size_t, std::size_t) {});
+    RenderOptions render;
+    render.Width = 160;
+    render.Height = 120;
+    const Picture p = RenderAnimation(animation, render);
     const std::uint8_t* at = p.Rgba.data() + (60 * 160 + 80) * 4;
     return {at[0], at[1], at[2], at[3]};
 }

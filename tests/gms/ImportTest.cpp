@@ -298,3 +298,68 @@ TEST(Import, ClearErrors) {
 }
 
 } // namespace
+
+// Many minetest characters hold a key a tick past their animation's end, which assimp's
+// validation refuses: the end moves to the last key, and the import says so.
+TEST(Import, B3dKeyPastItsEndIsRepairedWithAWarning) {
+    TempFolder folder;
+    const std::string path = (folder.Path() / "tip.b3d").string();
+    WriteB3d(path, 2, 3);
+    testing::internal::CaptureStderr();
+    const std::vector<MeshFrame> frames = Import({path}, 10.0);
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warnings.find(path + ": warning: keys past the end of animation"), std::string::npos)
+        << warnings;
+    ASSERT_EQ(frames.size(), 3u);
+    // Keys stand at ticks 1, 2 and 3, one a frame at 10 a second; before the first the tip
+    // is where it is. B3D's Y is our Z.
+    for (const auto& [k, z] : {std::pair{0, 2.0f}, {1, 2.0f}, {2, 3.0f}})
+        ExpectNear(frames[static_cast<std::size_t>(k)].Vertices[2], {0, 0, z});
+}
+
+// Doom 3's figures are Z up and face +X; their animations lie beside them, one file each.
+TEST(Import, Md5FigureStandsFacingUsWithItsAnimationsBesideIt) {
+    TempFolder folder;
+    WriteMd5(folder.Path().string(), "figure", {"", "walk"});
+    const std::string mesh = (folder.Path() / "figure.md5mesh").string();
+    const ModelDescription d = DescribeModelInProcess(mesh);
+    ASSERT_EQ(d.Animations.size(), 2u);
+    EXPECT_EQ(d.Animations[0].Name, "figure");
+    EXPECT_EQ(d.Animations[1].Name, "figure_walk");
+    EXPECT_EQ(d.Axes, "MD5's convention (Z up, facing +X)");
+
+    const std::vector<MeshFrame> frames = Import({mesh}, 100.0, "figure_walk");
+    ASSERT_GT(frames.size(), 1u);
+    // The nose towards us (our +Y) and the top up; the top rises as the animation plays.
+    const MeshFrame& first = frames.front();
+    ExpectNear(first.Vertices[4], {0, 1, 1});
+    ExpectNear(first.Vertices[3], {0, 0, 2});
+    EXPECT_GT(frames.back().Vertices[3].z, 2.1f);
+    EXPECT_THROW(Import({mesh}, 100.0, "run"), EImportError);
+}
+
+TEST(Import, AnimationFileAloneSaysItHoldsNoMesh) {
+    TempFolder folder;
+    WriteMd5(folder.Path().string(), "figure", {"walk"});
+    const std::string path = (folder.Path() / "figure_walk.md5anim").string();
+    try {
+        Import({path});
+        FAIL() << "no error";
+    } catch (const EImportError& e) {
+        EXPECT_EQ(std::string(e.what()), path + " holds animations but no mesh");
+    }
+}
+
+// An FBX file says which way it stands; Blender's say Z up, facing -Y.
+TEST(Import, FbxStandsAsItsGlobalSettingsSay) {
+    TempFolder folder;
+    const std::string path = (folder.Path() / "standing.fbx").string();
+    WriteZUpFbx(path);
+    EXPECT_EQ(DescribeModelInProcess(path).Axes, "the file's own axes (Z up, facing -Y)");
+    const std::vector<MeshFrame> frames = Import({path});
+    ASSERT_EQ(frames.size(), 1u);
+    float top = 0.0f;
+    for (const TVertex& v : frames[0].Vertices)
+        top = std::max(top, v.z);
+    EXPECT_NEAR(top, 2.0f, 1e-5);
+}

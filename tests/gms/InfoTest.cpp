@@ -71,6 +71,9 @@ TEST(Info, ModelListsItsAnimations) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("  animations  0 \"bend\", 1 s\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("  vertices    4\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  axes        assimp's convention (Y up, facing +Z)\n"),
+              std::string::npos)
+        << run.out;
 }
 
 TEST(Info, PlayerFolderListsItsAnimations) {
@@ -79,8 +82,13 @@ TEST(Info, PlayerFolderListsItsAnimations) {
     const ProgramRun run = RunGms({"info", folder.Path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("  format      a Quake III player"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("  animations  BOTH_DEATH1, 0.2 s\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("              LEGS_WALK, 0.2 s\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  animations  0 \"BOTH_DEATH1\", 0.2 s\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("              14 \"LEGS_WALK\", 0.2 s\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("  axes        the Quake family's convention (Z up, facing +X)\n"),
+              std::string::npos)
+        << run.out;
 }
 
 TEST(Info, FailingFileGivesItsPlaceAndExitOne) {

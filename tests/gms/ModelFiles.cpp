@@ -529,3 +529,166 @@ Connections:  {
 }
 )");
 }
+
+namespace {
+
+// A B3D chunk: its tag, the length of what follows, then that.
+std::string b3dChunk(const char* tag, const std::string& content) {
+    std::string chunk(tag, 4);
+    put(chunk, static_cast<std::int32_t>(content.size()));
+    return chunk + content;
+}
+
+// A node's name, position, scale and rotation (w first), at rest.
+std::string b3dNodeHeader(const char* name) {
+    std::string header(name, std::strlen(name) + 1);
+    for (const float f : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f})
+        put(header, f);
+    return header;
+}
+
+} // namespace
+
+void WriteB3d(const std::string& path, int frames, int keys) {
+    std::string vertices;
+    for (const std::int32_t field : {0, 0, 0}) // no normals or colours, no texture coordinates
+        put(vertices, field);
+    for (const float f : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f})
+        put(vertices, f);
+    std::string triangles;
+    for (const std::int32_t field : {-1, 0, 1, 2})
+        put(triangles, field);
+    std::string mesh;
+    put(mesh, std::int32_t{-1});
+    mesh += b3dChunk("VRTS", vertices) + b3dChunk("TRIS", triangles);
+
+    std::string weights;
+    put(weights, std::int32_t{2});
+    put(weights, 1.0f);
+    std::string keyList;
+    put(keyList, std::int32_t{1}); // positions only
+    for (int k = 1; k <= keys; ++k) {
+        put(keyList, std::int32_t{k});
+        for (const float f : {0.0f, static_cast<float>(k), 0.0f})
+            put(keyList, f);
+    }
+    const std::string bone =
+        b3dNodeHeader("tip") + b3dChunk("BONE", weights) + b3dChunk("KEYS", keyList);
+
+    std::string animation;
+    put(animation, std::int32_t{0});
+    put(animation, std::int32_t{frames});
+    put(animation, 10.0f);
+    const std::string root = b3dNodeHeader("root") + b3dChunk("MESH", mesh) +
+                             b3dChunk("NODE", bone) + b3dChunk("ANIM", animation);
+    std::string version;
+    put(version, std::int32_t{1});
+    writeBytes(path, b3dChunk("BB3D", version + b3dChunk("NODE", root)));
+}
+
+void WriteMd5(const std::string& folder, const std::string& name,
+              const std::vector<std::string>& animations) {
+    writeBytes(folder + "/" + name + ".md5mesh", R"(MD5Version 10
+commandline ""
+
+numJoints 2
+numMeshes 1
+
+joints {
+	"origin"	-1 ( 0 0 0 ) ( 0 0 0 )
+	"top"	0 ( 0 0 2 ) ( 0 0 0 )
+}
+
+mesh {
+	shader "figure"
+	numverts 5
+	vert 0 ( 0 0 ) 0 1
+	vert 1 ( 0 0 ) 1 1
+	vert 2 ( 0 0 ) 2 1
+	vert 3 ( 0 0 ) 3 1
+	vert 4 ( 0 0 ) 4 1
+	numtris 4
+	tri 0 0 1 3
+	tri 1 1 2 3
+	tri 2 2 0 3
+	tri 3 4 3 0
+	numweights 5
+	weight 0 0 1 ( 0 0 0 )
+	weight 1 0 1 ( -1 -1 0 )
+	weight 2 0 1 ( -1 1 0 )
+	weight 3 1 1 ( 0 0 0 )
+	weight 4 0 1 ( 1 0 1 )
+}
+)");
+    for (const std::string& animation : animations)
+        writeBytes(folder + "/" + name + (animation.empty() ? "" : "_" + animation) + ".md5anim",
+                   R"(MD5Version 10
+commandline ""
+
+numFrames 2
+numJoints 2
+frameRate 10
+numAnimatedComponents 1
+
+hierarchy {
+	"origin"	-1 0 0
+	"top"	0 4 0
+}
+
+bounds {
+	( -1 -1 0 ) ( 1 1 2 )
+	( -1 -1 0 ) ( 1 1 3 )
+}
+
+baseframe {
+	( 0 0 0 ) ( 0 0 0 )
+	( 0 0 2 ) ( 0 0 0 )
+}
+
+frame 0 {
+	2
+}
+
+frame 1 {
+	3
+}
+)");
+}
+
+void WriteZUpFbx(const std::string& path) {
+    writeBytes(path, R"(; FBX 7.4.0 project file
+FBXHeaderExtension:  {
+	FBXHeaderVersion: 1003
+	FBXVersion: 7400
+}
+GlobalSettings:  {
+	Version: 1000
+	Properties70:  {
+		P: "UpAxis", "int", "Integer", "",2
+		P: "UpAxisSign", "int", "Integer", "",1
+		P: "FrontAxis", "int", "Integer", "",1
+		P: "FrontAxisSign", "int", "Integer", "",-1
+		P: "CoordAxis", "int", "Integer", "",0
+		P: "CoordAxisSign", "int", "Integer", "",1
+	}
+}
+Objects:  {
+	Geometry: 100, "Geometry::triangle", "Mesh" {
+		Vertices: *9 {
+			a: 0,0,0,1,0,0,0,0,2
+		}
+		PolygonVertexIndex: *3 {
+			a: 0,1,-3
+		}
+		GeometryVersion: 124
+	}
+	Model: 200, "Model::triangle", "Mesh" {
+		Version: 232
+	}
+}
+Connections:  {
+	C: "OO",200,0
+	C: "OO",100,200
+}
+)");
+}

@@ -70,3 +70,21 @@ void WritePlayer(const std::string& folder);
 // An FBX (text) file of the triangle of WriteMorphGltf with one shape key that moves its
 // third corner by (0, 0, 2), at the key's weight `percent` (0 to 100); no animation.
 void WriteShapeKeyFbx(const std::string& path, int percent);
+
+// A Blitz3D B3D file: a triangle (0, 0, 0) (1, 0, 0) (0, 1, 0) on its root node, its third
+// corner held by a bone "tip" whose position keys, one a frame at frames 1 to `keys`, lift
+// it by the frame's number along Y. The animation says it lasts `frames` frames at 10 a
+// second: fewer than `keys` make the fault of many minetest characters, a key past the end.
+void WriteB3d(const std::string& path, int frames, int keys);
+
+// A Doom 3 MD5 figure in `folder`: NAME.md5mesh, a tetrahedron in the format's own axes
+// (Z up, facing +X): its foot (0, 0, 0), its back corners (-1, -1, 0) and (-1, 1, 0), its
+// top (0, 0, 2) held by the joint "top" and its nose (1, 0, 1). Each of `animations` is
+// written beside it as NAME_ANIMATION.md5anim (or NAME.md5anim for an empty name): two
+// frames at 10 a second, the second lifting the top by 1.
+void WriteMd5(const std::string& folder, const std::string& name,
+              const std::vector<std::string>& animations);
+
+// An FBX (text) file whose GlobalSettings say Z is up and -Y the front, as Blender writes
+// them: a triangle (0, 0, 0) (1, 0, 0) (0, 0, 2), standing 2 high on the file's Z.
+void WriteZUpFbx(const std::string& path);

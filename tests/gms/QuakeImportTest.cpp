@@ -1,9 +1,9 @@
 // Quake III models read by our own reader: an MD3 file's keyframes, and a player's three
 // parts joined at their tags, playing animation.cfg's ranges.
 
+#include "AssimpImport.h"
 #include "Imported.h"
 #include "ModelFiles.h"
-#include "AssimpImport.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
 
@@ -71,9 +71,10 @@ TEST(QuakeImport, Md3WarnsOfItsTexturesAndItsTurn) {
     const std::string out = (folder.Path() / "nosed.gms").string();
     const ProgramRun run = RunGms({"import", path, "-o", out});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, path + ": warning: textures left out: GMS holds shapes alone\n" + path +
-                           ": warning: turned by its format's rule (Z up, facing +X) to face the "
-                           "front; --up and --front turn it otherwise\n");
+    EXPECT_EQ(run.err,
+              path + ": warning: textures left out: GMS holds shapes alone\n" + path +
+                  ": warning: turned by the Quake family's convention (Z up, facing +X) to "
+                  "face the front; --up and --front turn it otherwise\n");
     // Told which way the file faces, the import has no rule to tell of.
     EXPECT_EQ(RunGms({"import", path, "-o", out, "--front", "+x", "--up", "+z"}).err,
               path + ": warning: textures left out: GMS holds shapes alone\n");
@@ -138,7 +139,7 @@ TEST(QuakeImport, PlayerPartsJoinAtTheirTagsFrameByFrame) {
     }
 }
 
-TEST(QuakeImport, PlayerAnimationsByName) {
+TEST(QuakeImport, PlayerAnimationsByNameOrIndex) {
     TempFolder folder;
     WritePlayer(folder.Path().string());
     const std::string dir = folder.Path().string();
@@ -151,7 +152,9 @@ TEST(QuakeImport, PlayerAnimationsByName) {
         {"BOTH_DEATH1", 2, 0, 0},   // both halves the same keyframes
         {"TORSO_GESTURE", 2, 7, 2}, // the legs at LEGS_IDLE
         {"LEGS_IDLE", 2, 7, 5},     // the torso at TORSO_STAND
-        {"", 2, 7, 5},              // TORSO_STAND, the character standing
+        {"", 2, 7, 5},              // the idle: LEGS_IDLE under TORSO_STAND
+        {"22", 2, 7, 5},            // LEGS_IDLE by its index, as `gms info` numbers it
+        {"6", 2, 7, 2},             // TORSO_GESTURE
     };
     for (const Named& c : cases) {
         SCOPED_TRACE(c.name);

@@ -36,6 +36,7 @@ const RealModel kRealModels[] = {
     {"Collada/duck.dae", "", 1, false},
     {"B3D/WusonBlitz.b3d", "", 1, false},
     {"3DS/fels.3ds", "", 1, false},
+    {"BLEND/HUMAN.blend", "", 1, false}, // Z up, facing -Y; no feet to tell its front by
 };
 
 struct Box {
@@ -116,6 +117,20 @@ TEST(RealModels, EachImportsMovingPlacedSteadyAndFacingUs) {
         }
         if (model.character) ExpectToesTowardsUs(frames[0], box);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Blender is Z up: a figure made there stands, taller than it is wide, wider than deep.
+TEST(RealModels, BlenderFigureStandsUp) {
+    ImportOptions options;
+    options.Models = {kModels + "BLEND/HUMAN.blend"};
+    Box box;
+    ForCorners(ImportModels(options, noProgress).front(), [&box](const TVertex& v) { box.add(v); });
+    EXPECT_GT(box.high.z - box.low.z, 2 * (box.high.x - box.low.x));
+    EXPECT_GT(box.high.x - box.low.x, 2 * (box.high.y - box.low.y));
 }
 
 } // namespace

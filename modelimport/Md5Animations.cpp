@@ -1,0 +1,70 @@
+#include "Md5Animations.h"
+
+#include "ImportWarning.h"
+#include "NaturalOrder.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/SceneCombiner.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsAnimationFile(const fs::path& path) {
+    std::string ending = path.extension().string();
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ending == ".md5anim";
+}
+
+// The .md5anim files beside the mesh, in natural name order.
+std::vector<fs::path> AnimationFiles(const fs::path& mesh) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    const fs::path folder = mesh.has_parent_path() ? mesh.parent_path() : fs::path(".");
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (IsAnimationFile(it->path()) && it->is_regular_file(error)) files.push_back(it->path());
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        return NaturalLess(a.string(), b.string());
+    });
+    return files;
+}
+
+void Append(aiScene& scene, aiAnimation* animation) {
+    auto** list = new aiAnimation*[scene.mNumAnimations + 1];
+    std::copy(scene.mAnimations, scene.mAnimations + scene.mNumAnimations, list);
+    list[scene.mNumAnimations] = animation;
+    delete[] scene.mAnimations;
+    scene.mAnimations = list;
+    ++scene.mNumAnimations;
+}
+
+} // namespace
+
+void JoinMd5Animations(aiScene& scene, const std::string& meshPath) {
+    const fs::path mesh(meshPath);
+    // assimp read the one of the mesh's own name, if there is one, as the first.
+    if (scene.mNumAnimations > 0 && scene.mAnimations && scene.mAnimations[0])
+        scene.mAnimations[0]->mName = mesh.stem().string();
+    for (const fs::path& file : AnimationFiles(mesh)) {
+        if (file.stem() == mesh.stem()) continue;
+        Assimp::Importer importer;
+        const aiScene* read = importer.ReadFile(file.string(), 0);
+        if (!read || read->mNumAnimations == 0 || !read->mAnimations || !read->mAnimations[0]) {
+            ImportWarning(file.string(),
+                          std::string("left out: ") +
+                              (read ? "no animation in it" : importer.GetErrorString()));
+            continue;
+        }
+        aiAnimation* copy = nullptr;
+        Assimp::SceneCombiner::Copy(&copy, read->mAnimations[0]);
+        copy->mName = file.stem().string();
+        Append(scene, copy);
+    }
+}
