@@ -2,7 +2,6 @@
 
 #include "Info.h"
 #include "LoadGms.h"
-#include "MeshFrame.h"
 
 void LoadAnimation(TGLMultyMesh& animation, const std::string& path, double fps,
                    ImportProgress progress) {
@@ -13,7 +12,7 @@ void LoadAnimation(TGLMultyMesh& animation, const std::string& path, double fps,
     ImportOptions options;
     options.Models = {path};
     options.Fps = fps;
-    AssignFrames(animation, ImportModels(options, progress));
+    ImportAnimation(animation, options, progress);
 }
 
 int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, bool smooth) {
@@ -26,6 +25,6 @@ int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, boo
     options.FirstFrame = static_cast<std::size_t>(frame);
     options.FrameLimit = 1;
     options.Facets = !smooth;
-    AssignFrames(animation, ImportModels(options, [](std::size_t, std::size_t) {}));
+    ImportAnimation(animation, options, [](std::size_t, std::size_t) {});
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "LoadGms.h"
 #include "ModelImport.h"
 #include "PlayerFiles.h"
+#include "Progress.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -243,19 +245,38 @@ bool IsGmsName(const std::string& path) {
     return ext == ".gms";
 }
 
-int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits& limits) {
-    int status = 0;
-    std::vector<std::string> entries;
-    for (const std::string& path : paths) {
+int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits& limits,
+            bool batch) {
+    // The files are read on every core, a file on each; their entries and failures are
+    // told in the files' order.
+    std::vector<std::string> found(paths.size()), failures(paths.size());
+    std::mutex mutex;
+    std::size_t done = 0;
+    FanOut().Run(paths.size(), [&](std::size_t i, int) {
         try {
-            entries.push_back(Entry(path, json, limits));
+            found[i] = Entry(paths[i], json, limits);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "gms: %s\n", e.what());
-            status = 1;
-            if (json)
-                entries.push_back("{\"file\":" + Quoted(path) + ",\"error\":" + Quoted(e.what()) +
-                                  "}");
+            failures[i] = e.what();
         }
+        if (batch) {
+            const std::lock_guard lock(mutex);
+            ShowProgressIn("files", ++done, paths.size());
+        }
+    });
+    int status = 0;
+    std::size_t failed = 0;
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (failures[i].empty()) {
+            entries.push_back(std::move(found[i]));
+            continue;
+        }
+        std::fprintf(stderr, "gms: %s\n", failures[i].c_str());
+        status = 1;
+        ++failed;
+        if (json)
+            entries.push_back("{\"file\":" + Quoted(paths[i]) +
+                              ",\"error\":" + Quoted(failures[i]) + "}");
     }
     if (json) {
         std::string out = "[";
@@ -266,5 +287,8 @@ int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits
         for (std::size_t i = 0; i < entries.size(); ++i)
             std::printf("%s%s", i ? "\n" : "", entries[i].c_str());
     }
+    if (batch)
+        std::fprintf(stderr, "gms: %zu files: %zu done, %zu failed\n", paths.size(),
+                     paths.size() - failed, failed);
     return status;
 }

@@ -1,6 +1,9 @@
 #include "AnimationInput.h"
+#include "Batch.h"
 #include "Commands.h"
-#include "Interruption.h"
+#include "EndingSignals.h"
+#include "Info.h"
+#include "ModelFormats.h"
 #include "PngFile.h"
 #include "Progress.h"
 #include "Render.h"
@@ -15,6 +18,8 @@
 namespace {
 
 struct RenderCommandOptions {
+    BatchInputs Batch;
+    BatchRole Role = BatchRole::Given;
     std::string Input, Output;
     VideoRenderOptions Video;            // its Render holds the options pictures share
     const VideoFormat* Format = nullptr; // null for a PNG picture
@@ -43,6 +48,11 @@ bool IsSheet(const RenderOptions& render) {
 }
 
 int RunRender(const RenderCommandOptions& options) {
+    if (options.Role == BatchRole::Batch)
+        return RunBatch(
+            FilesOf(options.Batch,
+                    [](const std::string& path) { return IsGmsName(path) || IsModelFile(path); }),
+            options.Output, true, true);
     TGLMultyMesh animation;
     if (!options.Format && !IsSheet(options.Video.Render)) {
         RenderOptions render = options.Video.Render;
@@ -65,11 +75,11 @@ int RunRender(const RenderCommandOptions& options) {
     try {
         RenderVideo(animation, options.Video, *options.Format, options.Output, ShowProgress,
                     PrintNote);
-    } catch (const EInterrupted&) {
+    } catch (const EEnded& e) {
         // On a terminal the progress bar's line is left first.
-        std::fprintf(stderr, "%sgms: interrupted; %s is not written\n",
-                     isatty(STDERR_FILENO) == 1 ? "\n" : "", options.Output.c_str());
-        return 130;
+        std::fprintf(stderr, "%sgms: %s; %s is not written\n",
+                     isatty(STDERR_FILENO) == 1 ? "\n" : "", e.what(), options.Output.c_str());
+        return 128 + e.Signal();
     }
     return 0;
 }
@@ -87,6 +97,14 @@ bool ParseRange(const std::string& text, int& first, int& last) {
 // What the output's extension asks for, and the options that go with it. Throws
 // CLI::ValidationError, a usage error.
 void CheckOutput(RenderCommandOptions& options, const CLI::App& command) {
+    options.Role = RoleOf(options.Batch, options.Output);
+    if (options.Role == BatchRole::Item) options.Input = options.Batch.Item;
+    if (options.Role == BatchRole::Given) {
+        if (options.Batch.Paths.size() != 1)
+            throw CLI::ValidationError("FILE", "takes one file; for many, name the outputs by a "
+                                               "pattern such as -o 'out/{stem}.png'");
+        options.Input = options.Batch.Paths.front();
+    }
     const std::string extension = ExtensionOf(options.Output);
     options.Format = VideoFormatFor(options.Output);
     const bool png = !options.Format;
@@ -131,13 +149,17 @@ Command SetupRenderCommand(CLI::App& app) {
         "render", "Draw a GMS animation offscreen as the viewer draws it, into a PNG picture or "
                   "a video of every frame (MP4 and Matroska: H.264; WebM: VP9; GIF; APNG)");
     command
-        ->add_option("FILE", options->Input,
-                     "a GMS file, or a model of any format `gms import` reads")
+        ->add_option("FILE", options->Batch.Paths,
+                     "a GMS file, or a model of any format `gms import` reads; with an output "
+                     "pattern, any number of them and folders of them")
         ->required();
     command
         ->add_option("-o,--output", options->Output,
-                     "the file to write, its format from its extension: .png, " + videos)
+                     "the file to write, its format from its extension: .png, " + videos +
+                         "; or a pattern naming one for each file, such as 'out/{stem}.png' "
+                         "({name}, {stem}, {ext}, {dir}: the file's)")
         ->required();
+    AddBatchOptions(*command, options->Batch);
     CLI::Option* frame =
         command
             ->add_option("--frame", render.Frame,

@@ -1,11 +1,10 @@
 #include "Thumbnail.h"
 
-#include "LoadGms.h"
+#include "EndingSignals.h"
 #include "Info.h"
+#include "LoadGms.h"
 #include "Mesh.h"
-#include "MeshFrame.h"
 #include "ModelImport.h"
-#include "OutputFile.h"
 #include "PngFile.h"
 #include "Render.h"
 
@@ -38,7 +37,7 @@ constexpr rlim_t kAddressSpaceBytes = rlim_t{4} << 30;
 extern "C" void onTimeLimit(int) {
     static const char message[] = "gms thumbnail: time limit reached\n";
     [[maybe_unused]] const auto written = write(STDERR_FILENO, message, sizeof message - 1);
-    RemoveOutputTemporaries(); // a picture begun is not left beside the output
+    EndingSignals::RemoveTemporaries(); // a picture begun is not left beside the output
     _exit(1);
 }
 
@@ -72,7 +71,7 @@ void ImportFirstPose(TGLMultyMesh& animation, const std::string& path) {
     import.Facets = true;
     import.Limits.Seconds = kImportSeconds;
     import.Limits.Bytes = kAddressSpaceBytes;
-    AssignFrames(animation, ImportModels(import, [](std::size_t, std::size_t) {}));
+    ImportAnimation(animation, import, [](std::size_t, std::size_t) {});
 }
 
 } // namespace
@@ -87,8 +86,9 @@ void MakeThumbnail(const ThumbnailOptions& options) {
     // The file is read (a model in the import child) while the GL context starts and
     // compiles its shaders, which takes as long as reading a small model.
     TGLMultyMesh animation;
-    std::future<void> loaded = std::async(std::launch::async, [&animation, &options] {
-        if (IsGms(options.Input))
+    const bool gms = IsGms(options.Input);
+    std::future<void> loaded = std::async(std::launch::async, [&animation, &options, gms] {
+        if (gms)
             LoadGms(animation, options.Input);
         else
             ImportFirstPose(animation, options.Input);
@@ -96,11 +96,13 @@ void MakeThumbnail(const ThumbnailOptions& options) {
     RenderOptions render;
     render.Width = render.Height = options.Size;
     render.Transparent = options.Transparent;
-    std::unique_ptr<OffscreenContext> context = PrepareContext(render);
+    std::unique_ptr<OffscreenContext> context = PrepareContext(render, !gms);
     loaded.get();
     if (animation.FrameCount() == 0) throw std::runtime_error(options.Input + ": no frames");
     FrameDrawer drawer(animation, render, std::move(context));
-    WritePng(options.Output, {options.Size, options.Size, drawer.Draw(0)});
+    // A file manager that made the output and holds it open reads the picture through it.
+    WritePng(options.Output, {options.Size, options.Size, drawer.Draw(0)},
+             OutputFile::Placing::kIntoEmptyFile);
     // Done: the GL driver's teardown and the frame's release would take longer than
     // drawing a small model did (12 ms for an MD2, 37 ms for 100,000 triangles), and the
     // kernel takes it all back at once.

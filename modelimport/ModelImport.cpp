@@ -1,8 +1,10 @@
-// ImportModels and DescribeModel: the import child does the work, we read its answer.
+// ImportModels, ImportAnimation and DescribeModel: the import child does the work, we read
+// its answer.
 
 #include "ImportArguments.h"
 #include "ImportChannel.h"
 #include "ImportChild.h"
+#include "Mesh.h"
 #include "ModelImport.h"
 #include "NaturalOrder.h"
 #include "Standing.h"
@@ -78,6 +80,12 @@ std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress
     if (!answer.gotFrames) throw EImportError("the import of " + order.front() + " gave no frames");
     StandFrames(answer.frames, options.KeepPlace);
     return std::move(answer.frames);
+}
+
+void ImportAnimation(TGLMultyMesh& animation, const ImportOptions& options,
+                     ImportProgress progress) {
+    AssignFrames(animation, ImportModels(options, std::move(progress)));
+    animation.Imported = true;
 }
 
 ModelDescription DescribeModel(const std::string& path, const ImportLimits& limits) {

@@ -62,6 +62,14 @@ using ImportProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress progress);
 
+class TGLMultyMesh;
+
+// ImportModels into `animation` in place of its frames, marked Imported, so that the viewer
+// and every picture draw them as a model's (TGLMultyMesh::Imported). Throws as ImportModels,
+// EOutOfMemory; `animation` keeps its frames when the import fails.
+void ImportAnimation(TGLMultyMesh& animation, const ImportOptions& options,
+                     ImportProgress progress);
+
 // What a model file holds, as the import reads it.
 struct ModelAnimation {
     std::string Name;

@@ -1,7 +1,7 @@
 #include "VideoRender.h"
 
+#include "EndingSignals.h"
 #include "FramePipeline.h"
-#include "Interruption.h"
 #include "OutputFile.h"
 #include "VideoEncoder.h"
 
@@ -38,7 +38,7 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
     render.Width = settings.Width;
     render.Height = settings.Height;
 
-    const InterruptionGuard interruption;
+    const EndingSignals::Watch ending;
     OutputFile file(path);
     const std::unique_ptr<VideoEncoder> encoder =
         OpenVideo(format, settings, file.TemporaryPath(), path);
@@ -52,7 +52,7 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
         std::size_t done = 0;
         for (int loop = 0; loop < options.Loops; ++loop)
             for (int frame = options.First; frame <= last; ++frame) {
-                interruption.ThrowIfInterrupted();
+                ending.ThrowIfEnded();
                 drawer.DrawBottomUp(frame, pipeline.NextBuffer());
                 pipeline.Submit();
                 if (progress) progress(++done, total);
@@ -60,6 +60,6 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
         pipeline.Finish();
     }
     encoder->Finish();
-    interruption.ThrowIfInterrupted();
+    ending.ThrowIfEnded();
     file.Commit();
 }

@@ -6,7 +6,6 @@
 #include "Application.h"
 #include "Errors.h"
 #include "LoadGms.h"
-#include "MeshFrame.h"
 #include "ModelFormats.h"
 #include "ModelImport.h"
 #include "Scene.h"
@@ -58,7 +57,7 @@ void ReadFigure(TGLMultyMesh& figure, const std::vector<std::string>& files,
     ImportOptions options = choices.Import;
     options.Models = files;
     try {
-        AssignFrames(figure, ImportModels(options, [](std::size_t, std::size_t) {}));
+        ImportAnimation(figure, options, [](std::size_t, std::size_t) {});
     } catch (const std::exception& e) {
         ReportFailedLoad(e.what()); // the import's messages name the file
         throw;

@@ -45,7 +45,7 @@ ProgramRun Run(const std::vector<std::string>& arguments, const ProgramLimits& l
         };
         limit(RLIMIT_AS, limits.addressBytes);
         limit(RLIMIT_CPU, limits.cpuSeconds);
-        if (limits.fileBytes > 0) std::signal(SIGXFSZ, SIG_IGN);
+        if (limits.fileBytes > 0) std::signal(SIGXFSZ, limits.fileSizeSignal ? SIG_DFL : SIG_IGN);
         limit(RLIMIT_FSIZE, limits.fileBytes);
         if (withoutThreads) {
             rlimit stack{};

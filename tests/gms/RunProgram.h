@@ -12,9 +12,10 @@ struct ProgramRun {
 
 // Limits the program runs under (setrlimit in the child); 0 is none.
 struct ProgramLimits {
-    long long addressBytes = 0; // RLIMIT_AS
-    int cpuSeconds = 0;         // RLIMIT_CPU: the program is killed past it
-    long long fileBytes = 0;    // RLIMIT_FSIZE, SIGXFSZ ignored: a write past it fails
+    long long addressBytes = 0;  // RLIMIT_AS
+    int cpuSeconds = 0;          // RLIMIT_CPU: the program is killed past it
+    long long fileBytes = 0;     // RLIMIT_FSIZE, SIGXFSZ ignored: a write past it fails
+    bool fileSizeSignal = false; // SIGXFSZ left at its default instead, as `ulimit -f` leaves it
 };
 
 ProgramRun RunGms(const std::vector<std::string>& arguments, const ProgramLimits& limits = {});

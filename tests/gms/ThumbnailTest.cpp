@@ -3,6 +3,8 @@
 // inside a bwrap sandbox that holds only the system folders, the input's folder and the
 // output's folder; and on hostile models, which must fail within the time limit.
 
+#include "GmsWriter.h"
+#include "MeshFrame.h"
 #include "ModelFiles.h"
 #include "TempFolder.h"
 
@@ -38,10 +40,14 @@ std::string EntryCommand(int size, const std::string& input, const std::string& 
     for (std::size_t i = 0; i < command.size(); ++i) {
         if (command[i] == '%' && i + 1 < command.size()) {
             const char code = command[++i];
-            if (code == 's') filled += std::to_string(size);
-            else if (code == 'i') filled += quoted(input);
-            else if (code == 'o') filled += quoted(output);
-            else ADD_FAILURE() << "a field code the thumbnailer does not fill: %" << code;
+            if (code == 's')
+                filled += std::to_string(size);
+            else if (code == 'i')
+                filled += quoted(input);
+            else if (code == 'o')
+                filled += quoted(output);
+            else
+                ADD_FAILURE() << "a field code the thumbnailer does not fill: %" << code;
         } else {
             filled += command[i];
         }
@@ -54,13 +60,46 @@ std::string EntryCommand(int size, const std::string& input, const std::string& 
 std::vector<std::string> SandboxPrefix(const std::string& input, const std::string& output) {
     const std::string inputFolder = fs::path(input).parent_path().string();
     const std::string outputFolder = fs::path(output).parent_path().string();
-    return {"bwrap", "--ro-bind", "/usr", "/usr", "--symlink", "usr/lib", "/lib",
-            "--symlink", "usr/lib64", "/lib64", "--symlink", "usr/bin", "/bin",
-            "--symlink", "usr/sbin", "/sbin", "--ro-bind-try", "/etc/ld.so.cache",
-            "/etc/ld.so.cache", "--proc", "/proc", "--dev", "/dev", "--ro-bind", BUILD_TREE,
-            BUILD_TREE, "--ro-bind", inputFolder, inputFolder, "--bind", outputFolder,
-            outputFolder, "--unshare-all", "--die-with-parent", "--clearenv", "--setenv",
-            "PATH", fs::path(GMS_PROGRAM).parent_path().string() + ":/usr/bin", "--chdir", "/"};
+    return {"bwrap",
+            "--ro-bind",
+            "/usr",
+            "/usr",
+            "--symlink",
+            "usr/lib",
+            "/lib",
+            "--symlink",
+            "usr/lib64",
+            "/lib64",
+            "--symlink",
+            "usr/bin",
+            "/bin",
+            "--symlink",
+            "usr/sbin",
+            "/sbin",
+            "--ro-bind-try",
+            "/etc/ld.so.cache",
+            "/etc/ld.so.cache",
+            "--proc",
+            "/proc",
+            "--dev",
+            "/dev",
+            "--ro-bind",
+            BUILD_TREE,
+            BUILD_TREE,
+            "--ro-bind",
+            inputFolder,
+            inputFolder,
+            "--bind",
+            outputFolder,
+            outputFolder,
+            "--unshare-all",
+            "--die-with-parent",
+            "--clearenv",
+            "--setenv",
+            "PATH",
+            fs::path(GMS_PROGRAM).parent_path().string() + ":/usr/bin",
+            "--chdir",
+            "/"};
 }
 
 struct EntryRun {
@@ -70,8 +109,8 @@ struct EntryRun {
 };
 
 EntryRun RunEntry(int size, const std::string& input, const std::string& output, bool sandboxed) {
-    std::vector<std::string> words = sandboxed ? SandboxPrefix(input, output)
-                                               : std::vector<std::string>{};
+    std::vector<std::string> words =
+        sandboxed ? SandboxPrefix(input, output) : std::vector<std::string>{};
     words.insert(words.end(), {"/bin/sh", "-c", EntryCommand(size, input, output)});
     std::vector<char*> argv;
     for (std::string& w : words)
@@ -186,8 +225,7 @@ std::vector<ModelCase> ModelCases() {
          [](const TempFolder& f) {
              const std::string path = (f.Path() / "keyframes.md2").string();
              const std::vector<TVertex> bar = Scaled(kCube, {-400, 10, 10});
-             WriteKeyframeMd2(path, {Scaled(kCube, {40, 40, 40}), bar, bar},
-                              Reversed(kCubeFaces));
+             WriteKeyframeMd2(path, {Scaled(kCube, {40, 40, 40}), bar, bar}, Reversed(kCubeFaces));
              return path;
          },
          true},
@@ -200,10 +238,10 @@ std::vector<ModelCase> ModelCases() {
          false},
     };
     // Debian's assimp test models: a static glTF, a skinned FBX, a keyframe MD2 and others.
-    for (const char* model : {"glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb",
-                              "FBX/animation_with_skeleton.fbx", "MD2/faerie.md2",
-                              "Collada/duck.dae", "3DS/RotatingCube.3DS", "PLY/Wuson.ply",
-                              "STL/Spider_binary.stl"}) {
+    for (const char* model :
+         {"glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb",
+          "FBX/animation_with_skeleton.fbx", "MD2/faerie.md2", "Collada/duck.dae",
+          "3DS/RotatingCube.3DS", "PLY/Wuson.ply", "STL/Spider_binary.stl"}) {
         const std::string path = std::string("/usr/share/assimp/models/") + model;
         cases.push_back({fs::path(model).filename().string(),
                          [path](const TempFolder&) { return path; }, false});
@@ -244,8 +282,8 @@ TEST(Thumbnailer, HostileModelsFailWithinTheLimitAndLeaveNoPicture) {
             const std::string input = fixture.path().string();
             SCOPED_TRACE(input + (sandboxed ? " in the sandbox" : ""));
             TempFolder out;
-            const EntryRun run = RunEntry(128, input, (out.Path() / "thumbnail.png").string(),
-                                          sandboxed);
+            const EntryRun run =
+                RunEntry(128, input, (out.Path() / "thumbnail.png").string(), sandboxed);
             EXPECT_EQ(run.exitCode, 1) << run.err;
             // The import's own reason, naming the file: the child ran, in the sandbox too.
             EXPECT_NE(run.err.find("gms: "), std::string::npos) << run.err;
@@ -253,6 +291,37 @@ TEST(Thumbnailer, HostileModelsFailWithinTheLimitAndLeaveNoPicture) {
             EXPECT_LT(run.seconds, 15.0);
             EXPECT_TRUE(fs::is_empty(out.Path()));
         }
+    }
+}
+
+// Thunar's tumbler makes the output file, keeps it open and reads the picture back through
+// its descriptor: the picture must be in that file, not in a new one renamed over it.
+TEST(Thumbnailer, AFileManagerHoldingTheOutputOpenReadsThePictureThroughIt) {
+    TempFolder in, out;
+    MeshFrame cube;
+    cube.Vertices = Scaled(kCube, {8, 8, 8});
+    cube.Faces = kCubeFaces;
+    ComputeNormals(cube);
+    const std::string gms = (in.Path() / "cube.gms").string();
+    WriteGmsFile(gms, std::vector<GmsFrame>{ViewOf(cube)});
+    for (const std::string& input :
+         {gms, std::string("/usr/share/assimp/models/glTF2/2CylinderEngine-glTF-Binary/"
+                           "2CylinderEngine.glb")}) {
+        SCOPED_TRACE(input);
+        const std::string png = (out.Path() / "tumbler-XXXXXX.png").string();
+        const int kept = open(png.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(kept, 0);
+        const EntryRun run = RunEntry(128, input, png, false);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const Image image = ReadPng("/proc/self/fd/" + std::to_string(kept));
+        close(kept);
+        EXPECT_EQ(image.width, 128);
+        EXPECT_EQ(image.height, 128);
+        if (image.width > 0) {
+            EXPECT_TRUE(IsPink(image.at(0, 0)));
+        }
+        EXPECT_EQ(fs::directory_iterator(out.Path())->path(), png); // and nothing beside it
+        fs::remove(png);
     }
 }
 

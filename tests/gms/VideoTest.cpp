@@ -13,6 +13,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -304,31 +305,34 @@ TEST(Video, ProgressBarOnATerminalOnly) {
     EXPECT_TRUE(plain.err.empty()) << plain.err;
 }
 
-// Ctrl+C in the middle ends the render with no video, not even a part of one, and what
-// stood at the path before stays.
+// Ctrl+C, a termination or a hang-up in the middle ends the render with no video, not even a
+// part of one, what stood at the path before stays, and the exit status is 128 + the signal.
 TEST(Video, InterruptedRenderLeavesNoFile) {
-    Drawn d;
-    const std::string out = d.path("long.mp4");
-    { std::ofstream(out) << "before"; }
-    const pid_t child =
-        StartGms({"render", d.input, "-o", out, "--size", "320x240", "--loops", "100000"});
-    // Wait until the video is being written beside its path.
-    const auto writing = [&d] {
-        for (const auto& entry : std::filesystem::directory_iterator(d.folder.Path()))
-            if (entry.path().filename().string().rfind(".long.mp4-tmp-", 0) == 0) return true;
-        return false;
-    };
-    for (int i = 0; i < 500 && !writing(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(writing());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kill(child, SIGINT);
-    EXPECT_EQ(FinishGms(child), 130);
-    EXPECT_FALSE(writing());
-    std::ifstream in(out);
-    std::string kept;
-    in >> kept;
-    EXPECT_EQ(kept, "before");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        Drawn d;
+        const std::string out = d.path("long.mp4");
+        { std::ofstream(out) << "before"; }
+        const pid_t child =
+            StartGms({"render", d.input, "-o", out, "--size", "320x240", "--loops", "100000"});
+        // Wait until the video is being written beside its path.
+        const auto writing = [&d] {
+            for (const auto& entry : std::filesystem::directory_iterator(d.folder.Path()))
+                if (entry.path().filename().string().rfind(".long.mp4-tmp-", 0) == 0) return true;
+            return false;
+        };
+        for (int i = 0; i < 500 && !writing(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(writing());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(child, signal);
+        EXPECT_EQ(FinishGms(child), 128 + signal);
+        EXPECT_FALSE(writing());
+        std::ifstream in(out);
+        std::string kept;
+        in >> kept;
+        EXPECT_EQ(kept, "before");
+    }
 }
 
 TEST(Video, UsageErrorsExitTwoWithTheUsage) {
