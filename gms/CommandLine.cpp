@@ -72,4 +72,8 @@ void AddLimitOptions(CLI::App& command, ImportLimits& limits) {
             "memory assimp may take over a model, such as 8G (default 4G, or "
             "KORVELDWARF_IMPORT_MEMORY)")
         ->type_name("SIZE");
+    command.add_flag_function(
+        "--read-anywhere", [&limits](std::int64_t) { limits.Reach = ReferenceReach::Anywhere; },
+        "let a model's references (buffers, textures, material libraries) be read from "
+        "anywhere, not only from the model's own folder and below");
 }

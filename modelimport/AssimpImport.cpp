@@ -9,6 +9,7 @@
 #include "NaturalOrder.h"
 #include "ObjFile.h"
 #include "QuakePlayer.h"
+#include "ReferenceGuard.h"
 #include "ScenePose.h"
 #include "SceneRepair.h"
 #include "Standing.h"
@@ -187,10 +188,13 @@ std::string LeftOutOf(const aiScene& scene) {
 
 } // namespace
 
-ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices)
+ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices,
+                       ReferenceReach reach)
     : importer_(std::make_unique<Assimp::Importer>()) {
     // assimp gives an animation file alone the shape of its skeleton: no mesh of the maker's.
     if (HasEnding(path, ".md5anim")) throw EImportError(path + " holds animations but no mesh");
+    auto* guard = new ReferenceGuard(path, reach);
+    importer_->SetIOHandler(guard); // the importer owns it
     importer_->SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS, kDroppedComponents);
     importer_->SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                                   aiPrimitiveType_POINT | aiPrimitiveType_LINE);
@@ -203,14 +207,18 @@ ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices)
         // The importer hands its scene over as const, but it is its own to change until the
         // processing below, which validates it.
         auto& scene = const_cast<aiScene&>(*scene_);
-        if (HasEnding(path, ".md5mesh")) JoinMd5Animations(scene, path);
+        if (HasEnding(path, ".md5mesh")) JoinMd5Animations(scene, path, reach);
         for (const std::string& repair : RepairScene(scene))
             ImportWarning(path, repair);
         leftOut_ = LeftOutOf(*scene_);
         scene_ = importer_->ApplyPostProcessing(
             joinVertices ? kSteps | aiProcess_JoinIdenticalVertices : kSteps);
     }
+    if (!scene_ && !guard->Refused().empty())
+        throw EImportError(path + ": " + RefusalError(path, guard->Refused().front(), reach));
     if (!scene_) throw EImportError(path + ": " + importer_->GetErrorString());
+    for (const std::string& refused : guard->Refused())
+        ImportWarning(path, RefusalWarning(path, refused, reach));
     storedWeights_ = !HasEnding(path, ".fbx");
     if (scene_->mNumMeshes == 0) throw EImportError(path + ": no triangle meshes in the file");
 }
@@ -323,7 +331,7 @@ ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOption
     ReadFrames read{{}, AxesOfFormat(path, "IDP2")};
     const FrameWindow window = WindowOf(static_cast<std::size_t>(stored), options, path);
     for (std::size_t k = window.First; k < window.End; ++k) {
-        const ModelScene model(path, static_cast<int>(k), !options.Facets);
+        const ModelScene model(path, static_cast<int>(k), !options.Facets, options.Limits.Reach);
         if (k == window.First) WarnLeftOut(path, model.LeftOut());
         read.Frames.push_back(
             ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0, !options.Facets));
@@ -361,7 +369,7 @@ ReadFrames ReadScene(const std::string& path, const ImportOptions& options, Impo
             if (stream) progress(1, 1);
             return read;
         }
-    const ModelScene model(path, 0, !options.Facets);
+    const ModelScene model(path, 0, !options.Facets, options.Limits.Reach);
     WarnLeftOut(path, model.LeftOut());
     ReadFrames read{{}, AxesOf(model.Scene(), path)};
     const bool turnBack = read.Axes.TurnedOnReading;
@@ -482,8 +490,8 @@ std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options,
     return frames;
 }
 
-ModelDescription DescribeModelInProcess(const std::string& path) {
-    const ModelScene model(path);
+ModelDescription DescribeModelInProcess(const std::string& path, ReferenceReach reach) {
+    const ModelScene model(path, 0, true, reach);
     const aiScene& scene = model.Scene();
     ModelDescription d;
     d.Meshes = scene.mNumMeshes;

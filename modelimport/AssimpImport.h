@@ -23,12 +23,16 @@ void ImportModelsInProcess(const ImportOptions& options, ImportProgress progress
 std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options,
                                              ImportProgress progress);
 
-ModelDescription DescribeModelInProcess(const std::string& path);
+ModelDescription DescribeModelInProcess(const std::string& path,
+                                        ReferenceReach reach = ReferenceReach::ModelFolder);
 
-// A model file read the way the import reads it. Throws EImportError.
+// A model file read the way the import reads it, the files it names held to `reach`:
+// each one refused is warned of, or is the error where assimp could not read the file
+// without it. Throws EImportError.
 class ModelScene {
 public:
-    explicit ModelScene(const std::string& path, int keyframe = 0, bool joinVertices = true);
+    explicit ModelScene(const std::string& path, int keyframe = 0, bool joinVertices = true,
+                        ReferenceReach reach = ReferenceReach::ModelFolder);
     ~ModelScene();
     const aiScene& Scene() const { return *scene_; }
     // What the file held that the import leaves out, for its warning: "textures,

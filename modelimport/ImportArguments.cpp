@@ -78,6 +78,25 @@ ImportOptions ImportOptionsFrom(const std::vector<std::string>& arguments) {
     return options;
 }
 
+std::string ReachWord(ReferenceReach reach) {
+    switch (reach) {
+    case ReferenceReach::ModelFolder:
+        return "folder";
+    case ReferenceReach::Anywhere:
+        return "anywhere";
+    case ReferenceReach::ModelOnly:
+        return "model";
+    }
+    return "folder";
+}
+
+ReferenceReach ReachFromWord(const std::string& word) {
+    for (const ReferenceReach reach :
+         {ReferenceReach::ModelFolder, ReferenceReach::Anywhere, ReferenceReach::ModelOnly})
+        if (word == ReachWord(reach)) return reach;
+    throw std::invalid_argument("no reach: " + word);
+}
+
 namespace {
 
 const std::vector<ImportChoice> kImportChoices = {

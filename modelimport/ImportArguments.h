@@ -14,6 +14,11 @@ std::vector<std::string> ImportArguments(const ImportOptions& options);
 // Throws std::invalid_argument for a command line that ImportArguments did not make.
 ImportOptions ImportOptionsFrom(const std::vector<std::string>& arguments);
 
+// The reach as one word of the child's command line ("folder", "anywhere", "model"), and
+// back; throws std::invalid_argument for another word.
+std::string ReachWord(ReferenceReach reach);
+ReferenceReach ReachFromWord(const std::string& word);
+
 // The import's choices a user makes on a command line, the same for `gms import` and the
 // viewer: --animation, --up, --front and --fps.
 struct ImportChoice {
