@@ -4,7 +4,7 @@
 #include "LoadGms.h"
 
 void LoadAnimation(TGLMultyMesh& animation, const std::string& path, double fps,
-                   ImportProgress progress, bool ownColours) {
+                   ImportProgress progress, const ImportLimits& limits, bool ownColours) {
     if (IsGmsName(path)) {
         LoadGms(animation, path);
         return;
@@ -12,12 +12,13 @@ void LoadAnimation(TGLMultyMesh& animation, const std::string& path, double fps,
     ImportOptions options;
     options.Models = {path};
     options.Fps = fps;
+    options.Limits = limits;
     options.Colours = ownColours;
     ImportAnimation(animation, options, progress);
 }
 
 int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, bool smooth,
-                bool ownColours) {
+                const ImportLimits& limits, bool ownColours) {
     if (IsGmsName(path)) {
         LoadGms(animation, path);
         return frame;
@@ -27,6 +28,7 @@ int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, boo
     options.FirstFrame = static_cast<std::size_t>(frame);
     options.FrameLimit = 1;
     options.Facets = !smooth;
+    options.Limits = limits;
     options.Colours = ownColours;
     ImportAnimation(animation, options, [](std::size_t, std::size_t) {});
     return 0;

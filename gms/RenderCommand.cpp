@@ -23,6 +23,7 @@ struct RenderCommandOptions {
     std::string Input, Output;
     VideoRenderOptions Video;            // its Render holds the options pictures share
     const VideoFormat* Format = nullptr; // null for a PNG picture
+    ImportLimits Limits;                 // a model's import
 };
 
 // The extension after the last dot of the file's name, with the dot; empty when none.
@@ -58,7 +59,8 @@ int RunRender(const RenderCommandOptions& options) {
     if (!options.Format && !IsSheet(options.Video.Render)) {
         RenderOptions render = options.Video.Render;
         render.Frame =
-            LoadFrameOf(animation, options.Input, render.Frame, render.Smooth, ownColours);
+            LoadFrameOf(animation, options.Input, render.Frame, render.Smooth, options.Limits,
+                        ownColours);
         WritePng(options.Output, RenderAnimation(animation, render));
         return 0;
     }
@@ -69,7 +71,7 @@ int RunRender(const RenderCommandOptions& options) {
         std::vector<std::string> unused;
         fps = FitToFormat(*options.Format, options.Video.Video, unused).Fps;
     }
-    LoadAnimation(animation, options.Input, fps, ShowProgress, ownColours);
+    LoadAnimation(animation, options.Input, fps, ShowProgress, options.Limits, ownColours);
     if (!options.Format) {
         WritePng(options.Output, RenderAnimation(animation, options.Video.Render));
         return 0;
@@ -202,6 +204,7 @@ Command SetupRenderCommand(CLI::App& app) {
                      "video: constant quality, lower is better: H.264 0 to 51 (default 23), VP9 "
                      "0 to 63 (default 31)")
         ->check(CLI::NonNegativeNumber);
+    AddLimitOptions(*command, options->Limits);
     command->parse_complete_callback([options, command] { CheckOutput(*options, *command); });
     return {command, [options] { return RunRender(*options); }};
 }

@@ -72,6 +72,8 @@ void ImportFirstPose(TGLMultyMesh& animation, const std::string& path, bool ownC
     import.Facets = true;
     import.Limits.Seconds = kImportSeconds;
     import.Limits.Bytes = kAddressSpaceBytes;
+    // A file manager asks for a picture of one file: it is all that is read.
+    import.Limits.Reach = ReferenceReach::ModelOnly;
     ImportAnimation(animation, import, [](std::size_t, std::size_t) {});
 }
 

@@ -20,6 +20,14 @@ double CornerAngle(const TVertex& at, const TVertex& p, const TVertex& q) {
     return std::acos(std::clamp(cosine, -1.0, 1.0));
 }
 
+// A normal of unit length, as the GMS reader and `gms check` expect every normal to be:
+// up, where the geometry gives none (a degenerate face, a vertex of no face or of
+// degenerate ones only).
+TVertex UnitOrUp(const TVertex& sum) {
+    const TVertex unit = Unit(sum);
+    return unit.x == 0.0f && unit.y == 0.0f && unit.z == 0.0f ? TVertex{0.0f, 0.0f, 1.0f} : unit;
+}
+
 } // namespace
 
 // Each triangle adds its normal to a corner weighted by its angle there, so a vertex normal
@@ -34,7 +42,7 @@ void ComputeNormals(MeshFrame& frame, bool vertexNormals) {
         const TVertex& b = v[static_cast<std::size_t>(f.b)];
         const TVertex& c = v[static_cast<std::size_t>(f.c)];
         const TVertex n = Unit(Cross(Minus(b, a), Minus(c, a)));
-        frame.FaceNormals[i] = n;
+        frame.FaceNormals[i] = UnitOrUp(n);
         if (!vertexNormals) continue;
         const double angles[3] = {CornerAngle(a, b, c), CornerAngle(b, c, a), CornerAngle(c, a, b)};
         const std::int32_t corners[3] = {f.a, f.b, f.c};
@@ -46,7 +54,7 @@ void ComputeNormals(MeshFrame& frame, bool vertexNormals) {
     }
     if (vertexNormals)
         for (TVertex& n : frame.VertexNormals)
-            n = Unit(n);
+            n = UnitOrUp(n);
 }
 
 GmsFrame ViewOf(const MeshFrame& frame) {

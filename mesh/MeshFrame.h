@@ -81,9 +81,11 @@ struct FigureColours {
 
 // Face normals from the winding (unit length, counter-clockwise front); vertex normals the
 // average of the normals of the faces that share the vertex, each weighted by the face's
-// angle at it, normalised. A degenerate face has a zero normal and adds nothing; a vertex
-// no face uses gets a zero normal. Without `vertexNormals` they are all zero: a picture
-// drawn in facets does without them, and their angles take most of the time.
+// angle at it, normalised. A degenerate face adds nothing to its corners; where the
+// geometry gives no direction (such a face, a vertex of no face or of degenerate ones only)
+// the normal is +Z, so every normal is of unit length. Without `vertexNormals` the vertex
+// normals are all zero: a picture drawn in facets does without them, and their angles take
+// most of the time.
 void ComputeNormals(MeshFrame& frame, bool vertexNormals = true);
 
 GmsFrame ViewOf(const MeshFrame& frame);

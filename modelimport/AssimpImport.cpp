@@ -9,6 +9,7 @@
 #include "NaturalOrder.h"
 #include "ObjFile.h"
 #include "QuakePlayer.h"
+#include "ReferenceGuard.h"
 #include "SceneMaterials.h"
 #include "ScenePose.h"
 #include "SceneRepair.h"
@@ -191,10 +192,13 @@ std::string LeftOutOf(const aiScene& scene) {
 
 } // namespace
 
-ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices, bool colours)
+ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices,
+                       ReferenceReach reach, bool colours)
     : importer_(std::make_unique<Assimp::Importer>()) {
     // assimp gives an animation file alone the shape of its skeleton: no mesh of the maker's.
     if (HasEnding(path, ".md5anim")) throw EImportError(path + " holds animations but no mesh");
+    auto* guard = new ReferenceGuard(path, reach);
+    importer_->SetIOHandler(guard); // the importer owns it
     importer_->SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS,
                                   colours ? kDroppedForColours : kDroppedComponents);
     importer_->SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
@@ -208,17 +212,21 @@ ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices,
         // The importer hands its scene over as const, but it is its own to change until the
         // processing below, which validates it.
         auto& scene = const_cast<aiScene&>(*scene_);
-        if (HasEnding(path, ".md5mesh")) JoinMd5Animations(scene, path);
+        if (HasEnding(path, ".md5mesh")) JoinMd5Animations(scene, path, reach);
         for (const std::string& repair : RepairScene(scene))
             ImportWarning(path, repair);
         leftOut_ = LeftOutOf(*scene_);
         scene_ = importer_->ApplyPostProcessing(
             joinVertices ? kSteps | aiProcess_JoinIdenticalVertices : kSteps);
     }
+    if (!scene_ && !guard->Refused().empty())
+        throw EImportError(path + ": " + RefusalError(path, guard->Refused().front(), reach));
     if (!scene_) throw EImportError(path + ": " + importer_->GetErrorString());
+    for (const std::string& refused : guard->Refused())
+        ImportWarning(path, RefusalWarning(path, refused, reach));
     storedWeights_ = !HasEnding(path, ".fbx");
     if (scene_->mNumMeshes == 0) throw EImportError(path + ": no triangle meshes in the file");
-    if (colours) materials_ = ReadSceneMaterials(*scene_, path);
+    if (colours) materials_ = ReadSceneMaterials(*scene_, path, reach);
 }
 
 ModelScene::~ModelScene() = default;
@@ -329,7 +337,8 @@ ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOption
     ReadFrames read{{}, AxesOfFormat(path, "IDP2")};
     const FrameWindow window = WindowOf(static_cast<std::size_t>(stored), options, path);
     for (std::size_t k = window.First; k < window.End; ++k) {
-        const ModelScene model(path, static_cast<int>(k), !options.Facets, options.Colours);
+        const ModelScene model(path, static_cast<int>(k), !options.Facets, options.Limits.Reach,
+                               options.Colours);
         if (k == window.First && !options.Colours) WarnLeftOut(path, model.LeftOut());
         read.Frames.push_back(
             ScenePose(model.Scene(), nullptr, model.StoredWeights(), model.Materials())
@@ -368,7 +377,7 @@ ReadFrames ReadScene(const std::string& path, const ImportOptions& options, Impo
             if (stream) progress(1, 1);
             return read;
         }
-    const ModelScene model(path, 0, !options.Facets, options.Colours);
+    const ModelScene model(path, 0, !options.Facets, options.Limits.Reach, options.Colours);
     if (!options.Colours) WarnLeftOut(path, model.LeftOut());
     ReadFrames read{{}, AxesOf(model.Scene(), path)};
     const bool turnBack = read.Axes.TurnedOnReading;
@@ -490,8 +499,8 @@ std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options,
     return frames;
 }
 
-ModelDescription DescribeModelInProcess(const std::string& path) {
-    const ModelScene model(path);
+ModelDescription DescribeModelInProcess(const std::string& path, ReferenceReach reach) {
+    const ModelScene model(path, 0, true, reach);
     const aiScene& scene = model.Scene();
     ModelDescription d;
     d.Meshes = scene.mNumMeshes;

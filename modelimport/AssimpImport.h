@@ -21,15 +21,18 @@ void ImportModelsInProcess(const ImportOptions& options, ImportProgress progress
 // The same, the frames gathered and stood: what ImportModels gives.
 std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options, ImportProgress progress);
 
-ModelDescription DescribeModelInProcess(const std::string& path);
+ModelDescription DescribeModelInProcess(const std::string& path,
+                                        ReferenceReach reach = ReferenceReach::ModelFolder);
 
-// A model file read the way the import reads it. Throws EImportError.
+// A model file read the way the import reads it, the files it names held to `reach`:
+// each one refused is warned of, or is the error where assimp could not read the file
+// without it. Throws EImportError.
 class ModelScene {
 public:
     // With `colours`, the scene keeps its texture coordinates, vertex colours and
     // embedded textures, and Materials gives its colours.
     explicit ModelScene(const std::string& path, int keyframe = 0, bool joinVertices = true,
-                        bool colours = false);
+                        ReferenceReach reach = ReferenceReach::ModelFolder, bool colours = false);
     ~ModelScene();
     const aiScene& Scene() const { return *scene_; }
     // The scene's colours when they were asked for and it has some, else null.

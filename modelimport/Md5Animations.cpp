@@ -2,6 +2,7 @@
 
 #include "ImportWarning.h"
 #include "NaturalOrder.h"
+#include "ReferenceGuard.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/SceneCombiner.h>
@@ -47,14 +48,19 @@ void Append(aiScene& scene, aiAnimation* animation) {
 
 } // namespace
 
-void JoinMd5Animations(aiScene& scene, const std::string& meshPath) {
+void JoinMd5Animations(aiScene& scene, const std::string& meshPath, ReferenceReach reach) {
     const fs::path mesh(meshPath);
     // assimp read the one of the mesh's own name, if there is one, as the first.
     if (scene.mNumAnimations > 0 && scene.mAnimations && scene.mAnimations[0])
         scene.mAnimations[0]->mName = mesh.stem().string();
     for (const fs::path& file : AnimationFiles(mesh)) {
         if (file.stem() == mesh.stem()) continue;
+        if (!ReferenceAllowed(meshPath, file.string(), reach)) {
+            ImportWarning(meshPath, RefusalWarning(meshPath, file.string(), reach));
+            continue;
+        }
         Assimp::Importer importer;
+        importer.SetIOHandler(new ReferenceGuard(meshPath, reach)); // the importer owns it
         const aiScene* read = importer.ReadFile(file.string(), 0);
         if (!read || read->mNumAnimations == 0 || !read->mAnimations || !read->mAnimations[0]) {
             ImportWarning(file.string(),

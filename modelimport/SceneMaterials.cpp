@@ -80,11 +80,12 @@ std::int32_t BaseTexture(const aiScene& scene, const aiMaterial& material, Textu
 } // namespace
 
 std::shared_ptr<const ModelMaterials> ReadSceneMaterials(const aiScene& scene,
-                                                         const std::string& modelPath) {
+                                                         const std::string& modelPath,
+                                                         ReferenceReach reach) {
     bool own = false;
     for (unsigned m = 0; m < scene.mNumMeshes; ++m)
         own = own || scene.mMeshes[m]->HasVertexColors(0);
-    TextureStore store(modelPath);
+    TextureStore store(modelPath, reach);
     auto materials = std::make_shared<ModelMaterials>();
     for (unsigned i = 0; i < scene.mNumMaterials; ++i) {
         const aiMaterial& m = *scene.mMaterials[i];

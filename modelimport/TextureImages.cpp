@@ -148,20 +148,10 @@ std::string EntryAnyCase(const std::filesystem::path& folder, const std::string&
     return {};
 }
 
-// Whether `path`, symbolic links followed, lies in `folder` or below it.
-bool Within(const std::filesystem::path& path, const std::filesystem::path& folder) {
-    std::error_code error;
-    const std::filesystem::path real = std::filesystem::canonical(path, error);
-    if (error) return false;
-    const std::filesystem::path base = std::filesystem::canonical(folder, error);
-    if (error) return false;
-    const auto [end, _] = std::mismatch(base.begin(), base.end(), real.begin(), real.end());
-    return end == base.end();
-}
-
 } // namespace
 
-TextureStore::TextureStore(std::string modelPath) : modelPath_(std::move(modelPath)) {
+TextureStore::TextureStore(std::string modelPath, ReferenceReach reach)
+    : modelPath_(std::move(modelPath)), reach_(reach) {
     const std::filesystem::path folder = std::filesystem::path(modelPath_).parent_path();
     folder_ = folder.empty() ? std::string(".") : folder.string();
 }
@@ -173,24 +163,20 @@ std::int32_t TextureStore::FromFile(const std::string& name) {
     std::replace(given.begin(), given.end(), '\\', '/');
     const std::filesystem::path folder(folder_);
     const std::filesystem::path asGiven(given);
-    bool outside = asGiven.is_absolute();
-    for (const auto& part : asGiven)
-        outside = outside || part == "..";
 
     std::vector<std::string> candidates;
-    if (!outside && asGiven.has_parent_path())
-        candidates.push_back(
-            EntryAnyCase(folder / asGiven.parent_path(), asGiven.filename().string()));
-    const std::string last = asGiven.filename().string();
-    candidates.push_back(EntryAnyCase(folder, last));
+    const std::filesystem::path whole = asGiven.is_absolute() ? asGiven : folder / asGiven;
+    candidates.push_back(EntryAnyCase(whole.parent_path(), whole.filename().string()));
+    candidates.push_back(EntryAnyCase(folder, asGiven.filename().string()));
     if (Lower(asGiven.extension().string()) == ".tga")
         for (const char* other : {".jpg", ".png"})
             candidates.push_back(EntryAnyCase(folder, asGiven.stem().string() + other));
 
+    std::string refused;
     for (const std::string& path : candidates) {
         if (path.empty()) continue;
-        if (!Within(path, folder)) {
-            outside = true;
+        if (!ReferenceAllowed(modelPath_, path, reach_)) {
+            if (refused.empty()) refused = path;
             continue;
         }
         std::error_code error;
@@ -200,7 +186,12 @@ std::int32_t TextureStore::FromFile(const std::string& name) {
         if (!bytes) return LeftOut(name, "cannot be read");
         return FromBytes(name, reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
     }
-    return LeftOut(name, outside ? "outside the model's folder" : "not found beside the model");
+    if (!refused.empty()) {
+        ImportWarning(modelPath_, RefusalWarning(modelPath_, refused, reach_));
+        named_.emplace_back(name, -1);
+        return -1;
+    }
+    return LeftOut(name, "not found beside the model");
 }
 
 std::int32_t TextureStore::FromBytes(const std::string& name, const std::uint8_t* bytes,

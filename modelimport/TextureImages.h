@@ -5,6 +5,7 @@
 // before it is decoded and the decoded pixels are bounded again.
 
 #include "MeshFrame.h"
+#include "ReferenceRule.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,18 +27,18 @@ constexpr std::size_t kMostTextureBytes = std::size_t{256} << 20;
 TextureImage DecodeImage(const std::uint8_t* bytes, std::size_t size);
 
 // One model's textures as its materials name them, each image read once, all of them
-// within kMostTextureBytes. A texture that cannot be had (outside the model's folder,
-// missing, broken, past the cap) is told once as "MODEL: warning: texture NAME left out:
-// REASON", and its material keeps its base colour.
+// within kMostTextureBytes. A texture that cannot be had (one the reference rule refuses,
+// missing, broken, past the cap) is told once in a warning on standard error, and its
+// material keeps its base colour.
 class TextureStore {
 public:
-    explicit TextureStore(std::string modelPath);
+    TextureStore(std::string modelPath, ReferenceReach reach);
 
-    // A file the model names, found in the model's folder or below it: the name as given
-    // (backslashes read as slashes), else its last part beside the model (game models
-    // name their skins from the game's root, exporters by where they were made), any
-    // letters' case, and for Quake's .tga names the .jpg or .png of the same stem. The
-    // texture's index, or -1.
+    // A file the model names, as the reference rule allows (ReferenceRule.h): the name as
+    // given (backslashes read as slashes, from the model's folder), else its last part
+    // beside the model (game models name their skins from the game's root, exporters by
+    // where they were made), in any letters' case, and for Quake's .tga names the .jpg or
+    // .png of the same stem. The texture's index, or -1.
     std::int32_t FromFile(const std::string& name);
     // An image the model holds itself, compressed in `bytes`, known as `name`.
     std::int32_t FromBytes(const std::string& name, const std::uint8_t* bytes, std::size_t size);
@@ -51,6 +52,7 @@ private:
     std::int32_t LeftOut(const std::string& name, const std::string& reason);
 
     std::string modelPath_, folder_;
+    ReferenceReach reach_;
     std::vector<TextureImage> textures_;
     std::vector<std::pair<std::string, std::int32_t>> named_; // each name once, -1 when left out
     std::size_t bytes_ = 0;

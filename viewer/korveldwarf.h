@@ -5,6 +5,8 @@
 
 #include "FigureBuffers.h"
 #include "InputEvents.h"
+#include "FigureFiles.h"
+#include "ModelImport.h"
 #include "OpenDialog.h"
 
 #include <QAction>
@@ -97,9 +99,11 @@ public:
     void N7Click(QObject* Sender);
 
     // Files given on the command line or dropped on the window become the figure by the
-    // load command's steps: a GMS file, a model, or a sequence of models (FigureFiles.cpp).
-    // Unlike a load from the menu, a figure without frames is an error.
-    void OpenFigureFiles(const std::vector<std::string>& files);
+    // load command's steps: a GMS file, a model, a Quake III player's folder, or a sequence
+    // of models (FigureFiles.cpp), a model imported as `choices` say (the command line's
+    // --animation, --up, --front, --fps). Unlike a load from the menu, a figure without
+    // frames is an error, and every error names the file.
+    void OpenFigureFiles(const std::vector<std::string>& files, const ImportOptions& choices = {});
 
 protected:
     bool event(QEvent* event) override;
@@ -130,7 +134,8 @@ private:
     bool ControlHasFocus() const;
     bool KeysReachForm() const;
     void FocusOnActivation();
-    void LoadNewDancer(const std::vector<std::string>& files, bool facetShading);
+    void LoadNewDancer(const std::vector<std::string>& files, bool facetShading,
+                       const FigureChoices& choices = {});
     void DanceCommand(const char* dosPath);
     void HidePanel();
 

@@ -148,11 +148,13 @@ TEST(Colours, ATextureOutsideTheModelsFolderIsLeftOutWithAWarning) {
         const std::string cube = WriteTexturedCube(inner.string(), name);
         const ProgramRun run = RunGms({"render", cube, "-o", (folder.Path() / "c.png").string()});
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        const std::string reason =
-            name == "missing.png" ? "not found beside the model" : "outside the model's folder";
-        EXPECT_NE(run.err.find(cube + ": warning: texture \"" + name + "\" left out: " + reason),
-                  std::string::npos)
-            << run.err;
+        // The rule's own words for a refused reference, named as the model names it.
+        const std::string warning =
+            name == "missing.png"
+                ? "texture \"missing.png\" left out: not found beside the model"
+                : "texture " + name +
+                      " outside the model's folder: left out; --read-anywhere to read it";
+        EXPECT_NE(run.err.find(cube + ": warning: " + warning), std::string::npos) << run.err;
         ExpectNear(CentreOf(cube), LitHeadOn({255, 255, 255, 255}));
     }
 }
