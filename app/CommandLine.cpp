@@ -63,6 +63,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             if (line.action == CommandLine::Action::Run) line.action = CommandLine::Action::Help;
         } else if (option && argument == "--version") {
             if (line.action == CommandLine::Action::Run) line.action = CommandLine::Action::Version;
+        } else if (option && argument == "--plain") {
+            line.plain = true;
         } else if (const ImportChoice* choice = option ? ChoiceNamed(argument) : nullptr) {
             const std::size_t equals = argument.find('=');
             std::string value;
@@ -97,15 +99,17 @@ std::string HelpText() {
            "loaded, as if it had been chosen with the menu's \"Загрузить\" (Load): a GMS\n"
            "file, or a model of any format that 'gms import' reads (glTF, FBX, COLLADA,\n"
            "OBJ, Blender, 3DS, MD2, MD5, ...) or a Quake III player's folder, imported in\n"
-           "memory as 'gms import' imports it, with the options below. A file that cannot\n"
-           "be read, or holds no mesh, is reported in an error box and the program runs on.\n"
+           "memory as 'gms import' imports it, with the options below, in its own colours\n"
+           "(materials, vertex colours, textures). A file that cannot be read, or holds no\n"
+           "mesh, is reported in an error box and the program runs on.\n"
            "The start-up scene comes from ../share/korveldwarf/scene beside the program's\n"
            "own folder; the dance keys and dance commands read their files from the\n"
            "current folder, so start the program in that scene folder to use them.\n"
            "\n"
            "Options:\n"
            "  -h, --help                   display this help and exit\n"
-           "      --version                output version information and exit\n" +
+           "      --version                output version information and exit\n"
+           "      --plain                  draw imported models in the viewer's own colours\n" +
            ChoicesHelp() +
            "      --                       end of options: the next argument is the file,\n"
            "                               even if it begins with '-'\n"

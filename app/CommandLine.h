@@ -16,6 +16,7 @@ struct CommandLine {
     std::optional<std::string> file; // the figure to load once the scene has loaded
     ImportOptions import;            // how the file is imported, when it is a model
     std::string error;               // what is wrong, for a usage error
+    bool plain = false;              // imported models in the viewer's colours, not their own
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     TApplication application(qtArgc, qtArgv);
 
     frmGL = new TfrmGL;
+    frmGL->PlainFigures = line.plain;
     Form1 = new TForm1;
     frmGL->show();
     // Loaded once the loop runs, so the window is on screen before a long import or its

@@ -41,6 +41,8 @@ std::vector<std::string> ImportArguments(const ImportOptions& options) {
                                        std::to_string(options.FrameLimit),
                                        "--facets",
                                        options.Facets ? "yes" : "no",
+                                       "--colours",
+                                       options.Colours ? "yes" : "no",
                                        "--"};
     arguments.insert(arguments.end(), options.Models.begin(), options.Models.end());
     return arguments;
@@ -70,6 +72,8 @@ ImportOptions ImportOptionsFrom(const std::vector<std::string>& arguments) {
             options.FrameLimit = static_cast<std::size_t>(ParseNumber(value));
         else if (name == "--facets")
             options.Facets = value == "yes";
+        else if (name == "--colours")
+            options.Colours = value == "yes";
         else
             throw std::invalid_argument("unknown option " + name);
     }

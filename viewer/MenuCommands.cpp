@@ -27,7 +27,9 @@ void TfrmGL::LoadNewDancer(const std::vector<std::string>& files, bool facetShad
     delete DancerMesh;
     DancerMesh = nullptr;
     DancerMesh = new TGLMultyMesh;
-    ReadFigure(*DancerMesh, files, choices);
+    FigureChoices own = choices;
+    own.Import.Colours = !PlainFigures;
+    ReadFigure(*DancerMesh, files, own);
     DancerMesh->AutoScale = true;
     if (facetShading) DancerMesh->Smooth = false;
     N2->setEnabled(DancerMesh->FrameCount() > 1);

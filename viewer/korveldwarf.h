@@ -3,6 +3,7 @@
 // client area under a Cyrillic menu, with a hidden panel of edit boxes over the top
 // of the picture. The scene it draws lives in Scene.h.
 
+#include "FigureBuffers.h"
 #include "InputEvents.h"
 #include "FigureFiles.h"
 #include "ModelImport.h"
@@ -15,6 +16,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,9 @@ public:
     QLineEdit* Edit7 = nullptr;
 
     TGLArea* GLArea() const { return glArea_; }
+
+    // --plain: a model imported as the figure is drawn in the viewer's colours, not its own.
+    bool PlainFigures = false;
     QWidget* ClientArea() const { return clientArea_; } // the widget that holds the GL area
 
     // Creation, GL set-up, resize, frame pass and teardown.
@@ -138,6 +143,8 @@ private:
     TMenuBarFocus* menuFocus_ = nullptr;
     QWidget* clientArea_ = nullptr;
     QOpenGLContext* hrc = nullptr;
+    // What draws an imported figure, in hrc, for as long as it lives.
+    std::unique_ptr<FigureBuffers> importedFigure_;
     std::int32_t LastMouseX = 0;
     std::int32_t Dragging = 0;
     bool shownBefore_ = false;
