@@ -3,13 +3,13 @@
 #include "Commands.h"
 #include "EndingSignals.h"
 #include "Info.h"
+#include "FileNames.h"
 #include "ModelFormats.h"
 #include "PngFile.h"
 #include "Progress.h"
 #include "Render.h"
 #include "VideoRender.h"
 
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <regex>
@@ -23,21 +23,8 @@ struct RenderCommandOptions {
     std::string Input, Output;
     VideoRenderOptions Video;            // its Render holds the options pictures share
     const VideoFormat* Format = nullptr; // null for a PNG picture
+    ImportLimits Limits;                 // a model's import
 };
-
-// The extension after the last dot of the file's name, with the dot; empty when none.
-std::string ExtensionOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    return path.substr(dot);
-}
-
-bool IsPngName(std::string extension) {
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension == ".png";
-}
 
 void PrintNote(const std::string& note) {
     std::fprintf(stderr, "gms: %s\n", note.c_str());
@@ -51,12 +38,15 @@ int RunRender(const RenderCommandOptions& options) {
     if (options.Role == BatchRole::Batch)
         return RunBatch(
             FilesOf(options.Batch,
-                    [](const std::string& path) { return IsGmsName(path) || IsModelFile(path); }),
+                    [](const std::string& path) { return KindOfFile(path) != FileKind::Unknown; }),
             options.Output, true, true);
     TGLMultyMesh animation;
+    const bool ownColours = !options.Video.Render.Plain;
     if (!options.Format && !IsSheet(options.Video.Render)) {
         RenderOptions render = options.Video.Render;
-        render.Frame = LoadFrameOf(animation, options.Input, render.Frame, render.Smooth);
+        render.Frame =
+            LoadFrameOf(animation, options.Input, render.Frame, render.Smooth, options.Limits,
+                        ownColours);
         WritePng(options.Output, RenderAnimation(animation, render));
         return 0;
     }
@@ -67,7 +57,7 @@ int RunRender(const RenderCommandOptions& options) {
         std::vector<std::string> unused;
         fps = FitToFormat(*options.Format, options.Video.Video, unused).Fps;
     }
-    LoadAnimation(animation, options.Input, fps, ShowProgress);
+    LoadAnimation(animation, options.Input, fps, ShowProgress, options.Limits, ownColours);
     if (!options.Format) {
         WritePng(options.Output, RenderAnimation(animation, options.Video.Render));
         return 0;
@@ -108,7 +98,7 @@ void CheckOutput(RenderCommandOptions& options, const CLI::App& command) {
     const std::string extension = ExtensionOf(options.Output);
     options.Format = VideoFormatFor(options.Output);
     const bool png = !options.Format;
-    if (png && !extension.empty() && !IsPngName(extension))
+    if (png && !extension.empty() && extension != ".png")
         throw CLI::ValidationError("--output", "no format for \"" + extension +
                                                    "\"; the known ones are .png, " +
                                                    KnownVideoExtensions());
@@ -168,6 +158,8 @@ Command SetupRenderCommand(CLI::App& app) {
     AddPairOption(*command, "--size", render.Width, render.Height, "WxH",
                   "picture size WxH (default 800x600); H.264 rounds it up to even");
     command->add_flag("--smooth", render.Smooth, "smooth shading instead of facets");
+    command->add_flag("--plain", render.Plain,
+                      "an imported model in the viewer's colours, not its own");
     AddPairOption(*command, "--sheet", render.Columns, render.Rows, "COLSxROWS",
                   "PNG: a contact sheet of COLSxROWS evenly spaced frames, each with its number")
         ->excludes(frame);
@@ -198,6 +190,7 @@ Command SetupRenderCommand(CLI::App& app) {
                      "video: constant quality, lower is better: H.264 0 to 51 (default 23), VP9 "
                      "0 to 63 (default 31)")
         ->check(CLI::NonNegativeNumber);
+    AddLimitOptions(*command, options->Limits);
     command->parse_complete_callback([options, command] { CheckOutput(*options, *command); });
     return {command, [options] { return RunRender(*options); }};
 }

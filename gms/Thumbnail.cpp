@@ -1,9 +1,9 @@
 #include "Thumbnail.h"
 
 #include "EndingSignals.h"
-#include "Info.h"
 #include "LoadGms.h"
 #include "Mesh.h"
+#include "ModelFormats.h"
 #include "ModelImport.h"
 #include "PngFile.h"
 #include "Render.h"
@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <future>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -52,25 +51,17 @@ void LimitProcess() {
     }
 }
 
-// A file manager asks for GMS files by name and by their first line.
-bool IsGms(const std::string& path) {
-    if (IsGmsName(path)) return true;
-    static constexpr char kFirstLine[] = "New object";
-    char start[sizeof kFirstLine + 1] = {};
-    std::ifstream(path, std::ios::binary).read(start, sizeof start);
-    return std::memcmp(start, kFirstLine, sizeof kFirstLine - 1) == 0 &&
-           (start[sizeof kFirstLine - 1] == '\n' ||
-            (start[sizeof kFirstLine - 1] == '\r' && start[sizeof kFirstLine] == '\n'));
-}
-
 // A model's first pose only: time 0 of its animation, or its first keyframe.
-void ImportFirstPose(TGLMultyMesh& animation, const std::string& path) {
+void ImportFirstPose(TGLMultyMesh& animation, const std::string& path, bool ownColours) {
     ImportOptions import;
     import.Models = {path};
+    import.Colours = ownColours;
     import.FrameLimit = 1;
     import.Facets = true;
     import.Limits.Seconds = kImportSeconds;
     import.Limits.Bytes = kAddressSpaceBytes;
+    // A file manager asks for a picture of one file: it is all that is read.
+    import.Limits.Reach = ReferenceReach::ModelOnly;
     ImportAnimation(animation, import, [](std::size_t, std::size_t) {});
 }
 
@@ -86,12 +77,13 @@ void MakeThumbnail(const ThumbnailOptions& options) {
     // The file is read (a model in the import child) while the GL context starts and
     // compiles its shaders, which takes as long as reading a small model.
     TGLMultyMesh animation;
-    const bool gms = IsGms(options.Input);
+    // A file manager asks for GMS files by name and by their first line, as KindOfFile tells.
+    const bool gms = KindOfFile(options.Input) == FileKind::Gms;
     std::future<void> loaded = std::async(std::launch::async, [&animation, &options, gms] {
         if (gms)
             LoadGms(animation, options.Input);
         else
-            ImportFirstPose(animation, options.Input);
+            ImportFirstPose(animation, options.Input, !options.Plain);
     });
     RenderOptions render;
     render.Width = render.Height = options.Size;

@@ -60,13 +60,15 @@ Command SetupThumbnailCommand(CLI::App& app) {
                         "'thumbs/{stem}.png' ({name}, {stem}, {ext}, {dir}: the input's)");
     command->add_flag("--transparent", options->Thumbnail.Transparent,
                       "a transparent background instead of the viewer's pink");
+    command->add_flag("--plain", options->Thumbnail.Plain,
+                      "an imported model in the viewer's colours, not its own");
     AddBatchOptions(*command, options->Batch);
     command->parse_complete_callback([options, command] { TakeInputs(*options, *command); });
     return {command, [options]() -> int {
                 if (options->Role == BatchRole::Batch)
                     return RunBatch(FilesOf(options->Batch,
                                             [](const std::string& path) {
-                                                return IsGmsName(path) || IsModelFile(path);
+                                                return KindOfFile(path) != FileKind::Unknown;
                                             }),
                                     options->Thumbnail.Output, true, true);
                 MakeThumbnail(options->Thumbnail);

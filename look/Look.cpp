@@ -79,19 +79,20 @@ void PlaceSceneObject(int index, std::int32_t colourMode) {
 } // namespace
 
 void DrawSceneObject(int index, TGLMultyMesh* mesh, std::int32_t colourMode,
-                     MeshSubmission submission) {
+                     MeshSubmission submission, FigureDraw* imported) {
     PlaceSceneObject(index, colourMode);
-    if (mesh) mesh->Draw(submission);
+    if (mesh) mesh->Draw(submission, imported);
 }
 
 void DrawSceneObjectFrame(int index, const TGLMultyMesh& mesh, std::int32_t frame,
-                          std::int32_t colourMode, MeshSubmission submission) {
+                          std::int32_t colourMode, MeshSubmission submission,
+                          FigureDraw* imported) {
     PlaceSceneObject(index, colourMode);
-    mesh.DrawFrame(frame, submission);
+    mesh.DrawFrame(frame, submission, imported);
 }
 
 void DrawFramePass(const TPlacedObject (&objects)[kSceneObjectCount], std::int32_t colourMode,
-                   const std::function<void()>& figurePlaced) {
+                   const std::function<void()>& figurePlaced, FigureDraw* imported) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (int i = 0; i < kSceneObjectCount; ++i) {
         TGLMultyMesh* mesh = objects[i].Mesh;
@@ -101,7 +102,7 @@ void DrawFramePass(const TPlacedObject (&objects)[kSceneObjectCount], std::int32
         glPushMatrix();
         glTranslatef(at.X, at.Y, at.Z);
         if (i == kFigureIndex && figurePlaced) figurePlaced();
-        DrawSceneObject(i, mesh, colourMode, MeshSubmission::PerTriangle);
+        DrawSceneObject(i, mesh, colourMode, MeshSubmission::PerTriangle, imported);
         glPopMatrix();
     }
 }

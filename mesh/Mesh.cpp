@@ -43,7 +43,8 @@ void DrawCorners(const std::vector<TVertex>& corners) {
     glDisableClientState(GL_NORMAL_ARRAY);
 }
 
-// A model's frame: its corners as arrays, both faces lit (each side by its own normal).
+// A model's frame in the current colour: its corners as arrays, both faces lit (each side
+// by its own normal).
 void DrawImported(const TGLMesh& frame, bool smooth) {
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     frame.DrawBatched(smooth);
@@ -110,19 +111,22 @@ void TGLMultyMesh::Draw() {
     Draw(MeshSubmission::PerTriangle);
 }
 
-void TGLMultyMesh::Draw(MeshSubmission submission) {
+void TGLMultyMesh::Draw(MeshSubmission submission, FigureDraw* imported) {
     const std::int32_t count = FrameCount();
     if (count == 0) return;
     if (CurrentFrame < 0 || CurrentFrame >= count) CurrentFrame = 0;
     if (AutoScale) Scale = (*Meshes)[static_cast<std::size_t>(CurrentFrame)]->Extent;
-    DrawFrame(CurrentFrame, submission);
+    DrawFrame(CurrentFrame, submission, imported);
     if (Animate && ++CurrentFrame > count - 1) CurrentFrame = 0;
 }
 
-void TGLMultyMesh::DrawFrame(std::int32_t index, MeshSubmission submission) const {
+void TGLMultyMesh::DrawFrame(std::int32_t index, MeshSubmission submission,
+                             FigureDraw* imported) const {
     const TGLMesh& frame = *(*Meshes)[static_cast<std::size_t>(index)];
     if (AutoScale) glScalef(frame.Extent, frame.Extent, frame.Extent);
-    if (Imported)
+    if (Imported && imported)
+        imported->DrawFrame(*this, index, Smooth);
+    else if (Imported)
         DrawImported(frame, Smooth);
     else if (submission == MeshSubmission::PerTriangle)
         frame.Draw(Smooth);
@@ -150,6 +154,7 @@ void TGLMultyMesh::LoadFromFile(const std::string& FileName, const TGmsLoadOptio
         }
         Meshes = new std::vector<TGLMesh*>;
         Imported = false;
+        Colours.reset();
         if (options.Report) *options.Report = TGmsLoadReport{};
 
         GmsFile File(FileName, options.AllowPipes);
