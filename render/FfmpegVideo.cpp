@@ -15,6 +15,7 @@ extern "C" {
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -29,8 +30,48 @@ void Check(int code, const std::string& what) {
     if (code < 0) throw std::runtime_error(what + ": " + AvError(code));
 }
 
-// The frame's palette for GIF is made by libavfilter, for each frame, so a picture with
-// more than 256 colours is dithered over its own colours rather than banded.
+// A GIF's one palette, when all its frames hold 256 colours or fewer between them: each
+// frame maps onto it exactly, and the file holds one colour table, not one a frame (half
+// the size of the dance's GIF).
+class GlobalPalette {
+public:
+    // Counts the frame's colours (RGB32 pixels, alpha included) until there are too many.
+    void Survey(const std::uint32_t* pixels, std::size_t count) {
+        for (std::size_t i = 0; i < count && Serves(); ++i)
+            if (pixels[i] != last_ || index_.empty()) {
+                last_ = pixels[i];
+                if (index_.emplace(last_, static_cast<std::uint8_t>(index_.size())).second)
+                    colours_.push_back(last_);
+            }
+    }
+    bool Serves() const { return colours_.size() <= 256; }
+    // The frame as indices into the palette, which goes beside them (a PAL8 frame).
+    void Map(const std::uint32_t* pixels, AVFrame& indexed) {
+        for (int y = 0; y < indexed.height; ++y) {
+            std::uint8_t* row =
+                indexed.data[0] + static_cast<std::ptrdiff_t>(y) * indexed.linesize[0];
+            for (int x = 0; x < indexed.width; ++x, ++pixels) {
+                if (*pixels != last_) {
+                    last_ = *pixels;
+                    lastIndex_ = index_.at(last_);
+                }
+                row[x] = lastIndex_;
+            }
+        }
+        auto* palette = reinterpret_cast<std::uint32_t*>(indexed.data[1]);
+        std::fill(palette, palette + 256, 0u);
+        std::copy(colours_.begin(), colours_.end(), palette);
+    }
+
+private:
+    std::unordered_map<std::uint32_t, std::uint8_t> index_;
+    std::vector<std::uint32_t> colours_; // in the order first met
+    std::uint32_t last_ = 0;
+    std::uint8_t lastIndex_ = 0;
+};
+
+// Otherwise the frame's palette for GIF is made by libavfilter, for each frame, so a picture
+// with more than 256 colours is dithered over its own colours rather than banded.
 std::string GifFilters(bool transparent) {
     return std::string("split[a][b];[a]palettegen=stats_mode=single:reserve_transparent=") +
            (transparent ? "1" : "0") + "[p];[b][p]paletteuse=new=1";
@@ -73,12 +114,16 @@ struct State {
         for (SwsContext* scaler : scalers)
             sws_freeContext(scaler);
         av_frame_free(&picture);
+        av_frame_free(&indexed);
         av_frame_free(&filtered);
         av_packet_free(&packet);
         avfilter_graph_free(&filters);
     }
 
     bool Gif() const { return std::string(format.Encoder) == "gif"; }
+    GlobalPalette palette;      // a GIF's, surveyed before its frames come
+    bool surveyed = false;      // the frames are coming: one palette serves, or filters
+    AVFrame* indexed = nullptr; // a GIF frame on the one palette
 
     void OpenCodec(const std::string& path);
     void OpenFilters();
@@ -92,6 +137,8 @@ public:
     FfmpegVideo(const VideoFormat& format, const VideoSettings& settings, const std::string& path,
                 const std::string& shownAs);
     std::size_t ConvertedBytes() const override;
+    bool SurveysFrames() const override { return s_.Gif(); }
+    void Survey(const std::uint8_t* converted) override;
     void Convert(const std::uint8_t* rgba, std::uint8_t* converted, int worker) const override;
     void Add(const std::uint8_t* converted) override;
     void Finish() override;
@@ -222,7 +269,6 @@ FfmpegVideo::FfmpegVideo(const VideoFormat& format, const VideoSettings& setting
     av_log_set_level(AV_LOG_FATAL);
     State& s = s_;
     s.OpenCodec(path);
-    if (s.Gif()) s.OpenFilters();
     s.OpenFile(path);
 
     // The drawn RGBA to what the encoder or the palette filters take, at the same size: a
@@ -266,8 +312,33 @@ void FfmpegVideo::Convert(const std::uint8_t* rgba, std::uint8_t* converted, int
               planes, lines);
 }
 
+void FfmpegVideo::Survey(const std::uint8_t* converted) {
+    s_.palette.Survey(reinterpret_cast<const std::uint32_t*>(converted),
+                      static_cast<std::size_t>(s_.settings.Width) * s_.settings.Height);
+}
+
 void FfmpegVideo::Add(const std::uint8_t* converted) {
     State& s = s_;
+    if (s.Gif() && !s.surveyed) {
+        s.surveyed = true;
+        if (s.palette.Serves()) {
+            s.indexed = av_frame_alloc();
+            if (!s.indexed) throw std::bad_alloc();
+            s.indexed->format = AV_PIX_FMT_PAL8;
+            s.indexed->width = s.settings.Width;
+            s.indexed->height = s.settings.Height;
+            Check(av_frame_get_buffer(s.indexed, 0), "video frame");
+        } else {
+            s.OpenFilters();
+        }
+    }
+    if (s.indexed) {
+        Check(av_frame_make_writable(s.indexed), "video frame");
+        s.palette.Map(reinterpret_cast<const std::uint32_t*>(converted), *s.indexed);
+        s.indexed->pts = s.nextPts++;
+        s.Encode(s.indexed);
+        return;
+    }
     // Into a frame of the encoder's own: an encoder or filter may keep it past this call.
     Check(av_frame_make_writable(s.picture), "video frame");
     const std::uint8_t* planes[4];
@@ -288,7 +359,7 @@ void FfmpegVideo::Add(const std::uint8_t* converted) {
 
 void FfmpegVideo::Finish() {
     State& s = s_;
-    if (s.Gif()) {
+    if (s.filters) {
         Check(av_buffersrc_add_frame_flags(s.source, nullptr, 0), "GIF palette filters");
         s.DrainFilters();
     }

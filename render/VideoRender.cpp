@@ -67,23 +67,31 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
     // Before the drawers, which only read them.
     animation.Smooth = render.Smooth;
     animation.AutoScale = true;
+    // An encoder that surveys the frames first (a GIF, for one palette) is given them twice
+    // over: the first time to survey, the second to add.
+    const std::size_t passes = encoder->SurveysFrames() ? 2 : 1;
+    const std::size_t steps = total * passes;
     {
         std::size_t done = 0;
         FramePipeline pipeline(encoder->ConvertedBytes(),
                                kFramesAhead + static_cast<std::size_t>(drawers),
                                [&](const std::uint8_t* frame) {
-                                   encoder->Add(frame);
-                                   if (progress) progress(++done, total);
+                                   if (done < steps - total)
+                                       encoder->Survey(frame);
+                                   else
+                                       encoder->Add(frame);
+                                   if (progress) progress(++done, steps);
                                });
-        // Drawer t draws the video's frames t, t + drawers, t + 2 drawers ...
+        // Drawer t draws the steps t, t + drawers, t + 2 drawers ...
         FanOut(drawers).Run(static_cast<std::size_t>(drawers), [&](std::size_t t, int) {
             try {
                 FrameDrawer drawer(animation, render);
                 std::vector<std::uint8_t> rgba(static_cast<std::size_t>(settings.Width) *
                                                settings.Height * 4);
-                for (std::size_t n = t; n < total; n += static_cast<std::size_t>(drawers)) {
+                for (std::size_t n = t; n < steps; n += static_cast<std::size_t>(drawers)) {
                     ending.ThrowIfEnded();
-                    drawer.DrawBottomUp(options.First + static_cast<int>(n % length), rgba.data());
+                    const std::size_t frame = n % total % length;
+                    drawer.DrawBottomUp(options.First + static_cast<int>(frame), rgba.data());
                     encoder->Convert(rgba.data(), pipeline.BufferFor(n), static_cast<int>(t));
                     pipeline.Submit(n);
                 }
@@ -92,7 +100,7 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
                 throw;
             }
         });
-        pipeline.Finish(total);
+        pipeline.Finish(steps);
     }
     encoder->Finish();
     ending.ThrowIfEnded();
