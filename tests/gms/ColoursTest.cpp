@@ -158,3 +158,18 @@ TEST(Colours, ATextureOutsideTheModelsFolderIsLeftOutWithAWarning) {
         ExpectNear(CentreOf(cube), LitHeadOn({255, 255, 255, 255}));
     }
 }
+
+// A Quake II model's skin, named from the game's folder and found beside the model, or
+// not named at all and found by the model's own name; PCX either way.
+TEST(Colours, AnMd2IsDrawnInItsPcxSkin) {
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named skin" : "skin of the model's name");
+        TempFolder folder;
+        const std::string md2 = WriteSkinnedMd2(folder.Path().string(), named);
+        const std::vector<MeshFrame> frames = ImportColoured(md2);
+        ASSERT_TRUE(frames.front().Materials);
+        ASSERT_EQ(frames.front().Materials->Textures.size(), 1u);
+        EXPECT_EQ(frames.front().Materials->Textures.front().Width, 4);
+        ExpectNear(CentreOf(md2), kCubeTexels[0]);
+    }
+}
