@@ -80,9 +80,8 @@ std::int32_t BaseTexture(const aiScene& scene, const aiMaterial& material, Textu
 
 } // namespace
 
-std::shared_ptr<const ModelMaterials> ReadSceneMaterials(const aiScene& scene,
-                                                         const std::string& modelPath,
-                                                         ReferenceReach reach) {
+std::shared_ptr<const ModelMaterials>
+ReadSceneMaterials(const aiScene& scene, const std::string& modelPath, ReferenceReach reach) {
     bool own = false;
     for (unsigned m = 0; m < scene.mNumMeshes; ++m)
         own = own || scene.mMeshes[m]->HasVertexColors(0);

@@ -151,7 +151,8 @@ std::string WriteSkinnedMd2(const std::string& folder, bool skin) {
     char frameName[16] = "stand";
     body.append(frameName, sizeof frameName);
     // The square in the YZ plane at x = 0, 20 units a side, as bytes over the origin.
-    for (const auto& v : {std::array<std::uint8_t, 3>{0, 0, 0}, {0, 20, 0}, {0, 20, 20}, {0, 0, 20}}) {
+    for (const auto& v :
+         {std::array<std::uint8_t, 3>{0, 0, 0}, {0, 20, 0}, {0, 20, 20}, {0, 0, 20}}) {
         body.append(reinterpret_cast<const char*>(v.data()), 3);
         body += '\0';
     }
@@ -194,10 +195,12 @@ void WriteImagePcx(const std::string& path, int width, int height,
     word(68, 1);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < perLine;) {
-            const std::uint8_t value = x < width ? indices[static_cast<std::size_t>(y * width + x)] : 0;
+            const std::uint8_t value =
+                x < width ? indices[static_cast<std::size_t>(y * width + x)] : 0;
             int run = 1;
             while (x + run < perLine && run < 63 &&
-                   (x + run < width ? indices[static_cast<std::size_t>(y * width + x + run)] : 0) == value)
+                   (x + run < width ? indices[static_cast<std::size_t>(y * width + x + run)] : 0) ==
+                       value)
                 ++run;
             if (run > 1 || value >= 0xC0) pcx += static_cast<char>(0xC0 | run);
             pcx += static_cast<char>(value);

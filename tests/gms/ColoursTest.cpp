@@ -4,6 +4,7 @@
 
 #include "ColouredModels.h"
 #include "MeshFrame.h"
+#include "ModelFiles.h"
 #include "ModelImport.h"
 #include "Render.h"
 #include "RunProgram.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -172,4 +174,32 @@ TEST(Colours, AnMd2IsDrawnInItsPcxSkin) {
         EXPECT_EQ(frames.front().Materials->Textures.front().Width, 4);
         ExpectNear(CentreOf(md2), kCubeTexels[0]);
     }
+}
+
+// A Quake III player's legs wear the texture their default skin names for their surface (a
+// TGA, named from the game's folder, found beside the parts); the torso and head, whose
+// files and skins name none, keep a plain material.
+TEST(Colours, AQuakePlayerWearsWhatItsSkinNames) {
+    TempFolder folder;
+    const std::string dir = folder.Path().string();
+    WritePlayer(dir);
+    std::ofstream(dir + "/lower_default.skin")
+        << "tag_torso,\r\nbody,models/players/test/legs.tga\r\n";
+    const std::vector<std::uint8_t> green = {90, 160, 30, 255, 90, 160, 30, 255,
+                                             90, 160, 30, 255, 90, 160, 30, 255};
+    WriteImageTga(dir + "/legs.tga", 2, 2, green);
+    const std::vector<MeshFrame> frames = ImportColoured(dir);
+    ASSERT_FALSE(frames.empty());
+    for (const MeshFrame& f : frames) {
+        ASSERT_TRUE(f.Materials);
+        EXPECT_EQ(f.Materials, frames.front().Materials);
+        ASSERT_EQ(f.Colours.FaceMaterials.size(), f.Faces.size());
+        ASSERT_EQ(f.Colours.TexturePoints.size(), f.Vertices.size());
+    }
+    const ModelMaterials& m = *frames.front().Materials;
+    ASSERT_EQ(m.Textures.size(), 1u);
+    EXPECT_EQ(m.Textures.front().Rgba, green);
+    const std::vector<std::uint32_t>& faces = frames.front().Colours.FaceMaterials;
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        EXPECT_EQ(m.Materials[faces[i]].Texture, i < 4 ? 0 : -1) << "face " << i; // legs first
 }
