@@ -241,7 +241,8 @@ TEST(Colours, MutatedTexturesAreContainedByTheImport) {
             if (image == "cube.png") {
                 for (const int at : {16, 20})
                     for (int b = 0; b < 4; ++b)
-                        m[static_cast<std::size_t>(at + b)] = static_cast<char>(side >> (24 - 8 * b));
+                        m[static_cast<std::size_t>(at + b)] =
+                            static_cast<char>(side >> (24 - 8 * b));
             } else {
                 for (const int at : {12, 14}) {
                     m[static_cast<std::size_t>(at)] = static_cast<char>(side & 255);
