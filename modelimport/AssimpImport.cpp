@@ -2,6 +2,7 @@
 
 #include "Facing.h"
 #include "FanOut.h"
+#include "FileNames.h"
 #include "ImportWarning.h"
 #include "Md3File.h"
 #include "Md5Animations.h"
@@ -142,14 +143,6 @@ std::size_t ImportAnimation(const ModelScene& model, const std::string& path,
     return window.Size();
 }
 
-bool HasEnding(const std::string& path, const char* ending) {
-    const std::size_t n = std::strlen(ending);
-    if (path.size() < n) return false;
-    return std::equal(
-        path.end() - static_cast<std::ptrdiff_t>(n), path.end(), ending,
-        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
-
 // assimp names the material it makes for a file that has none so.
 bool OwnMaterial(const aiMaterial& material) {
     aiString name;
@@ -196,7 +189,7 @@ ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices,
                        ReferenceReach reach, bool colours)
     : importer_(std::make_unique<Assimp::Importer>()) {
     // assimp gives an animation file alone the shape of its skeleton: no mesh of the maker's.
-    if (HasEnding(path, ".md5anim")) throw EImportError(path + " holds animations but no mesh");
+    if (NameEndsWith(path, ".md5anim")) throw EImportError(path + " holds animations but no mesh");
     auto* guard = new ReferenceGuard(path, reach);
     importer_->SetIOHandler(guard); // the importer owns it
     importer_->SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS,
@@ -212,7 +205,7 @@ ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices,
         // The importer hands its scene over as const, but it is its own to change until the
         // processing below, which validates it.
         auto& scene = const_cast<aiScene&>(*scene_);
-        if (HasEnding(path, ".md5mesh")) JoinMd5Animations(scene, path, reach);
+        if (NameEndsWith(path, ".md5mesh")) JoinMd5Animations(scene, path, reach);
         for (const std::string& repair : RepairScene(scene))
             ImportWarning(path, repair);
         leftOut_ = LeftOutOf(*scene_);
@@ -224,7 +217,7 @@ ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices,
     if (!scene_) throw EImportError(path + ": " + importer_->GetErrorString());
     for (const std::string& refused : guard->Refused())
         ImportWarning(path, RefusalWarning(path, refused, reach));
-    storedWeights_ = !HasEnding(path, ".fbx");
+    storedWeights_ = !NameEndsWith(path, ".fbx");
     if (scene_->mNumMeshes == 0) throw EImportError(path + ": no triangle meshes in the file");
     if (colours) materials_ = ReadSceneMaterials(*scene_, path, reach);
 }
@@ -369,7 +362,7 @@ ReadFrames ReadScene(const std::string& path, const ImportOptions& options, Impo
                      FrameSink* stream) {
     // An OBJ of triangles for a picture, read by ourselves: the frame assimp would give
     // (an animation asked for is assimp's to refuse, as an OBJ holds none).
-    if (options.Facets && options.Animation.empty() && HasEnding(path, ".obj"))
+    if (options.Facets && options.Animation.empty() && NameEndsWith(path, ".obj"))
         if (std::optional<MeshFrame> frame = ReadTriangleObj(path, false)) {
             WindowOf(1, options, path);
             ReadFrames read;
