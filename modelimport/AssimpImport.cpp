@@ -2,6 +2,7 @@
 
 #include "Facing.h"
 #include "FanOut.h"
+#include "FileNames.h"
 #include "ImportWarning.h"
 #include "Md3File.h"
 #include "Md5Animations.h"
@@ -142,14 +143,6 @@ std::size_t ImportAnimation(const ModelScene& model, const std::string& path,
     return window.Size();
 }
 
-bool HasEnding(const std::string& path, const char* ending) {
-    const std::size_t n = std::strlen(ending);
-    if (path.size() < n) return false;
-    return std::equal(
-        path.end() - static_cast<std::ptrdiff_t>(n), path.end(), ending,
-        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
-
 // assimp names the material it makes for a file that has none so.
 bool OwnMaterial(const aiMaterial& material) {
     aiString name;
@@ -194,7 +187,7 @@ std::string LeftOutOf(const aiScene& scene) {
 // .md5anim as the shape of its skeleton, an IQM file as a scene of nothing (its reader
 // takes no animation), refused with "aiScene::mNumMeshes is 0".
 bool HoldsAnimationsOnly(const std::string& path) {
-    if (HasEnding(path, ".md5anim")) return true;
+    if (NameEndsWith(path, ".md5anim")) return true;
     std::ifstream file(path, std::ios::binary);
     char header[88] = {};
     if (!file.read(header, sizeof header) || std::memcmp(header, "INTERQUAKEMODEL", 16) != 0)
@@ -226,7 +219,7 @@ ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices,
         // The importer hands its scene over as const, but it is its own to change until the
         // processing below, which validates it.
         auto& scene = const_cast<aiScene&>(*scene_);
-        if (HasEnding(path, ".md5mesh")) JoinMd5Animations(scene, path, reach);
+        if (NameEndsWith(path, ".md5mesh")) JoinMd5Animations(scene, path, reach);
         for (const std::string& repair : RepairScene(scene))
             ImportWarning(path, repair);
         leftOut_ = LeftOutOf(*scene_);
@@ -238,7 +231,7 @@ ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices,
     if (!scene_) throw EImportError(path + ": " + importer_->GetErrorString());
     for (const std::string& refused : guard->Refused())
         ImportWarning(path, RefusalWarning(path, refused, reach));
-    storedWeights_ = !HasEnding(path, ".fbx");
+    storedWeights_ = !NameEndsWith(path, ".fbx");
     if (scene_->mNumMeshes == 0) throw EImportError(path + ": no triangle meshes in the file");
     if (colours) materials_ = ReadSceneMaterials(*scene_, path, reach);
 }
@@ -383,7 +376,7 @@ ReadFrames ReadScene(const std::string& path, const ImportOptions& options, Impo
                      FrameSink* stream) {
     // An OBJ of triangles for a picture, read by ourselves: the frame assimp would give
     // (an animation asked for is assimp's to refuse, as an OBJ holds none).
-    if (options.Facets && options.Animation.empty() && HasEnding(path, ".obj"))
+    if (options.Facets && options.Animation.empty() && NameEndsWith(path, ".obj"))
         if (std::optional<MeshFrame> frame = ReadTriangleObj(path, false)) {
             WindowOf(1, options, path);
             ReadFrames read;

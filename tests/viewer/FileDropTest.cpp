@@ -67,7 +67,8 @@ private slots:
         QVERIFY(OpenForm());
         dances->WriteDance("two.gms", 2);
         dances->WriteDance("ONE.GMS", 1);
-        dances->WriteDance("notes.txt", 2);
+        dances->WriteDance("dance.txt", 2); // GMS by its first line, as its file type says
+        dances->Write("notes.txt", "New objects to buy\n");
         dances->WriteDance("empty.gms", 0);
         WriteTwoBoneGltf(dances->File("bend.gltf"));
         WriteMd2(dances->File("Keys.MD2"), 3);
@@ -93,6 +94,10 @@ private slots:
         QVERIFY(DragAndDrop(Files({File("ONE.GMS")}), OverPicture()));
         QCOMPARE(DancerMesh->FrameCount(), 1);
         QVERIFY(!form->N2->isEnabled());
+
+        // Nor does the name at all when the first line is a GMS file's.
+        QVERIFY(DragAndDrop(Files({File("dance.txt")}), OverPicture()));
+        QCOMPARE(DancerMesh->FrameCount(), 2);
         QCOMPARE(errors, QStringList());
     }
 
