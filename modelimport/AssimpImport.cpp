@@ -425,7 +425,8 @@ ReadFrames ReadPlayer(const PlayerFiles& files, const std::string& name,
                       const ImportOptions& options, ImportProgress progress) {
     ImportWarning(name, "a Quake III player: lower.md3, upper.md3 and head.md3 joined at "
                         "tag_torso and tag_head");
-    ReadFrames read{ImportPlayer(files, options.Animation, options.Fps, progress),
+    ReadFrames read{ImportPlayer(files, options.Animation, options.Fps, progress, options.Colours,
+                                 options.Limits.Reach),
                     AxesOfFormat(files.Lower, "IDP3")};
     KeepWindow(read.Frames, options, name);
     return read;
