@@ -137,14 +137,14 @@ void TGLMultyMesh::DrawFrame(std::int32_t index, MeshSubmission submission,
 // ---- reading ------------------------------------------------------------------------
 
 void TGLMultyMesh::LoadFromFile(const std::string& FileName) {
-    LoadFromFile(FileName, TGmsLoadOptions{});
+    LoadFromFile(FileName, GmsLoadOptions{});
 }
 
-void TGLMultyMesh::LoadFromFile(const std::string& FileName, TGmsLoadReport* report) {
-    LoadFromFile(FileName, TGmsLoadOptions{.Report = report});
+void TGLMultyMesh::LoadFromFile(const std::string& FileName, GmsLoadReport* report) {
+    LoadFromFile(FileName, GmsLoadOptions{.Report = report});
 }
 
-void TGLMultyMesh::LoadFromFile(const std::string& FileName, const TGmsLoadOptions& options) {
+void TGLMultyMesh::LoadFromFile(const std::string& FileName, const GmsLoadOptions& options) {
     try {
         if (Meshes) {
             for (TGLMesh* frame : *Meshes)
@@ -155,7 +155,7 @@ void TGLMultyMesh::LoadFromFile(const std::string& FileName, const TGmsLoadOptio
         Meshes = new std::vector<TGLMesh*>;
         Imported = false;
         Colours.reset();
-        if (options.Report) *options.Report = TGmsLoadReport{};
+        if (options.Report) *options.Report = GmsLoadReport{};
 
         GmsFile File(FileName, options.AllowPipes);
         ReadGmsFrames(File, *Meshes, options);
