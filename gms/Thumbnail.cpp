@@ -1,5 +1,6 @@
 #include "Thumbnail.h"
 
+#include "AddressSpace.h"
 #include "EndingSignals.h"
 #include "Info.h"
 #include "LoadGms.h"
@@ -51,6 +52,7 @@ void LimitProcess() {
         memory.rlim_cur = kAddressSpaceBytes;
         setrlimit(RLIMIT_AS, &memory);
     }
+    ShareMallocArenaUnderLimit();
 }
 
 // A file manager asks for GMS files by name and by their first line.
