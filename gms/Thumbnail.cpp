@@ -2,10 +2,9 @@
 
 #include "AddressSpace.h"
 #include "EndingSignals.h"
-#include "Info.h"
 #include "LoadGms.h"
 #include "Mesh.h"
-#include "MeshFrame.h"
+#include "ModelFormats.h"
 #include "ModelImport.h"
 #include "PngFile.h"
 #include "Render.h"
@@ -13,7 +12,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <future>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -55,26 +53,18 @@ void LimitProcess() {
     ShareMallocArenaUnderLimit();
 }
 
-// A file manager asks for GMS files by name and by their first line.
-bool IsGms(const std::string& path) {
-    if (IsGmsName(path)) return true;
-    static constexpr char kFirstLine[] = "New object";
-    char start[sizeof kFirstLine + 1] = {};
-    std::ifstream(path, std::ios::binary).read(start, sizeof start);
-    return std::memcmp(start, kFirstLine, sizeof kFirstLine - 1) == 0 &&
-           (start[sizeof kFirstLine - 1] == '\n' ||
-            (start[sizeof kFirstLine - 1] == '\r' && start[sizeof kFirstLine] == '\n'));
-}
-
 // A model's first pose only: time 0 of its animation, or its first keyframe.
-void ImportFirstPose(TGLMultyMesh& animation, const std::string& path) {
+void ImportFirstPose(TGLMultyMesh& animation, const std::string& path, bool ownColours) {
     ImportOptions import;
     import.Models = {path};
+    import.Colours = ownColours;
     import.FrameLimit = 1;
     import.Facets = true;
     import.Limits.Seconds = kImportSeconds;
     import.Limits.Bytes = kAddressSpaceBytes;
-    AssignFrames(animation, ImportModels(import, [](std::size_t, std::size_t) {}));
+    // A file manager asks for a picture of one file: it is all that is read.
+    import.Limits.Reach = ReferenceReach::ModelOnly;
+    ImportAnimation(animation, import, [](std::size_t, std::size_t) {});
 }
 
 } // namespace
@@ -89,16 +79,18 @@ void MakeThumbnail(const ThumbnailOptions& options) {
     // The file is read (a model in the import child) while the GL context starts and
     // compiles its shaders, which takes as long as reading a small model.
     TGLMultyMesh animation;
-    std::future<void> loaded = std::async(std::launch::async, [&animation, &options] {
-        if (IsGms(options.Input))
+    // A file manager asks for GMS files by name and by their first line, as KindOfFile tells.
+    const bool gms = KindOfFile(options.Input) == FileKind::Gms;
+    std::future<void> loaded = std::async(std::launch::async, [&animation, &options, gms] {
+        if (gms)
             LoadGms(animation, options.Input);
         else
-            ImportFirstPose(animation, options.Input);
+            ImportFirstPose(animation, options.Input, !options.Plain);
     });
     RenderOptions render;
     render.Width = render.Height = options.Size;
     render.Transparent = options.Transparent;
-    std::unique_ptr<OffscreenContext> context = PrepareContext(render);
+    std::unique_ptr<OffscreenContext> context = PrepareContext(render, !gms);
     loaded.get();
     if (animation.FrameCount() == 0) throw std::runtime_error(options.Input + ": no frames");
     FrameDrawer drawer(animation, render, std::move(context));

@@ -3,6 +3,7 @@
 // in the file named for it.
 
 #include "AddressSpace.h"
+#include "Batch.h"
 #include "Commands.h"
 #include "EndingSignals.h"
 #include "Facing.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv) {
     ShareMallocArenaUnderLimit();
+    RecordCommandLine(argc, argv);
     CLI::App app("Inspect, check, import, export and render GMS animations, the meshes "
                  "korveldwarf plays.",
                  "gms");

@@ -44,14 +44,19 @@ void SetClearColour(bool transparent) {
         glClearColor(kBackgroundColour.Red, kBackgroundColour.Green, kBackgroundColour.Blue, 1.0f);
 }
 
-void SetUpView(int pixelWidth, int pixelHeight, double aspect) {
-    glViewport(0, 0, pixelWidth, pixelHeight);
+void SetUpView(const PixelArea& area, double aspect, const Camera& camera) {
+    glViewport(area.X, area.Y, area.Width, area.Height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(kFieldOfView, aspect, 3.0, 13.0);
+    gluPerspective(kFieldOfView, aspect, camera.NearPlane, camera.FarPlane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -5.0f);
+    glTranslatef(static_cast<float>(-camera.Centre[0]), static_cast<float>(-camera.Centre[1]),
+                 static_cast<float>(-camera.Centre[2] - camera.Distance));
+}
+
+void SetUpView(int pixelWidth, int pixelHeight, double aspect) {
+    SetUpView({0, 0, pixelWidth, pixelHeight}, aspect, kViewerCamera);
 }
 
 void TurnObject(float turnAboutZ) {
@@ -59,11 +64,20 @@ void TurnObject(float turnAboutZ) {
     glRotatef(turnAboutZ, 0.0f, 0.0f, 1.0f);
 }
 
+void DrawSceneObject(int index, TGLMultyMesh* mesh, std::int32_t colourMode,
+                     MeshSubmission submission, FigureDraw* imported) {
+    const TSceneObjectLook& look = kSceneObjects[index];
+    TurnObject(look.TurnAboutZ);
+    if (index == kPropIndex) glScalef(0.5f, 1.0f, 0.2f);
+    if (colourMode == 1 && look.Colour)
+        glColor3f(look.Colour->Red, look.Colour->Green, look.Colour->Blue);
+    if (mesh) mesh->Draw(submission, imported);
+}
+
 void DrawFramePass(const TPlacedObject (&objects)[kSceneObjectCount], std::int32_t colourMode,
-                   const std::function<void()>& figurePlaced) {
+                   const std::function<void()>& figurePlaced, FigureDraw* imported) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (int i = 0; i < kSceneObjectCount; ++i) {
-        const TSceneObjectLook& look = kSceneObjects[i];
         TGLMultyMesh* mesh = objects[i].Mesh;
         const TPosition& at = objects[i].Position;
         if (i == kPropIndex && mesh) mesh->Animate = !mesh->Animate;
@@ -71,11 +85,7 @@ void DrawFramePass(const TPlacedObject (&objects)[kSceneObjectCount], std::int32
         glPushMatrix();
         glTranslatef(at.X, at.Y, at.Z);
         if (i == kFigureIndex && figurePlaced) figurePlaced();
-        TurnObject(look.TurnAboutZ);
-        if (i == kPropIndex) glScalef(0.5f, 1.0f, 0.2f);
-        if (colourMode == 1 && look.Colour)
-            glColor3f(look.Colour->Red, look.Colour->Green, look.Colour->Blue);
-        if (mesh) mesh->Draw();
+        DrawSceneObject(i, mesh, colourMode, MeshSubmission::PerTriangle, imported);
         glPopMatrix();
     }
 }

@@ -1,8 +1,10 @@
-// ImportModels and DescribeModel: the import child does the work, we read its answer.
+// ImportModels, ImportAnimation and DescribeModel: the import child does the work, we read
+// its answer.
 
 #include "ImportArguments.h"
 #include "ImportChannel.h"
 #include "ImportChild.h"
+#include "Mesh.h"
 #include "ModelImport.h"
 #include "NaturalOrder.h"
 #include "Standing.h"
@@ -24,8 +26,10 @@ struct Answer {
 // Reads the child's messages to the end. `progress` may be null; `done` follows it.
 Answer ReadAnswer(ImportChild& child, ImportProgress progress, std::size_t& done) {
     Answer a;
+    std::shared_ptr<const ModelMaterials> materials; // of the frames to come
     for (;;) {
-        ChannelMessage m = ReadMessage(child.Output(), a.frames.empty() ? nullptr : &a.frames.back());
+        ChannelMessage m = ReadMessage(child.Output(), a.frames.empty() ? nullptr : &a.frames.back(),
+                                       materials);
         switch (m.kind) {
         case ChannelMessage::Progress:
             done = m.done;
@@ -37,6 +41,7 @@ Answer ReadAnswer(ImportChild& child, ImportProgress progress, std::size_t& done
             a.gotDescription = true;
             return a;
         case ChannelMessage::Frame: a.frames.push_back(std::move(m.frame)); break;
+        case ChannelMessage::Materials: materials = std::move(m.materials); break;
         case ChannelMessage::Frames:
             if (m.total != a.frames.size())
                 throw std::runtime_error("the import child lost frames on the way");
@@ -78,6 +83,12 @@ std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress
     if (!answer.gotFrames) throw EImportError("the import of " + order.front() + " gave no frames");
     StandFrames(answer.frames, options.KeepPlace);
     return std::move(answer.frames);
+}
+
+void ImportAnimation(TGLMultyMesh& animation, const ImportOptions& options,
+                     ImportProgress progress) {
+    AssignFrames(animation, ImportModels(options, std::move(progress)));
+    animation.Imported = true;
 }
 
 ModelDescription DescribeModel(const std::string& path, const ImportLimits& limits) {

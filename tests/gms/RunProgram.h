@@ -20,6 +20,9 @@ struct ProgramLimits {
 
 ProgramRun RunGms(const std::vector<std::string>& arguments, const ProgramLimits& limits = {});
 
+// The same started in `workingFolder`, for paths relative to it.
+ProgramRun RunGmsIn(const std::string& workingFolder, const std::vector<std::string>& arguments);
+
 // The same where no thread can be had: every thread's stack, which the C library sizes by
 // the stack limit, would be larger than any address space.
 ProgramRun RunGmsWithoutThreads(const std::vector<std::string>& arguments);

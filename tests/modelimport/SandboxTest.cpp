@@ -55,7 +55,7 @@ TEST(Sandbox, ReadsAndRunsThreadsButWritesOnlyToItsPipe) {
     const pid_t child = fork();
     if (child == 0) {
         dup2(answer[1], STDOUT_FILENO);
-        EnterSandbox();
+        EnterSandbox({folder.Path().string()}, {});
         tryEverything(existing, folder.Path().string(), other[1]);
         _exit(0);
     }
