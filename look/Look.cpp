@@ -13,19 +13,11 @@ constexpr TLookColour kYellow = {1.0f, 1.0f, 0.0f};
 } // namespace
 
 const TSceneObjectLook kSceneObjects[kSceneObjectCount] = {
-    {"D:\\prog\\opengl\\Ch04\\3\\1.gms", "3/1.gms", {0.0f, 0.0f, 0.0f}, 180.0f, &kBlue},
-    {"D:\\prog\\opengl\\Ch04\\tree\\bereza.gms",
-     "tree/bereza.gms",
-     {2.0f, 0.0f, 0.0f},
-     90.0f,
-     &kRed},
-    {"D:\\prog\\opengl\\Ch04\\tree\\dub.gms", "tree/dub.gms", {2.0f, 0.0f, -7.0f}, 90.0f, &kGreen},
-    {"D:\\prog\\opengl\\Ch04\\tree\\elka.gms",
-     "tree/elka.gms",
-     {-2.0f, 0.0f, -7.0f},
-     90.0f,
-     &kYellow},
-    {"D:\\prog\\opengl\\Ch04\\12.gms", "12.gms", {0.0f, 1.3f, 0.0f}, 180.0f, nullptr},
+    {"3/1.gms", {0.0f, 0.0f, 0.0f}, 180.0f, &kBlue},
+    {"tree/bereza.gms", {2.0f, 0.0f, 0.0f}, 90.0f, &kRed},
+    {"tree/dub.gms", {2.0f, 0.0f, -7.0f}, 90.0f, &kGreen},
+    {"tree/elka.gms", {-2.0f, 0.0f, -7.0f}, 90.0f, &kYellow},
+    {"12.gms", {0.0f, 1.3f, 0.0f}, 180.0f, nullptr},
 };
 
 void InitLook() {

@@ -32,8 +32,9 @@ constexpr double kFieldOfView = 40.0;
 // One object of the scene: its file, where it stands at start, its turn about its own Z
 // axis and its colour in colour mode 1 (none for the prop, which keeps the fir's).
 struct TSceneObjectLook {
-    const char* DosPath;   // where the program was first written: "D:\prog\opengl\Ch04\..."
-    const char* SceneFile; // the same file within the scene folder
+    // Within the scene folder, the folder the program was first written in
+    // ("D:\prog\opengl\Ch04\", see DosPath.h).
+    const char* SceneFile;
     TPosition Start;
     float TurnAboutZ;
     const TLookColour* Colour;
@@ -97,5 +98,4 @@ struct TPlacedObject {
 // file's triangles go out one glBegin/glEnd pair each; an imported object's through
 // `imported` (see TGLMultyMesh::Draw).
 void DrawFramePass(const TPlacedObject (&objects)[kSceneObjectCount], std::int32_t colourMode,
-                   const std::function<void()>& figurePlaced = {},
-                   FigureDraw* imported = nullptr);
+                   const std::function<void()>& figurePlaced = {}, FigureDraw* imported = nullptr);

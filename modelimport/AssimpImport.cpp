@@ -183,13 +183,27 @@ std::string LeftOutOf(const aiScene& scene) {
     return list;
 }
 
+// A file of animations without a mesh, which assimp would read as something else: an
+// .md5anim as the shape of its skeleton, an IQM file as a scene of nothing (its reader
+// takes no animation), refused with "aiScene::mNumMeshes is 0".
+bool HoldsAnimationsOnly(const std::string& path) {
+    if (NameEndsWith(path, ".md5anim")) return true;
+    std::ifstream file(path, std::ios::binary);
+    char header[88] = {};
+    if (!file.read(header, sizeof header) || std::memcmp(header, "INTERQUAKEMODEL", 16) != 0)
+        return false;
+    std::uint32_t meshes, animations; // little-endian, as IQM stores them
+    std::memcpy(&meshes, header + 36, 4);
+    std::memcpy(&animations, header + 84, 4);
+    return meshes == 0 && animations > 0;
+}
+
 } // namespace
 
 ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices,
                        ReferenceReach reach, bool colours)
     : importer_(std::make_unique<Assimp::Importer>()) {
-    // assimp gives an animation file alone the shape of its skeleton: no mesh of the maker's.
-    if (NameEndsWith(path, ".md5anim")) throw EImportError(path + " holds animations but no mesh");
+    if (HoldsAnimationsOnly(path)) throw EImportError(path + " holds animations but no mesh");
     auto* guard = new ReferenceGuard(path, reach);
     importer_->SetIOHandler(guard); // the importer owns it
     importer_->SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS,
@@ -411,7 +425,8 @@ ReadFrames ReadPlayer(const PlayerFiles& files, const std::string& name,
                       const ImportOptions& options, ImportProgress progress) {
     ImportWarning(name, "a Quake III player: lower.md3, upper.md3 and head.md3 joined at "
                         "tag_torso and tag_head");
-    ReadFrames read{ImportPlayer(files, options.Animation, options.Fps, progress),
+    ReadFrames read{ImportPlayer(files, options.Animation, options.Fps, progress, options.Colours,
+                                 options.Limits.Reach),
                     AxesOfFormat(files.Lower, "IDP3")};
     KeepWindow(read.Frames, options, name);
     return read;

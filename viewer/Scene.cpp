@@ -41,11 +41,12 @@ void InitScene() {
 }
 
 void LoadSceneObjects() {
-    // The files stand where the program was first written; DOS paths map to the scene folder.
+    // The files stand where the program was first written, "D:\prog\opengl\Ch04\": the
+    // scene folder here.
     for (int i = 0; i < kSceneObjectCount; ++i) {
         TGLMultyMesh* object = new TGLMultyMesh;
         *kSceneSlots[i] = object;
-        LoadMesh(*object, MapDosPath(kSceneObjects[i].DosPath));
+        LoadMesh(*object, SceneFolder() + "/" + kSceneObjects[i].SceneFile);
         object->AutoScale = true;
         object->Smooth = false;
     }
