@@ -127,7 +127,7 @@ std::vector<FrameBox> BoxesOf(const std::vector<TGLMesh*>& frames) {
 
 std::string GmsEntry(const std::string& path, bool json) {
     TGLMultyMesh animation;
-    TGmsLoadReport report;
+    GmsLoadReport report;
     RequireGmsText(path);
     const auto start = std::chrono::steady_clock::now();
     LoadGms(animation, path, &report);
@@ -154,7 +154,7 @@ std::string GmsEntry(const std::string& path, bool json) {
                 box[k].Add(b.high[k]);
             }
     std::int64_t dropped = 0;
-    for (const TGmsDroppedFace& d : report.DroppedFaces)
+    for (const GmsDroppedFace& d : report.DroppedFaces)
         dropped += d.Count;
 
     Entry e(path, json);

@@ -161,7 +161,7 @@ std::vector<std::string> ExportFrames(const ExportOptions& options) {
     const std::string format = FormatFor(exporter, options.Output);
 
     TGLMultyMesh animation;
-    TGmsLoadReport report;
+    GmsLoadReport report;
     LoadGms(animation, options.Input, &report);
     const int count = animation.FrameCount();
     if (count == 0) throw std::runtime_error(options.Input + ": no frames to export");
