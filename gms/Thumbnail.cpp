@@ -1,5 +1,6 @@
 #include "Thumbnail.h"
 
+#include "AddressSpace.h"
 #include "EndingSignals.h"
 #include "LoadGms.h"
 #include "Mesh.h"
@@ -49,6 +50,7 @@ void LimitProcess() {
         memory.rlim_cur = kAddressSpaceBytes;
         setrlimit(RLIMIT_AS, &memory);
     }
+    ShareMallocArenaUnderLimit();
 }
 
 // A model's first pose only: time 0 of its animation, or its first keyframe.

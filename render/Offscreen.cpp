@@ -1,5 +1,7 @@
 #include "Offscreen.h"
 
+#include "AddressSpace.h"
+
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 
@@ -36,6 +38,7 @@ int displayUsers = 0;
 
 EGLDisplay InitializedDisplay() {
     const std::lock_guard lock(displayMutex);
+    FitRendererToAddressSpace(); // may set the environment, which other threads read
     const EGLDisplay display = SurfacelessDisplay();
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
         Fail("no surfaceless display");

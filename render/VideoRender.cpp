@@ -1,5 +1,6 @@
 #include "VideoRender.h"
 
+#include "AddressSpace.h"
 #include "EndingSignals.h"
 #include "FanOut.h"
 #include "FramePipeline.h"
@@ -14,6 +15,8 @@ namespace {
 // Frames drawn ahead of the encoder by each drawing thread: enough to keep both sides busy,
 // few enough that memory stays a handful of pictures.
 constexpr std::size_t kFramesAhead = 4;
+// What an encoder's thread holds, in frames, for the threads a limit on address space fits.
+constexpr unsigned kEncoderFramesPerThread = 8;
 
 // One GL context draws a frame of the dance at 800x600 in some 2 ms, and its conversion to
 // YUV takes 1 ms more: at most 330 a second, fewer than the encoder takes on many cores.
@@ -23,6 +26,8 @@ constexpr int kCoresPerDrawer = 3;
 constexpr int kMostDrawers = 4;
 
 int DrawingThreads(std::size_t frames) {
+    // Under a limit on address space one context is fitted to the room it leaves.
+    if (ThreadsThatFit(1) > 0) return 1;
     const int cores = FanOut::AvailableCores();
     const auto wanted =
         static_cast<std::size_t>(std::clamp(cores / kCoresPerDrawer, 1, kMostDrawers));
@@ -47,9 +52,12 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
     asked.Height = options.Render.Height;
     asked.Transparent = options.Render.Transparent;
     std::vector<std::string> notes;
-    const VideoSettings settings = FitToFormat(format, asked, notes);
+    VideoSettings settings = FitToFormat(format, asked, notes);
     for (const std::string& n : notes)
         note(n);
+    // Each of the encoder's threads holds some frames of its own (x264's frame threads).
+    settings.Threads = ThreadsThatFit(std::uint64_t{kEncoderFramesPerThread} * settings.Width *
+                                      settings.Height * 4);
     RenderOptions render = options.Render;
     render.Width = settings.Width;
     render.Height = settings.Height;
