@@ -9,6 +9,8 @@
 #include "Unit1.h"
 #include "korveldwarf.h"
 
+#include <QTimer>
+
 #include <iostream>
 
 int main(int argc, char** argv) {
@@ -36,9 +38,15 @@ int main(int argc, char** argv) {
     TApplication application(qtArgc, qtArgv);
 
     frmGL = new TfrmGL;
+    frmGL->PlainFigures = line.plain;
     Form1 = new TForm1;
-    if (line.file) Guarded([&line] { frmGL->OpenFigureFiles({*line.file}); });
     frmGL->show();
+    // Loaded once the loop runs, so the window is on screen before a long import or its
+    // error box.
+    if (line.file)
+        QTimer::singleShot(0, frmGL, [&line] {
+            Guarded([&line] { frmGL->OpenFigureFiles({*line.file}, line.import); });
+        });
     const int result = application.exec();
 
     delete Form1;

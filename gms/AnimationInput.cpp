@@ -4,7 +4,7 @@
 #include "LoadGms.h"
 
 void LoadAnimation(TGLMultyMesh& animation, const std::string& path, double fps,
-                   ImportProgress progress, const ImportLimits& limits) {
+                   ImportProgress progress, const ImportLimits& limits, bool ownColours) {
     if (IsGmsName(path)) {
         LoadGms(animation, path);
         return;
@@ -13,11 +13,12 @@ void LoadAnimation(TGLMultyMesh& animation, const std::string& path, double fps,
     options.Models = {path};
     options.Fps = fps;
     options.Limits = limits;
+    options.Colours = ownColours;
     ImportAnimation(animation, options, progress);
 }
 
 int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, bool smooth,
-                const ImportLimits& limits) {
+                const ImportLimits& limits, bool ownColours) {
     if (IsGmsName(path)) {
         LoadGms(animation, path);
         return frame;
@@ -28,6 +29,7 @@ int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, boo
     options.FrameLimit = 1;
     options.Facets = !smooth;
     options.Limits = limits;
+    options.Colours = ownColours;
     ImportAnimation(animation, options, [](std::size_t, std::size_t) {});
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "ImportArguments.h"
+
 #include <regex>
 
 namespace {
@@ -30,6 +32,24 @@ CLI::Option* AddPairOption(CLI::App& command, const std::string& name, int& firs
             },
             description)
         ->type_name(what);
+}
+
+void AddImportChoices(CLI::App& command, ImportOptions& options) {
+    for (const ImportChoice& choice : ImportChoices()) {
+        const std::string name = choice.Name;
+        command
+            .add_option_function<std::string>(
+                name,
+                [&options, name](const std::string& value) {
+                    try {
+                        SetImportChoice(options, name, value);
+                    } catch (const std::invalid_argument& e) {
+                        throw CLI::ValidationError(name, e.what());
+                    }
+                },
+                choice.Help)
+            ->type_name(choice.Value);
+    }
 }
 
 void AddLimitOptions(CLI::App& command, ImportLimits& limits) {

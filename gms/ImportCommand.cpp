@@ -62,24 +62,7 @@ Command SetupImportCommand(CLI::App& app) {
         ->required();
     AddBatchOptions(*command, options->Batch);
     command->parse_complete_callback([options] { TakeInputs(*options); });
-    command->add_option("--fps", import.Fps, "frames per second of animation (default 60)")
-        ->check(CLI::Range(0.001, 100000.0));
-    command->add_option("--animation", import.Animation,
-                        "the animation to take, by name or index (default the first; for a "
-                        "player a range of its animation.cfg, LEGS_WALK, TORSO_GESTURE, ..., "
-                        "default TORSO_STAND)");
-    const auto axis = CLI::Validator(
-        [](std::string& text) {
-            Axis a;
-            return ParseAxis(text, a) ? std::string() : "expected +x, -x, +y, -y, +z or -z";
-        },
-        "AXIS");
-    command
-        ->add_option("--up", import.Up,
-                     "the model's up axis, where it breaks its format's "
-                     "convention (+x, -x, +y, -y, +z, -z)")
-        ->check(axis);
-    command->add_option("--front", import.Front, "the axis the model faces, likewise")->check(axis);
+    AddImportChoices(*command, import);
     command
         ->add_option_function<std::string>(
             "--place", [&import](const std::string& place) { import.KeepPlace = place == "keep"; },

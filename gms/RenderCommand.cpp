@@ -55,10 +55,12 @@ int RunRender(const RenderCommandOptions& options) {
                     [](const std::string& path) { return IsGmsName(path) || IsModelFile(path); }),
             options.Output, true, true);
     TGLMultyMesh animation;
+    const bool ownColours = !options.Video.Render.Plain;
     if (!options.Format && !IsSheet(options.Video.Render)) {
         RenderOptions render = options.Video.Render;
         render.Frame =
-            LoadFrameOf(animation, options.Input, render.Frame, render.Smooth, options.Limits);
+            LoadFrameOf(animation, options.Input, render.Frame, render.Smooth, options.Limits,
+                        ownColours);
         WritePng(options.Output, RenderAnimation(animation, render));
         return 0;
     }
@@ -69,7 +71,7 @@ int RunRender(const RenderCommandOptions& options) {
         std::vector<std::string> unused;
         fps = FitToFormat(*options.Format, options.Video.Video, unused).Fps;
     }
-    LoadAnimation(animation, options.Input, fps, ShowProgress, options.Limits);
+    LoadAnimation(animation, options.Input, fps, ShowProgress, options.Limits, ownColours);
     if (!options.Format) {
         WritePng(options.Output, RenderAnimation(animation, options.Video.Render));
         return 0;
@@ -170,6 +172,8 @@ Command SetupRenderCommand(CLI::App& app) {
     AddPairOption(*command, "--size", render.Width, render.Height, "WxH",
                   "picture size WxH (default 800x600); H.264 rounds it up to even");
     command->add_flag("--smooth", render.Smooth, "smooth shading instead of facets");
+    command->add_flag("--plain", render.Plain,
+                      "an imported model in the viewer's colours, not its own");
     AddPairOption(*command, "--sheet", render.Columns, render.Rows, "COLSxROWS",
                   "PNG: a contact sheet of COLSxROWS evenly spaced frames, each with its number")
         ->excludes(frame);

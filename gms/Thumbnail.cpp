@@ -64,9 +64,10 @@ bool IsGms(const std::string& path) {
 }
 
 // A model's first pose only: time 0 of its animation, or its first keyframe.
-void ImportFirstPose(TGLMultyMesh& animation, const std::string& path) {
+void ImportFirstPose(TGLMultyMesh& animation, const std::string& path, bool ownColours) {
     ImportOptions import;
     import.Models = {path};
+    import.Colours = ownColours;
     import.FrameLimit = 1;
     import.Facets = true;
     import.Limits.Seconds = kImportSeconds;
@@ -93,7 +94,7 @@ void MakeThumbnail(const ThumbnailOptions& options) {
         if (gms)
             LoadGms(animation, options.Input);
         else
-            ImportFirstPose(animation, options.Input);
+            ImportFirstPose(animation, options.Input, !options.Plain);
     });
     RenderOptions render;
     render.Width = render.Height = options.Size;

@@ -60,6 +60,8 @@ Command SetupThumbnailCommand(CLI::App& app) {
                         "'thumbs/{stem}.png' ({name}, {stem}, {ext}, {dir}: the input's)");
     command->add_flag("--transparent", options->Thumbnail.Transparent,
                       "a transparent background instead of the viewer's pink");
+    command->add_flag("--plain", options->Thumbnail.Plain,
+                      "an imported model in the viewer's colours, not its own");
     AddBatchOptions(*command, options->Batch);
     command->parse_complete_callback([options, command] { TakeInputs(*options, *command); });
     return {command, [options]() -> int {

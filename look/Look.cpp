@@ -65,17 +65,17 @@ void TurnObject(float turnAboutZ) {
 }
 
 void DrawSceneObject(int index, TGLMultyMesh* mesh, std::int32_t colourMode,
-                     MeshSubmission submission) {
+                     MeshSubmission submission, FigureDraw* imported) {
     const TSceneObjectLook& look = kSceneObjects[index];
     TurnObject(look.TurnAboutZ);
     if (index == kPropIndex) glScalef(0.5f, 1.0f, 0.2f);
     if (colourMode == 1 && look.Colour)
         glColor3f(look.Colour->Red, look.Colour->Green, look.Colour->Blue);
-    if (mesh) mesh->Draw(submission);
+    if (mesh) mesh->Draw(submission, imported);
 }
 
 void DrawFramePass(const TPlacedObject (&objects)[kSceneObjectCount], std::int32_t colourMode,
-                   const std::function<void()>& figurePlaced) {
+                   const std::function<void()>& figurePlaced, FigureDraw* imported) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (int i = 0; i < kSceneObjectCount; ++i) {
         TGLMultyMesh* mesh = objects[i].Mesh;
@@ -85,7 +85,7 @@ void DrawFramePass(const TPlacedObject (&objects)[kSceneObjectCount], std::int32
         glPushMatrix();
         glTranslatef(at.X, at.Y, at.Z);
         if (i == kFigureIndex && figurePlaced) figurePlaced();
-        DrawSceneObject(i, mesh, colourMode, MeshSubmission::PerTriangle);
+        DrawSceneObject(i, mesh, colourMode, MeshSubmission::PerTriangle, imported);
         glPopMatrix();
     }
 }

@@ -80,9 +80,9 @@ void TurnObject(float turnAboutZ);
 
 // Object `index` of the table drawn where the current matrix stands: its turns, the prop's
 // squash, its colour in colour mode 1, then its mesh's Draw (nothing for an empty slot),
-// its frames sent as `submission` says.
+// its frames sent as `submission` says, an imported one's through `imported`.
 void DrawSceneObject(int index, TGLMultyMesh* mesh, std::int32_t colourMode,
-                     MeshSubmission submission);
+                     MeshSubmission submission, FigureDraw* imported = nullptr);
 
 // What the frame pass draws: each object's mesh (none for an empty slot) where it stands.
 struct TPlacedObject {
@@ -94,6 +94,8 @@ struct TPlacedObject {
 // which it leaves as it found it. The prop's Animate is inverted before its step, so each
 // of its frames shows for two passes; `figurePlaced` runs right after the figure's
 // translation. With `colourMode` 1 each object but the prop gets its own colour. A GMS
-// file's triangles go out one glBegin/glEnd pair each.
+// file's triangles go out one glBegin/glEnd pair each; an imported object's through
+// `imported` (see TGLMultyMesh::Draw).
 void DrawFramePass(const TPlacedObject (&objects)[kSceneObjectCount], std::int32_t colourMode,
-                   const std::function<void()>& figurePlaced = {});
+                   const std::function<void()>& figurePlaced = {},
+                   FigureDraw* imported = nullptr);

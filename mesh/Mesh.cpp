@@ -43,7 +43,8 @@ void DrawCorners(const std::vector<TVertex>& corners) {
     glDisableClientState(GL_NORMAL_ARRAY);
 }
 
-// A model's frame: its corners as arrays, both faces lit (each side by its own normal).
+// A model's frame in the current colour: its corners as arrays, both faces lit (each side
+// by its own normal).
 void DrawImported(const TGLMesh& frame, bool smooth) {
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     frame.DrawBatched(smooth);
@@ -110,7 +111,7 @@ void TGLMultyMesh::Draw() {
     Draw(MeshSubmission::PerTriangle);
 }
 
-void TGLMultyMesh::Draw(MeshSubmission submission) {
+void TGLMultyMesh::Draw(MeshSubmission submission, FigureDraw* imported) {
     const std::int32_t count = FrameCount();
     if (count == 0) return;
     if (CurrentFrame < 0 || CurrentFrame >= count) CurrentFrame = 0;
@@ -119,7 +120,9 @@ void TGLMultyMesh::Draw(MeshSubmission submission) {
         Scale = frame.Extent;
         glScalef(Scale, Scale, Scale);
     }
-    if (Imported)
+    if (Imported && imported)
+        imported->DrawFrame(*this, CurrentFrame, Smooth);
+    else if (Imported)
         DrawImported(frame, Smooth);
     else if (submission == MeshSubmission::PerTriangle)
         frame.Draw(Smooth);
@@ -148,6 +151,7 @@ void TGLMultyMesh::LoadFromFile(const std::string& FileName, const TGmsLoadOptio
         }
         Meshes = new std::vector<TGLMesh*>;
         Imported = false;
+        Colours.reset();
         if (options.Report) *options.Report = TGmsLoadReport{};
 
         GmsFile File(FileName, options.AllowPipes);

@@ -9,11 +9,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct TGmsLoadReport;
 struct MeshFrame;
+struct FigureColours;
 class TGLMultyMesh;
 
 // How a GMS frame's triangles reach GL: the viewer's one glBegin/glEnd pair per triangle,
@@ -66,6 +68,17 @@ private:
     std::size_t BlockBytes = 0;
 };
 
+// What draws an imported frame in the figure's own colours from GL buffers it keeps in its
+// context (FigureBuffers, in look/): `frame` of `animation`, where the current matrix
+// stands, lit on both faces.
+class FigureDraw {
+public:
+    virtual void DrawFrame(const TGLMultyMesh& animation, std::int32_t frame, bool smooth) = 0;
+
+protected:
+    ~FigureDraw() = default;
+};
+
 class TGLMultyMesh {
 public:
     std::vector<TGLMesh*>* Meshes = nullptr; // owned; no list until the first load
@@ -78,6 +91,10 @@ public:
     // arrays and lit on both faces, since a model's surfaces are often open or wound either
     // way. LoadFromFile clears it; ImportAnimation (ModelImport.h) sets it.
     bool Imported = false;
+    // What an imported figure is drawn in: its model's materials and each frame's colour
+    // arrays (without materials, the viewer's colours). AssignFrames sets it, LoadFromFile
+    // clears it.
+    std::shared_ptr<const FigureColours> Colours;
 
     TGLMultyMesh() = default;
     TGLMultyMesh(const TGLMultyMesh&) = delete;
@@ -94,9 +111,10 @@ public:
     // Draws the current frame (auto-scaled onto the current matrix, no push or pop)
     // and steps on when Animate is set. Nothing at all without frames. A GMS file's frame
     // goes out as `submission` says (the viewer's Draw(): PerTriangle); an imported one
-    // always as arrays, lit on both faces, the light model put back after.
+    // through `imported`, in its Colours, or without it as arrays in the current colour,
+    // both lit on both faces, the light model put back after.
     void Draw();
-    void Draw(MeshSubmission submission);
+    void Draw(MeshSubmission submission, FigureDraw* imported = nullptr);
 
     std::int32_t FrameCount() const;
 };

@@ -10,6 +10,7 @@
 #include "ObjFile.h"
 #include "QuakePlayer.h"
 #include "ReferenceGuard.h"
+#include "SceneMaterials.h"
 #include "ScenePose.h"
 #include "SceneRepair.h"
 #include "Standing.h"
@@ -35,6 +36,9 @@ namespace {
 constexpr int kDroppedComponents = aiComponent_NORMALS | aiComponent_TANGENTS_AND_BITANGENTS |
                                    aiComponent_COLORS | aiComponent_TEXCOORDS |
                                    aiComponent_TEXTURES | aiComponent_LIGHTS | aiComponent_CAMERAS;
+// Drawn in its colours, a vertex stays apart where its texture point or colour differs.
+constexpr int kDroppedForColours = aiComponent_NORMALS | aiComponent_TANGENTS_AND_BITANGENTS |
+                                   aiComponent_LIGHTS | aiComponent_CAMERAS;
 
 // The scene is checked first, on its own: a loader may leave pointers unset (an MD3's
 // first mesh, where its first surface is empty) that our list of what is left out, the
@@ -110,7 +114,7 @@ std::size_t ImportAnimation(const ModelScene& model, const std::string& path,
                             const aiAnimation* animation, const ImportOptions& options,
                             ImportProgress progress, const FrameOut& out) {
     const double fps = options.Fps;
-    const ScenePose pose(model.Scene(), animation, model.StoredWeights());
+    const ScenePose pose(model.Scene(), animation, model.StoredWeights(), model.Materials());
     std::size_t count = 1;
     if (animation) {
         const double frames = std::round(DurationSeconds(*animation) * fps);
@@ -190,13 +194,14 @@ std::string LeftOutOf(const aiScene& scene) {
 } // namespace
 
 ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices,
-                       ReferenceReach reach)
+                       ReferenceReach reach, bool colours)
     : importer_(std::make_unique<Assimp::Importer>()) {
     // assimp gives an animation file alone the shape of its skeleton: no mesh of the maker's.
     if (HasEnding(path, ".md5anim")) throw EImportError(path + " holds animations but no mesh");
     auto* guard = new ReferenceGuard(path, reach);
     importer_->SetIOHandler(guard); // the importer owns it
-    importer_->SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS, kDroppedComponents);
+    importer_->SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS,
+                                  colours ? kDroppedForColours : kDroppedComponents);
     importer_->SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                                   aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     importer_->SetPropertyInteger(AI_CONFIG_IMPORT_GLOBAL_KEYFRAME, keyframe);
@@ -225,6 +230,7 @@ ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices,
         ImportWarning(path, RefusalWarning(path, refused, reach));
     storedWeights_ = !HasEnding(path, ".fbx");
     if (scene_->mNumMeshes == 0) throw EImportError(path + ": no triangle meshes in the file");
+    if (colours) materials_ = ReadSceneMaterials(*scene_, path, reach);
 }
 
 ModelScene::~ModelScene() = default;
@@ -335,10 +341,12 @@ ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOption
     ReadFrames read{{}, AxesOfFormat(path, "IDP2")};
     const FrameWindow window = WindowOf(static_cast<std::size_t>(stored), options, path);
     for (std::size_t k = window.First; k < window.End; ++k) {
-        const ModelScene model(path, static_cast<int>(k), !options.Facets, options.Limits.Reach);
-        if (k == window.First) WarnLeftOut(path, model.LeftOut());
+        const ModelScene model(path, static_cast<int>(k), !options.Facets, options.Limits.Reach,
+                               options.Colours);
+        if (k == window.First && !options.Colours) WarnLeftOut(path, model.LeftOut());
         read.Frames.push_back(
-            ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0, !options.Facets));
+            ScenePose(model.Scene(), nullptr, model.StoredWeights(), model.Materials())
+                .At(0.0, !options.Facets));
         RequireMeshes(read.Frames.back(), path);
         progress(k + 1 - window.First, window.Size());
     }
@@ -373,8 +381,8 @@ ReadFrames ReadScene(const std::string& path, const ImportOptions& options, Impo
             if (stream) progress(1, 1);
             return read;
         }
-    const ModelScene model(path, 0, !options.Facets, options.Limits.Reach);
-    WarnLeftOut(path, model.LeftOut());
+    const ModelScene model(path, 0, !options.Facets, options.Limits.Reach, options.Colours);
+    if (!options.Colours) WarnLeftOut(path, model.LeftOut());
     ReadFrames read{{}, AxesOf(model.Scene(), path)};
     const bool turnBack = read.Axes.TurnedOnReading;
     if (stream) {
@@ -386,7 +394,8 @@ ReadFrames ReadScene(const std::string& path, const ImportOptions& options, Impo
         return read;
     }
     read.Frames.push_back(
-        ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0, !options.Facets));
+        ScenePose(model.Scene(), nullptr, model.StoredWeights(), model.Materials())
+            .At(0.0, !options.Facets));
     RequireMeshes(read.Frames.front(), path);
     if (turnBack) TurnToOurs(read.Frames, kQuakeInAssimp);
     return read;

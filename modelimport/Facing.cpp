@@ -82,7 +82,7 @@ std::string AxesHelp() {
     return text +
            "glTF's convention, Y up facing +Z, is turned (x, y, z) -> (-x, z, y). --up and\n"
            "--front name a file's own axes where it breaks them, the other turning with the one\n"
-           "given alone; `gms info` tells which rule a model stands by; export turns back what\n"
+           "given alone; 'gms info' tells which rule a model stands by; export turns back what\n"
            "import turned.";
 }
 

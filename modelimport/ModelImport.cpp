@@ -26,8 +26,10 @@ struct Answer {
 // Reads the child's messages to the end. `progress` may be null; `done` follows it.
 Answer ReadAnswer(ImportChild& child, ImportProgress progress, std::size_t& done) {
     Answer a;
+    std::shared_ptr<const ModelMaterials> materials; // of the frames to come
     for (;;) {
-        ChannelMessage m = ReadMessage(child.Output(), a.frames.empty() ? nullptr : &a.frames.back());
+        ChannelMessage m = ReadMessage(child.Output(), a.frames.empty() ? nullptr : &a.frames.back(),
+                                       materials);
         switch (m.kind) {
         case ChannelMessage::Progress:
             done = m.done;
@@ -39,6 +41,7 @@ Answer ReadAnswer(ImportChild& child, ImportProgress progress, std::size_t& done
             a.gotDescription = true;
             return a;
         case ChannelMessage::Frame: a.frames.push_back(std::move(m.frame)); break;
+        case ChannelMessage::Materials: materials = std::move(m.materials); break;
         case ChannelMessage::Frames:
             if (m.total != a.frames.size())
                 throw std::runtime_error("the import child lost frames on the way");

@@ -8,9 +8,9 @@
 // Several other files: one frame each, in natural name order (walk_2 before walk_10).
 // Each model is turned to face our front (see Facing.h), and unless kept in place stands
 // on the floor in the middle; its size stays steady through the frames (see Standing.h).
-// What GMS cannot carry (textures, materials, vertex colours), a model assembled from
-// parts or turned by its format's own rule is told once per file on standard error, as
-// "FILE: warning: ...".
+// What GMS cannot carry (textures, materials, vertex colours) unless the colours are
+// asked for, a texture that cannot be had, a model assembled from parts or turned by its
+// format's own rule is told once per file on standard error, as "FILE: warning: ...".
 //
 // assimp reads outside files, and a broken one can crash it, hang it or make it take all
 // memory: so it runs in a child process of ours, korveldwarf-import, under the limits
@@ -54,6 +54,10 @@ struct ImportOptions {
     // joined, as smooth shading wants) and vertex normals stay zero, which a large model
     // comes in several times faster without.
     bool Facets = false;
+    // For drawing: each frame keeps what colours the model (its materials and their
+    // textures, texture coordinates, vertex colours) where it has them. Without it, as for a
+    // GMS file, which holds shapes alone, what is left out is told in a warning.
+    bool Colours = false;
     ImportLimits Limits; // the child's own command line carries them, not these arguments
 };
 

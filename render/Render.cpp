@@ -140,12 +140,12 @@ std::vector<int> SheetFrames(int frameCount, int cells) {
 }
 
 void DrawFigureFrame(TGLMultyMesh& animation, int frame, const Camera& camera,
-                     const PixelArea& area) {
+                     const PixelArea& area, FigureDraw* imported) {
     SetUpView(area, static_cast<double>(area.Width) / area.Height, camera);
     animation.CurrentFrame = frame;
     animation.Animate = false;
     animation.AutoScale = true;
-    DrawSceneObject(kFigureIndex, &animation, 0, MeshSubmission::Batched);
+    DrawSceneObject(kFigureIndex, &animation, 0, MeshSubmission::Batched, imported);
 }
 
 std::unique_ptr<OffscreenContext> PrepareContext(const RenderOptions& options, bool imported) {
@@ -160,7 +160,8 @@ std::unique_ptr<OffscreenContext> PrepareContext(const RenderOptions& options, b
     TGLMultyMesh warmUp;
     AssignFrames(warmUp, {triangle});
     warmUp.Imported = imported;
-    warmUp.Draw(MeshSubmission::Batched);
+    FigureBuffers buffers;
+    warmUp.Draw(MeshSubmission::Batched, &buffers);
     glFinish();
     return context;
 }
@@ -178,6 +179,7 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
     }
 
     OffscreenContext context(options.Width, options.Height);
+    FigureBuffers imported;
     SetLook(animation, options);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (count > 0) {
@@ -195,7 +197,8 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
             const int row = static_cast<int>(i) / columns;
             const int x = column * cellWidth;
             const int y = options.Height - (row + 1) * cellHeight;
-            DrawFigureFrame(animation, frames[i], camera, {x, y, cellWidth, cellHeight});
+            DrawFigureFrame(animation, frames[i], camera, {x, y, cellWidth, cellHeight},
+                            &imported);
             DrawLabel(frames[i], x, y, cellWidth, cellHeight);
         }
     }
@@ -217,7 +220,7 @@ FrameDrawer::FrameDrawer(TGLMultyMesh& animation, const RenderOptions& options,
 void FrameDrawer::DrawAt(int frame) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (animation_.FrameCount() > 0)
-        DrawFigureFrame(animation_, frame, camera_, {0, 0, width_, height_});
+        DrawFigureFrame(animation_, frame, camera_, {0, 0, width_, height_}, &imported_);
 }
 
 std::vector<std::uint8_t> FrameDrawer::Draw(int frame) {

@@ -8,6 +8,7 @@
 // pixels as the viewer's one glBegin each); the animation's CurrentFrame, Animate and
 // AutoScale are set for each frame drawn.
 
+#include "FigureBuffers.h"
 #include "Look.h"
 #include "Mesh.h"
 #include "Offscreen.h"
@@ -29,6 +30,7 @@ struct RenderOptions {
     bool Smooth = false;
     int Columns = 0, Rows = 0; // a contact sheet when both are above 0
     bool Transparent = false;  // a clear background instead of the viewer's pink
+    bool Plain = false;        // an imported model in the viewer's colours, not its own
 };
 
 // Throws std::runtime_error for a frame the animation does not hold or no offscreen GL.
@@ -47,9 +49,10 @@ std::vector<int> SheetFrames(int frameCount, int cells);
 
 // Frame `frame` of the animation drawn as the viewer draws its figure (it stands at the
 // origin), seen by `camera`, into `area` of the current context's picture; the depth
-// buffer is the caller's to clear.
+// buffer is the caller's to clear. An imported one through `imported`, which keeps its
+// buffers in this context from draw to draw.
 void DrawFigureFrame(TGLMultyMesh& animation, int frame, const Camera& camera,
-                     const PixelArea& area);
+                     const PixelArea& area, FigureDraw* imported = nullptr);
 
 // The frames of one animation drawn one after another, each exactly as RenderAnimation
 // draws it alone; the context, the state and the camera are set up once, for videos.
@@ -72,5 +75,6 @@ private:
     TGLMultyMesh& animation_;
     int width_, height_;
     std::unique_ptr<OffscreenContext> context_;
+    FigureBuffers imported_; // in context_, gone before it
     Camera camera_;
 };

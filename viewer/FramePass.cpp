@@ -23,7 +23,8 @@ void TfrmGL::WMPaint() {
     TPlacedObject objects[kSceneObjectCount];
     for (int i = 0; i < kSceneObjectCount; ++i)
         objects[i] = {*kSceneSlots[i], *kScenePositions[i]};
-    DrawFramePass(objects, ColourMode, [this] { WritePanelTexts(); });
+    DrawFramePass(
+        objects, ColourMode, [this] { WritePanelTexts(); }, importedFigure_.get());
     AdvanceSpin();
 }
 

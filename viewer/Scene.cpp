@@ -57,12 +57,15 @@ void LoadMesh(TGLMultyMesh& object, const std::string& path) {
     } catch (const std::exception& error) {
         const char* message =
             dynamic_cast<const std::bad_alloc*>(&error) ? "Out of memory" : error.what();
-        std::error_code noFolder;
-        const std::string folder = std::filesystem::current_path(noFolder).string();
-        std::fprintf(stderr, "korveldwarf: %s: %s (current folder: %s)\n", path.c_str(), message,
-                     folder.c_str());
+        ReportFailedLoad(path + ": " + message);
         throw;
     }
+}
+
+void ReportFailedLoad(const std::string& what) {
+    std::error_code noFolder;
+    const std::string folder = std::filesystem::current_path(noFolder).string();
+    std::fprintf(stderr, "korveldwarf: %s (current folder: %s)\n", what.c_str(), folder.c_str());
 }
 
 void AdvanceSpin() {

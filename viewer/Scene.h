@@ -48,5 +48,8 @@ void LoadSceneObjects();
 // elsewhere sees why a relative path was not found. The error goes on to the box.
 void LoadMesh(TGLMultyMesh& object, const std::string& path);
 
+// That line on standard error for a failed load: "korveldwarf: WHAT (current folder: F)".
+void ReportFailedLoad(const std::string& what);
+
 // SpinAngle + SpinStep, rounded to a Single; 360 or more becomes 0.
 void AdvanceSpin();

@@ -327,9 +327,11 @@ TEST(Import, Md5FigureStandsFacingUsWithItsAnimationsBesideIt) {
     EXPECT_EQ(d.Animations[0].Name, "figure");
     EXPECT_EQ(d.Animations[1].Name, "figure_walk");
     EXPECT_EQ(d.Axes, "MD5's convention (Z up, facing +X)");
+    // Two frames at the file's 10 a second: a tenth of a second from the first to the last.
+    EXPECT_NEAR(d.Animations[1].Seconds, 0.1, 1e-9);
 
     const std::vector<MeshFrame> frames = Import({mesh}, 100.0, "figure_walk");
-    ASSERT_GT(frames.size(), 1u);
+    ASSERT_EQ(frames.size(), 10u);
     // The nose towards us (our +Y) and the top up; the top rises as the animation plays.
     const MeshFrame& first = frames.front();
     ExpectNear(first.Vertices[4], {0, 1, 1});

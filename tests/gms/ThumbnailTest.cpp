@@ -176,10 +176,11 @@ bool IsLitHeadOn(const std::uint8_t* p) {
     return std::abs(p[0] - 122) <= 2 && std::abs(p[1] - 184) <= 2 && std::abs(p[2] - 184) <= 2;
 }
 
+// The share of the picture the model covers: a model in its own colours may have any.
 double ModelShare(const Image& image) {
     std::size_t model = 0;
     for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4)
-        model += IsModelColour(image.rgba.data() + i);
+        model += !IsPink(image.rgba.data() + i);
     return static_cast<double>(model) / (image.rgba.size() / 4);
 }
 

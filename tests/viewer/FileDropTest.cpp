@@ -1,8 +1,9 @@
 // Files dragged onto the real window: one GMS file, a model or several models become the
 // figure by the load command's steps (models imported, their animations at 60 frames a
 // second, several as a sequence); other files, several GMS files and text are refused,
-// so the cursor shows that they cannot be dropped. A drop that gives no frame says so. The drags go through the window's own routing of
-// drag events, from the point under the cursor to the widget that takes drops.
+// so the cursor shows that they cannot be dropped. A drop that gives no frame says so. The drags go
+// through the window's own routing of drag events, from the point under the cursor to the widget
+// that takes drops.
 
 #include "Application.h"
 #include "DanceFolder.h"
@@ -117,6 +118,16 @@ private slots:
         QCOMPARE(form->N2->isEnabled(), frames > 1);
     }
 
+    // A Quake III player's folder is one character, playing its idle.
+    void aDroppedPlayerFolderBecomesTheFigure() {
+        const std::string folder = dances->File("player");
+        QVERIFY(QDir().mkpath(QString::fromStdString(folder)));
+        WritePlayer(folder);
+        QVERIFY(DragAndDrop(Files({File("player")}), OverPicture()));
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(DancerMesh->FrameCount(), 12); // LEGS_IDLE: 0.2 s, taken at 60 a second
+    }
+
     // Several models at once are one frame each, in natural name order (2 before 10).
     void droppedModelsAreASequence() {
         QVERIFY(DragAndDrop(Files({File("step_10.obj"), File("step_1.obj"), File("step_2.obj")}),
@@ -172,7 +183,8 @@ private slots:
     // "Анимировать" stays as it was.
     void aDroppedFileThatFailsShowsTheErrorBox() {
         QVERIFY(DragAndDrop(Files({File("missing.gms")}), OverPicture()));
-        QCOMPARE(errors, QStringList({QStringLiteral("File not found.")}));
+        QCOMPARE(errors, QStringList({QString::fromStdString(dances->File("missing.gms")) +
+                                      QStringLiteral(": File not found.")}));
         QCOMPARE(DancerMesh->FrameCount(), 0);
         QVERIFY(!DancerMesh->AutoScale);
         QVERIFY(form->N2->isEnabled());
@@ -190,6 +202,9 @@ private slots:
                                             << QStringLiteral("empty.gms: no mesh found.") << false;
         QTest::newRow("broken glTF") << QStringLiteral("broken.glb") << QByteArray("glTF\2\0\0\0garbage")
                                      << QStringLiteral("broken.glb: ") << true;
+        QTest::newRow("GMS with a bad number, at its line and column")
+            << QStringLiteral("bad.gms") << QByteArray("New object\nnumverts numfaces\n4 two\n")
+            << QStringLiteral("bad.gms:3:3: Invalid numeric input: \"two\"") << true;
         QTest::newRow("OBJ of points alone") << QStringLiteral("points.obj")
                                              << QByteArray("v 0 0 0\nv 1 0 0\nv 0 1 0\np 1 2 3\n")
                                              << QStringLiteral("points.obj: ") << true;
