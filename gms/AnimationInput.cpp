@@ -1,11 +1,11 @@
 #include "AnimationInput.h"
 
-#include "Info.h"
 #include "LoadGms.h"
+#include "ModelFormats.h"
 
 void LoadAnimation(TGLMultyMesh& animation, const std::string& path, double fps,
                    ImportProgress progress, const ImportLimits& limits, bool ownColours) {
-    if (IsGmsName(path)) {
+    if (KindOfFile(path) == FileKind::Gms) {
         LoadGms(animation, path);
         return;
     }
@@ -19,7 +19,7 @@ void LoadAnimation(TGLMultyMesh& animation, const std::string& path, double fps,
 
 int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, bool smooth,
                 const ImportLimits& limits, bool ownColours) {
-    if (IsGmsName(path)) {
+    if (KindOfFile(path) == FileKind::Gms) {
         LoadGms(animation, path);
         return frame;
     }

@@ -1,7 +1,7 @@
 #include "Batch.h"
 #include "Check.h"
 #include "Commands.h"
-#include "Info.h"
+#include "ModelFormats.h"
 
 #include <memory>
 #include <vector>
@@ -18,7 +18,7 @@ struct CheckOptions {
 int RunCheckCommand(const CheckOptions& options) {
     if (!options.Batch.Item.empty()) return RunCheck({options.Batch.Item}, options.Strict);
     const bool folders = AsksForBatch(options.Batch);
-    const std::vector<std::string> files = FilesOf(options.Batch, IsGmsName);
+    const std::vector<std::string> files = FilesOf(options.Batch, [](const std::string& path) { return KindOfFile(path) == FileKind::Gms; });
     if (files.size() == 1 && !folders) return RunCheck(files, options.Strict);
     return RunBatch(files, "", false, folders);
 }

@@ -28,7 +28,7 @@ void TakeInputs(ImportCommandOptions& options) {
 
 int RunImport(const ImportCommandOptions& options) {
     if (options.Role == BatchRole::Batch)
-        return RunBatch(FilesOf(options.Batch, IsModelFile), options.Output, true, true);
+        return RunBatch(FilesOf(options.Batch, [](const std::string& path) { return KindOfFile(path) == FileKind::Model; }), options.Output, true, true);
     const std::vector<MeshFrame> frames = ImportModels(options.Import, ShowProgress);
     std::vector<GmsFrame> views;
     for (const MeshFrame& f : frames)

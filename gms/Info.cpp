@@ -5,6 +5,7 @@
 #include "FanOut.h"
 #include "GmsText.h"
 #include "LoadGms.h"
+#include "ModelFormats.h"
 #include "ModelImport.h"
 #include "PlayerFiles.h"
 #include "Progress.h"
@@ -126,7 +127,7 @@ std::vector<FrameBox> BoxesOf(const std::vector<TGLMesh*>& frames) {
 
 std::string GmsEntry(const std::string& path, bool json) {
     TGLMultyMesh animation;
-    TGmsLoadReport report;
+    GmsLoadReport report;
     RequireGmsText(path);
     const auto start = std::chrono::steady_clock::now();
     LoadGms(animation, path, &report);
@@ -153,7 +154,7 @@ std::string GmsEntry(const std::string& path, bool json) {
                 box[k].Add(b.high[k]);
             }
     std::int64_t dropped = 0;
-    for (const TGmsDroppedFace& d : report.DroppedFaces)
+    for (const GmsDroppedFace& d : report.DroppedFaces)
         dropped += d.Count;
 
     Entry e(path, json);
@@ -230,20 +231,13 @@ std::string PlayerEntry(const std::string& path, const PlayerFiles& files, bool 
 
 // A player is read here, in this process: only its folder and its animation.cfg's text.
 std::string Entry(const std::string& path, bool json, const ImportLimits& limits) {
-    if (IsGmsName(path)) return GmsEntry(path, json);
+    if (KindOfFile(path) == FileKind::Gms) return GmsEntry(path, json);
     PlayerFiles player;
     if (FindPlayer({path}, player)) return PlayerEntry(path, player, json);
     return ModelEntry(path, json, limits);
 }
 
 } // namespace
-
-bool IsGmsName(const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return ext == ".gms";
-}
 
 int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits& limits,
             bool batch) {

@@ -15,6 +15,3 @@
 // a terminal and ends with a summary on standard error.
 int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits& limits = {},
             bool batch = false);
-
-// True for a name that ends in ".gms" in any case: such files are read as GMS.
-bool IsGmsName(const std::string& path);

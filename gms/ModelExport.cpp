@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "ExportFiles.h"
 #include "Facing.h"
+#include "FileNames.h"
 #include "LoadGms.h"
 #include "Mesh.h"
 
@@ -11,7 +12,6 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,17 +25,10 @@
 
 namespace {
 
-std::string LowerExtension(const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    if (!ext.empty()) ext.erase(0, 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
-}
-
 // The first of assimp's formats for the extension: its list puts glTF 2 before glTF 1.
 std::string FormatFor(const Assimp::Exporter& exporter, const std::string& path) {
-    const std::string ext = LowerExtension(path);
+    std::string ext = ExtensionOf(path);
+    if (!ext.empty()) ext.erase(0, 1); // assimp names them without the dot
     for (std::size_t i = 0; i < exporter.GetExportFormatCount(); ++i) {
         const aiExportFormatDesc* format = exporter.GetExportFormatDescription(i);
         if (ext == format->fileExtension) return format->id;
@@ -168,7 +161,7 @@ std::vector<std::string> ExportFrames(const ExportOptions& options) {
     const std::string format = FormatFor(exporter, options.Output);
 
     TGLMultyMesh animation;
-    TGmsLoadReport report;
+    GmsLoadReport report;
     LoadGms(animation, options.Input, &report);
     const int count = animation.FrameCount();
     if (count == 0) throw std::runtime_error(options.Input + ": no frames to export");

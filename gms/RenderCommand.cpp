@@ -3,13 +3,13 @@
 #include "Commands.h"
 #include "EndingSignals.h"
 #include "Info.h"
+#include "FileNames.h"
 #include "ModelFormats.h"
 #include "PngFile.h"
 #include "Progress.h"
 #include "Render.h"
 #include "VideoRender.h"
 
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <regex>
@@ -26,20 +26,6 @@ struct RenderCommandOptions {
     ImportLimits Limits;                 // a model's import
 };
 
-// The extension after the last dot of the file's name, with the dot; empty when none.
-std::string ExtensionOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    return path.substr(dot);
-}
-
-bool IsPngName(std::string extension) {
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension == ".png";
-}
-
 void PrintNote(const std::string& note) {
     std::fprintf(stderr, "gms: %s\n", note.c_str());
 }
@@ -52,7 +38,7 @@ int RunRender(const RenderCommandOptions& options) {
     if (options.Role == BatchRole::Batch)
         return RunBatch(
             FilesOf(options.Batch,
-                    [](const std::string& path) { return IsGmsName(path) || IsModelFile(path); }),
+                    [](const std::string& path) { return KindOfFile(path) != FileKind::Unknown; }),
             options.Output, true, true);
     TGLMultyMesh animation;
     const bool ownColours = !options.Video.Render.Plain;
@@ -112,7 +98,7 @@ void CheckOutput(RenderCommandOptions& options, const CLI::App& command) {
     const std::string extension = ExtensionOf(options.Output);
     options.Format = VideoFormatFor(options.Output);
     const bool png = !options.Format;
-    if (png && !extension.empty() && !IsPngName(extension))
+    if (png && !extension.empty() && extension != ".png")
         throw CLI::ValidationError("--output", "no format for \"" + extension +
                                                    "\"; the known ones are .png, " +
                                                    KnownVideoExtensions());

@@ -1,9 +1,10 @@
 #include "Thumbnail.h"
 
+#include "AddressSpace.h"
 #include "EndingSignals.h"
-#include "Info.h"
 #include "LoadGms.h"
 #include "Mesh.h"
+#include "ModelFormats.h"
 #include "ModelImport.h"
 #include "PngFile.h"
 #include "Render.h"
@@ -11,7 +12,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <future>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -50,17 +50,7 @@ void LimitProcess() {
         memory.rlim_cur = kAddressSpaceBytes;
         setrlimit(RLIMIT_AS, &memory);
     }
-}
-
-// A file manager asks for GMS files by name and by their first line.
-bool IsGms(const std::string& path) {
-    if (IsGmsName(path)) return true;
-    static constexpr char kFirstLine[] = "New object";
-    char start[sizeof kFirstLine + 1] = {};
-    std::ifstream(path, std::ios::binary).read(start, sizeof start);
-    return std::memcmp(start, kFirstLine, sizeof kFirstLine - 1) == 0 &&
-           (start[sizeof kFirstLine - 1] == '\n' ||
-            (start[sizeof kFirstLine - 1] == '\r' && start[sizeof kFirstLine] == '\n'));
+    ShareMallocArenaUnderLimit();
 }
 
 // A model's first pose only: time 0 of its animation, or its first keyframe.
@@ -89,7 +79,8 @@ void MakeThumbnail(const ThumbnailOptions& options) {
     // The file is read (a model in the import child) while the GL context starts and
     // compiles its shaders, which takes as long as reading a small model.
     TGLMultyMesh animation;
-    const bool gms = IsGms(options.Input);
+    // A file manager asks for GMS files by name and by their first line, as KindOfFile tells.
+    const bool gms = KindOfFile(options.Input) == FileKind::Gms;
     std::future<void> loaded = std::async(std::launch::async, [&animation, &options, gms] {
         if (gms)
             LoadGms(animation, options.Input);

@@ -68,7 +68,7 @@ Command SetupThumbnailCommand(CLI::App& app) {
                 if (options->Role == BatchRole::Batch)
                     return RunBatch(FilesOf(options->Batch,
                                             [](const std::string& path) {
-                                                return IsGmsName(path) || IsModelFile(path);
+                                                return KindOfFile(path) != FileKind::Unknown;
                                             }),
                                     options->Thumbnail.Output, true, true);
                 MakeThumbnail(options->Thumbnail);

@@ -5,27 +5,19 @@
 
 namespace {
 
-constexpr TLookColour kBlue = {0.0f, 0.0f, 1.0f};
-constexpr TLookColour kRed = {1.0f, 0.0f, 0.0f};
-constexpr TLookColour kGreen = {0.0f, 1.0f, 0.0f};
-constexpr TLookColour kYellow = {1.0f, 1.0f, 0.0f};
+constexpr LookColour kBlue = {0.0f, 0.0f, 1.0f};
+constexpr LookColour kRed = {1.0f, 0.0f, 0.0f};
+constexpr LookColour kGreen = {0.0f, 1.0f, 0.0f};
+constexpr LookColour kYellow = {1.0f, 1.0f, 0.0f};
 
 } // namespace
 
-const TSceneObjectLook kSceneObjects[kSceneObjectCount] = {
-    {"D:\\prog\\opengl\\Ch04\\3\\1.gms", "3/1.gms", {0.0f, 0.0f, 0.0f}, 180.0f, &kBlue},
-    {"D:\\prog\\opengl\\Ch04\\tree\\bereza.gms",
-     "tree/bereza.gms",
-     {2.0f, 0.0f, 0.0f},
-     90.0f,
-     &kRed},
-    {"D:\\prog\\opengl\\Ch04\\tree\\dub.gms", "tree/dub.gms", {2.0f, 0.0f, -7.0f}, 90.0f, &kGreen},
-    {"D:\\prog\\opengl\\Ch04\\tree\\elka.gms",
-     "tree/elka.gms",
-     {-2.0f, 0.0f, -7.0f},
-     90.0f,
-     &kYellow},
-    {"D:\\prog\\opengl\\Ch04\\12.gms", "12.gms", {0.0f, 1.3f, 0.0f}, 180.0f, nullptr},
+const SceneObjectLook kSceneObjects[kSceneObjectCount] = {
+    {"3/1.gms", {0.0f, 0.0f, 0.0f}, 180.0f, &kBlue},
+    {"tree/bereza.gms", {2.0f, 0.0f, 0.0f}, 90.0f, &kRed},
+    {"tree/dub.gms", {2.0f, 0.0f, -7.0f}, 90.0f, &kGreen},
+    {"tree/elka.gms", {-2.0f, 0.0f, -7.0f}, 90.0f, &kYellow},
+    {"12.gms", {0.0f, 1.3f, 0.0f}, 180.0f, nullptr},
 };
 
 void InitLook() {
@@ -66,7 +58,7 @@ void TurnObject(float turnAboutZ) {
 
 void DrawSceneObject(int index, TGLMultyMesh* mesh, std::int32_t colourMode,
                      MeshSubmission submission, FigureDraw* imported) {
-    const TSceneObjectLook& look = kSceneObjects[index];
+    const SceneObjectLook& look = kSceneObjects[index];
     TurnObject(look.TurnAboutZ);
     if (index == kPropIndex) glScalef(0.5f, 1.0f, 0.2f);
     if (colourMode == 1 && look.Colour)
@@ -74,12 +66,12 @@ void DrawSceneObject(int index, TGLMultyMesh* mesh, std::int32_t colourMode,
     if (mesh) mesh->Draw(submission, imported);
 }
 
-void DrawFramePass(const TPlacedObject (&objects)[kSceneObjectCount], std::int32_t colourMode,
+void DrawFramePass(const PlacedObject (&objects)[kSceneObjectCount], std::int32_t colourMode,
                    const std::function<void()>& figurePlaced, FigureDraw* imported) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (int i = 0; i < kSceneObjectCount; ++i) {
         TGLMultyMesh* mesh = objects[i].Mesh;
-        const TPosition& at = objects[i].Position;
+        const ScenePosition& at = objects[i].Position;
         if (i == kPropIndex && mesh) mesh->Animate = !mesh->Animate;
 
         glPushMatrix();

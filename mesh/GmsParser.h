@@ -27,7 +27,7 @@ inline constexpr std::string_view kGmsBlockMarker = "New object";
 
 // What a parser is told of the load and the file.
 struct GmsParseSettings {
-    TGmsLoadReport* report = nullptr; // filled in when given
+    GmsLoadReport* report = nullptr; // filled in when given
     std::int64_t fileSize = 0; // 0 when unknown; bounds the records a block can hold
     unsigned addressBits = 8 * sizeof(void*); // a block's size must fit in an address this wide
 };
@@ -90,7 +90,7 @@ private:
     // Reads on in the current block; nullptr when the window ends first.
     const char* ReadNextMesh(const char* p, const char* end);
     bool SeekCounts(const char*& p, const char* end);
-    bool SkipLines(const char*& p, const char* end, TGmsSection section);
+    bool SkipLines(const char*& p, const char* end, GmsSection section);
     // storeRun is only called for records of three numbers.
     template <class Value, int count, class Store, class StoreRun = std::nullptr_t>
     bool ReadRecords(const char*& p, const char* end, std::int64_t records, Store store,
@@ -107,7 +107,7 @@ private:
     std::int64_t OffsetOf(const char* p) const { return windowOffset_ + (p - windowBegin_); }
 
     std::vector<TGLMesh*>* const frames_; // nullptr: a single block
-    TGmsLoadReport* const report_;
+    GmsLoadReport* const report_;
     const std::int64_t fileSize_;
     const unsigned addressBits_;
 
@@ -121,7 +121,7 @@ private:
     std::int64_t recordOffset_ = -1; // where that record began
 
     std::unique_ptr<TGLMesh> mesh_;
-    TGmsBlockReport block_;
+    GmsBlockReport block_;
     std::int32_t blocksBegun_ = 0;
     std::vector<FaceRun> dropped_;
     std::size_t droppedRun_ = 0; // the first run not wholly before the face normal being read
@@ -135,7 +135,7 @@ private:
     bool midLine_ = false; // the window being parsed ends inside a line
     Pending pending_ = Pending::None;
     std::int64_t pendingStart_ = 0; // the pending line's first byte
-    TGmsSection pendingSection_ = kGmsVertices; // of an ignored line
+    GmsSection pendingSection_ = kGmsVertices; // of an ignored line
     LineMatch blockMatch_, countsMatch_;
     std::optional<GmsLongNumber> longNumber_; // a number that goes on past the window
     std::int64_t longNumberStart_ = 0;

@@ -134,14 +134,14 @@ void TGLMultyMesh::Draw(MeshSubmission submission, FigureDraw* imported) {
 // ---- reading ------------------------------------------------------------------------
 
 void TGLMultyMesh::LoadFromFile(const std::string& FileName) {
-    LoadFromFile(FileName, TGmsLoadOptions{});
+    LoadFromFile(FileName, GmsLoadOptions{});
 }
 
-void TGLMultyMesh::LoadFromFile(const std::string& FileName, TGmsLoadReport* report) {
-    LoadFromFile(FileName, TGmsLoadOptions{.Report = report});
+void TGLMultyMesh::LoadFromFile(const std::string& FileName, GmsLoadReport* report) {
+    LoadFromFile(FileName, GmsLoadOptions{.Report = report});
 }
 
-void TGLMultyMesh::LoadFromFile(const std::string& FileName, const TGmsLoadOptions& options) {
+void TGLMultyMesh::LoadFromFile(const std::string& FileName, const GmsLoadOptions& options) {
     try {
         if (Meshes) {
             for (TGLMesh* frame : *Meshes)
@@ -152,7 +152,7 @@ void TGLMultyMesh::LoadFromFile(const std::string& FileName, const TGmsLoadOptio
         Meshes = new std::vector<TGLMesh*>;
         Imported = false;
         Colours.reset();
-        if (options.Report) *options.Report = TGmsLoadReport{};
+        if (options.Report) *options.Report = GmsLoadReport{};
 
         GmsFile File(FileName, options.AllowPipes);
         ReadGmsFrames(File, *Meshes, options);

@@ -2,6 +2,7 @@
 
 #include "Facing.h"
 #include "FanOut.h"
+#include "FileNames.h"
 #include "ImportWarning.h"
 #include "Md3File.h"
 #include "Md5Animations.h"
@@ -143,14 +144,6 @@ std::size_t ImportAnimation(const ModelScene& model, const std::string& path,
     return window.Size();
 }
 
-bool HasEnding(const std::string& path, const char* ending) {
-    const std::size_t n = std::strlen(ending);
-    if (path.size() < n) return false;
-    return std::equal(
-        path.end() - static_cast<std::ptrdiff_t>(n), path.end(), ending,
-        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
-
 // assimp names the material it makes for a file that has none so.
 bool OwnMaterial(const aiMaterial& material) {
     aiString name;
@@ -191,13 +184,27 @@ std::string LeftOutOf(const aiScene& scene) {
     return list;
 }
 
+// A file of animations without a mesh, which assimp would read as something else: an
+// .md5anim as the shape of its skeleton, an IQM file as a scene of nothing (its reader
+// takes no animation), refused with "aiScene::mNumMeshes is 0".
+bool HoldsAnimationsOnly(const std::string& path) {
+    if (NameEndsWith(path, ".md5anim")) return true;
+    std::ifstream file(path, std::ios::binary);
+    char header[88] = {};
+    if (!file.read(header, sizeof header) || std::memcmp(header, "INTERQUAKEMODEL", 16) != 0)
+        return false;
+    std::uint32_t meshes, animations; // little-endian, as IQM stores them
+    std::memcpy(&meshes, header + 36, 4);
+    std::memcpy(&animations, header + 84, 4);
+    return meshes == 0 && animations > 0;
+}
+
 } // namespace
 
 ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices,
                        ReferenceReach reach, bool colours)
     : importer_(std::make_unique<Assimp::Importer>()) {
-    // assimp gives an animation file alone the shape of its skeleton: no mesh of the maker's.
-    if (HasEnding(path, ".md5anim")) throw EImportError(path + " holds animations but no mesh");
+    if (HoldsAnimationsOnly(path)) throw EImportError(path + " holds animations but no mesh");
     auto* guard = new ReferenceGuard(path, reach);
     importer_->SetIOHandler(guard); // the importer owns it
     importer_->SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS,
@@ -213,7 +220,7 @@ ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices,
         // The importer hands its scene over as const, but it is its own to change until the
         // processing below, which validates it.
         auto& scene = const_cast<aiScene&>(*scene_);
-        if (HasEnding(path, ".md5mesh")) JoinMd5Animations(scene, path, reach);
+        if (NameEndsWith(path, ".md5mesh")) JoinMd5Animations(scene, path, reach);
         for (const std::string& repair : RepairScene(scene))
             ImportWarning(path, repair);
         scene_ = importer_->ApplyPostProcessing(aiProcess_ValidateDataStructure);
@@ -228,7 +235,7 @@ ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices,
     if (!scene_) throw EImportError(path + ": " + importer_->GetErrorString());
     for (const std::string& refused : guard->Refused())
         ImportWarning(path, RefusalWarning(path, refused, reach));
-    storedWeights_ = !HasEnding(path, ".fbx");
+    storedWeights_ = !NameEndsWith(path, ".fbx");
     if (scene_->mNumMeshes == 0) throw EImportError(path + ": no triangle meshes in the file");
     if (colours) materials_ = ReadSceneMaterials(*scene_, path, reach);
 }
@@ -373,7 +380,7 @@ ReadFrames ReadScene(const std::string& path, const ImportOptions& options, Impo
                      FrameSink* stream) {
     // An OBJ of triangles for a picture, read by ourselves: the frame assimp would give
     // (an animation asked for is assimp's to refuse, as an OBJ holds none).
-    if (options.Facets && options.Animation.empty() && HasEnding(path, ".obj"))
+    if (options.Facets && options.Animation.empty() && NameEndsWith(path, ".obj"))
         if (std::optional<MeshFrame> frame = ReadTriangleObj(path, false)) {
             WindowOf(1, options, path);
             ReadFrames read;
@@ -422,7 +429,8 @@ ReadFrames ReadPlayer(const PlayerFiles& files, const std::string& name,
                       const ImportOptions& options, ImportProgress progress) {
     ImportWarning(name, "a Quake III player: lower.md3, upper.md3 and head.md3 joined at "
                         "tag_torso and tag_head");
-    ReadFrames read{ImportPlayer(files, options.Animation, options.Fps, progress),
+    ReadFrames read{ImportPlayer(files, options.Animation, options.Fps, progress, options.Colours,
+                                 options.Limits.Reach),
                     AxesOfFormat(files.Lower, "IDP3")};
     KeepWindow(read.Frames, options, name);
     return read;

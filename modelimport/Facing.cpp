@@ -1,9 +1,8 @@
 #include "Facing.h"
 
+#include "FileNames.h"
 #include "ModelImport.h"
 
-#include <cctype>
-#include <cstring>
 
 namespace {
 
@@ -56,15 +55,6 @@ const FormatConvention kConventions[] = {
     {nullptr, "IDPO", "the Quake family", nullptr, kQuakeFacing, false},
 };
 
-bool EndsWith(const std::string& path, const char* ending) {
-    const std::size_t n = std::strlen(ending);
-    if (path.size() < n) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != ending[i])
-            return false;
-    return true;
-}
-
 } // namespace
 
 std::string AxesHelp() {
@@ -88,7 +78,7 @@ std::string AxesHelp() {
 
 FileAxes AxesOfFormat(const std::string& path, const std::string& magic) {
     for (const FormatConvention& c : kConventions)
-        if ((c.Ending && EndsWith(path, c.Ending)) || (c.Magic && magic == c.Magic))
+        if ((c.Ending && NameEndsWith(path, c.Ending)) || (c.Magic && magic == c.Magic))
             return {c.Axes, c.TurnedOnReading, true,
                     std::string(c.Name) + "'s convention (" + AxesText(c.Axes) + ")"};
     return {kAssimpFacing, false, false, "assimp's convention (" + AxesText(kAssimpFacing) + ")"};

@@ -1,5 +1,6 @@
 #include "Md5Animations.h"
 
+#include "FileNames.h"
 #include "ImportWarning.h"
 #include "NaturalOrder.h"
 #include "ReferenceGuard.h"
@@ -8,7 +9,6 @@
 #include <assimp/SceneCombiner.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -19,10 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool IsAnimationFile(const fs::path& path) {
-    std::string ending = path.extension().string();
-    std::transform(ending.begin(), ending.end(), ending.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ending == ".md5anim";
+    return ExtensionOf(path.string()) == ".md5anim";
 }
 
 // The .md5anim files beside the mesh, in natural name order.

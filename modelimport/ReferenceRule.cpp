@@ -1,7 +1,8 @@
 #include "ReferenceRule.h"
 
+#include "FileNames.h"
+
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -31,23 +32,16 @@ bool IsBeneath(const fs::path& path, const fs::path& folder) {
     return stop == folder.end() || (std::next(stop) == folder.end() && stop->empty());
 }
 
-std::string LowerExtension(const std::string& path) {
-    std::string extension = fs::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
 // What a reference is, by the name formats give such files, or by what the model's
 // format names besides its images; "file" for any other.
 std::string KindOf(const std::string& model, const std::string& reference) {
-    const std::string extension = LowerExtension(reference);
+    const std::string extension = ExtensionOf(reference);
     static const char* const kImages[] = {".png", ".jpg", ".jpeg", ".bmp", ".tga",  ".dds",
                                           ".gif", ".tif", ".tiff", ".ktx", ".ktx2", ".webp",
                                           ".psd", ".hdr", ".pcx",  ".ppm", ".pgm",  ".exr"};
     if (std::find(std::begin(kImages), std::end(kImages), extension) != std::end(kImages))
         return "texture";
-    const std::string format = LowerExtension(model);
+    const std::string format = ExtensionOf(model);
     if (extension == ".bin" || format == ".gltf" || format == ".glb") return "buffer";
     if (extension == ".mtl" || format == ".obj") return "material library";
     if (extension == ".material") return "material script";

@@ -67,8 +67,9 @@ std::int32_t BaseTexture(const aiScene& scene, const aiMaterial& material, Textu
     for (const aiTextureType type : {aiTextureType_BASE_COLOR, aiTextureType_DIFFUSE}) {
         aiString path;
         if (material.GetTextureCount(type) == 0 ||
-            material.GetTexture(type, 0, &path) != aiReturn_SUCCESS || IsDummyTexture(path))
+            material.GetTexture(type, 0, &path) != aiReturn_SUCCESS)
             continue;
+        if (IsDummyTexture(path)) return store.SkinBesideModel();
         if (const aiTexture* texture = scene.GetEmbeddedTexture(path.C_Str()))
             return Embedded(store, path.C_Str(), *texture);
         if (path.C_Str()[0] == '*') return -1; // an embedded one the file lacks
@@ -79,9 +80,8 @@ std::int32_t BaseTexture(const aiScene& scene, const aiMaterial& material, Textu
 
 } // namespace
 
-std::shared_ptr<const ModelMaterials> ReadSceneMaterials(const aiScene& scene,
-                                                         const std::string& modelPath,
-                                                         ReferenceReach reach) {
+std::shared_ptr<const ModelMaterials>
+ReadSceneMaterials(const aiScene& scene, const std::string& modelPath, ReferenceReach reach) {
     bool own = false;
     for (unsigned m = 0; m < scene.mNumMeshes; ++m)
         own = own || scene.mMeshes[m]->HasVertexColors(0);

@@ -194,6 +194,16 @@ std::int32_t TextureStore::FromFile(const std::string& name) {
     return LeftOut(name, "not found beside the model");
 }
 
+std::int32_t TextureStore::SkinBesideModel() {
+    const std::string stem = std::filesystem::path(modelPath_).stem().string();
+    for (const char* extension : {".pcx", ".png", ".jpg", ".tga", ".bmp"}) {
+        const std::string path = EntryAnyCase(folder_, stem + extension);
+        if (!path.empty() && ReferenceAllowed(modelPath_, path, reach_))
+            return FromFile(std::filesystem::path(path).filename().string());
+    }
+    return -1;
+}
+
 std::int32_t TextureStore::FromBytes(const std::string& name, const std::uint8_t* bytes,
                                      std::size_t size) {
     try {

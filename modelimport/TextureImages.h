@@ -40,6 +40,10 @@ public:
     // where they were made), in any letters' case, and for Quake's .tga names the .jpg or
     // .png of the same stem. The texture's index, or -1.
     std::int32_t FromFile(const std::string& name);
+    // For a model that names no skin (a Quake model may leave it to the game): an image of
+    // the model's own name beside it (sydney.md2: sydney.pcx, .png, .jpg, .tga or .bmp),
+    // or -1, and no warning, when there is none.
+    std::int32_t SkinBesideModel();
     // An image the model holds itself, compressed in `bytes`, known as `name`.
     std::int32_t FromBytes(const std::string& name, const std::uint8_t* bytes, std::size_t size);
     // An image the model holds decoded, top row first.

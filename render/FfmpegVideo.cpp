@@ -110,7 +110,7 @@ void State::OpenCodec(const std::string& path) {
     codec->time_base = av_inv_q(rate);
     codec->framerate = rate;
     codec->pix_fmt = EncoderPixels(format, settings.Transparent);
-    codec->thread_count = 0; // as many as the machine has
+    codec->thread_count = settings.Threads;
     if (Yuv(codec->pix_fmt)) {
         // Told as players assume for pictures of a screen: BT.709 colours, video range.
         codec->colorspace = AVCOL_SPC_BT709;

@@ -1,5 +1,7 @@
 #include "Offscreen.h"
 
+#include "AddressSpace.h"
+
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 
@@ -30,6 +32,7 @@ EGLDisplay SurfacelessDisplay() {
 } // namespace
 
 OffscreenContext::OffscreenContext(int width, int height) : width_(width), height_(height) {
+    FitRendererToAddressSpace();
     display_ = SurfacelessDisplay();
     if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr))
         Fail("no surfaceless display");

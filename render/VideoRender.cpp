@@ -1,5 +1,6 @@
 #include "VideoRender.h"
 
+#include "AddressSpace.h"
 #include "EndingSignals.h"
 #include "FramePipeline.h"
 #include "OutputFile.h"
@@ -12,6 +13,8 @@ namespace {
 // Frames drawn ahead of the encoder: enough to keep both sides busy, few enough that memory
 // stays a handful of pictures.
 constexpr std::size_t kFramesAhead = 4;
+// What an encoder's thread holds, in frames, for the threads a limit on address space fits.
+constexpr unsigned kEncoderFramesPerThread = 8;
 
 } // namespace
 
@@ -31,9 +34,12 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
     asked.Height = options.Render.Height;
     asked.Transparent = options.Render.Transparent;
     std::vector<std::string> notes;
-    const VideoSettings settings = FitToFormat(format, asked, notes);
+    VideoSettings settings = FitToFormat(format, asked, notes);
     for (const std::string& n : notes)
         note(n);
+    // Each of the encoder's threads holds some frames of its own (x264's frame threads).
+    settings.Threads = ThreadsThatFit(std::uint64_t{kEncoderFramesPerThread} * settings.Width *
+                                      settings.Height * 4);
     RenderOptions render = options.Render;
     render.Width = settings.Width;
     render.Height = settings.Height;

@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "Errors.h"
+#include "FileNames.h"
 #include "LoadGms.h"
 #include "ModelFormats.h"
 #include "ModelImport.h"
@@ -30,7 +31,7 @@ bool IsFolder(const std::string& path) {
 
 // A model, or a folder that may hold a Quake III player: what the import takes.
 bool IsImported(const std::string& path) {
-    return IsModelFile(path) || IsFolder(path);
+    return KindOfFile(path) == FileKind::Model || IsFolder(path);
 }
 
 // The GMS reader's failure with the file's name, line and column.
@@ -66,16 +67,15 @@ void ReadFigure(TGLMultyMesh& figure, const std::vector<std::string>& files,
 
 namespace {
 
-// Read as GMS without a mesh in it, a file that is neither GMS by its name nor any model.
+// Read as GMS without a mesh in it, a file that is neither GMS nor any model.
 std::string NoMeshIn(const std::string& path) {
-    const std::string ending = std::filesystem::path(path).extension().string();
-    if (ending.empty() || QString::fromStdString(ending).compare(".gms", Qt::CaseInsensitive) == 0)
-        return path + ": no mesh found";
+    const std::string ending = ExtensionOf(path);
+    if (ending.empty() || KindOfFile(path) == FileKind::Gms) return path + ": no mesh found";
     return path + ": no reader for \"" + ending +
            "\" files: they are neither GMS nor any format assimp reads";
 }
 
-// The local files a drag carries when they can become the figure: one .gms file, or
+// The local files a drag carries when they can become the figure: one GMS file, or
 // model files only; nothing for anything else (other files, a GMS file among others,
 // text).
 std::vector<std::string> DraggedFiles(const QMimeData* data) {
@@ -85,12 +85,10 @@ std::vector<std::string> DraggedFiles(const QMimeData* data) {
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile()) return {};
         files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
-        models = models && IsModelFile(files.back());
+        models = models && KindOfFile(files.back()) == FileKind::Model;
     }
     if (files.size() == 1 && IsFolder(files.front())) return files; // a Quake III player's
-    const bool oneGms =
-        files.size() == 1 &&
-        QString::fromStdString(files.front()).endsWith(QLatin1String(".gms"), Qt::CaseInsensitive);
+    const bool oneGms = files.size() == 1 && KindOfFile(files.front()) == FileKind::Gms;
     return models || oneGms ? files : std::vector<std::string>{};
 }
 

@@ -16,7 +16,7 @@ struct FigureChoices {
     bool NameFile = false;
 };
 
-// One file that is no model (by its name) nor a folder is read as GMS; a model, a Quake III
+// One file that is no model (KindOfFile) nor a folder is read as GMS; a model, a Quake III
 // player's folder, or several files are imported, several as a sequence of one frame
 // each. A failure is also told on standard error (ReportFailedLoad). Throws the reader's
 // errors (EInOutError with the file's place, given NameFile) or EImportError with its

@@ -2,6 +2,7 @@
 
 #include "PngFile.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -103,6 +104,113 @@ void WriteBaseColourGltf(const std::string& path, std::array<float, 4> factor) {
                   R"({"bufferView":0,"componentType":5126,"count":4,"type":"VEC3",)"
                   R"("min":[-1,-1,0],"max":[1,1,0]},)"
                   R"({"bufferView":1,"componentType":5123,"count":6,"type":"SCALAR"}]})");
+}
+
+namespace {
+
+template <class T> void Put(std::string& out, T value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value); // little-endian here
+}
+
+// The 4 x 4 skin: each texel of the cube's 2 x 2 texture as a block of four.
+std::vector<std::uint8_t> SkinPixels() {
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const Rgba8& texel = kCubeTexels[(y / 2) * 2 + x / 2];
+            rgba.insert(rgba.end(), texel.begin(), texel.end());
+        }
+    return rgba;
+}
+
+} // namespace
+
+std::string WriteSkinnedMd2(const std::string& folder, bool skin) {
+    constexpr std::int32_t kHeader = 68, kSkinName = 64;
+    std::string body;
+    const std::int32_t skins = kHeader;
+    if (skin) {
+        char name[kSkinName] = "models/test/skin.pcx";
+        body.append(name, kSkinName);
+    }
+    const std::int32_t texCoords = kHeader + static_cast<std::int32_t>(body.size());
+    for (const std::int16_t st : {1, 1}) // the middle of the top left block of the 4 x 4 skin
+        Put(body, st);
+    const std::int32_t triangles = kHeader + static_cast<std::int32_t>(body.size());
+    for (const auto& corners : {std::array<std::int16_t, 3>{0, 2, 1}, {0, 3, 2}}) {
+        for (const std::int16_t c : corners) // Quake winds its fronts clockwise
+            Put(body, c);
+        for (int k = 0; k < 3; ++k)
+            Put(body, std::int16_t{0});
+    }
+    const std::int32_t frames = kHeader + static_cast<std::int32_t>(body.size());
+    for (const float scale : {1.0f, 1.0f, 1.0f})
+        Put(body, scale);
+    for (const float origin : {0.0f, -10.0f, 0.0f})
+        Put(body, origin);
+    char frameName[16] = "stand";
+    body.append(frameName, sizeof frameName);
+    // The square in the YZ plane at x = 0, 20 units a side, as bytes over the origin.
+    for (const auto& v :
+         {std::array<std::uint8_t, 3>{0, 0, 0}, {0, 20, 0}, {0, 20, 20}, {0, 0, 20}}) {
+        body.append(reinterpret_cast<const char*>(v.data()), 3);
+        body += '\0';
+    }
+    const std::int32_t commands = kHeader + static_cast<std::int32_t>(body.size());
+    Put(body, std::int32_t{0});
+    const std::int32_t end = kHeader + static_cast<std::int32_t>(body.size());
+    std::string file = "IDP2";
+    for (const std::int32_t field : {8, 4, 4, 40 + 4 * 4, skin ? 1 : 0, 4, 1, 2, 1, 1, skins,
+                                     texCoords, triangles, frames, commands, end})
+        Put(file, field);
+    WriteText(folder + "/skin.md2", file + body);
+    WriteImagePcx(folder + "/skin.pcx", 4, 4, SkinPixels());
+    return folder + "/skin.md2";
+}
+
+void WriteImagePcx(const std::string& path, int width, int height,
+                   const std::vector<std::uint8_t>& rgba) {
+    std::vector<std::array<std::uint8_t, 3>> palette;
+    std::vector<std::uint8_t> indices;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const std::array<std::uint8_t, 3> rgb{rgba[i], rgba[i + 1], rgba[i + 2]};
+        auto at = std::find(palette.begin(), palette.end(), rgb);
+        if (at == palette.end()) at = palette.insert(palette.end(), rgb);
+        indices.push_back(static_cast<std::uint8_t>(at - palette.begin()));
+    }
+    const int perLine = width + width % 2; // PCX lines hold an even count of bytes
+    std::string pcx(128, '\0');
+    pcx[0] = 10;
+    pcx[1] = 5;
+    pcx[2] = 1;
+    pcx[3] = 8;
+    const auto word = [&pcx](int at, int value) {
+        pcx[static_cast<std::size_t>(at)] = static_cast<char>(value & 255);
+        pcx[static_cast<std::size_t>(at) + 1] = static_cast<char>(value >> 8);
+    };
+    word(8, width - 1);
+    word(10, height - 1);
+    pcx[65] = 1;
+    word(66, perLine);
+    word(68, 1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < perLine;) {
+            const std::uint8_t value =
+                x < width ? indices[static_cast<std::size_t>(y * width + x)] : 0;
+            int run = 1;
+            while (x + run < perLine && run < 63 &&
+                   (x + run < width ? indices[static_cast<std::size_t>(y * width + x + run)] : 0) ==
+                       value)
+                ++run;
+            if (run > 1 || value >= 0xC0) pcx += static_cast<char>(0xC0 | run);
+            pcx += static_cast<char>(value);
+            x += run;
+        }
+    pcx += static_cast<char>(12);
+    palette.resize(256);
+    for (const auto& rgb : palette)
+        pcx.append(reinterpret_cast<const char*>(rgb.data()), 3);
+    WriteText(path, pcx);
 }
 
 void WriteImagePng(const std::string& path, int width, int height,

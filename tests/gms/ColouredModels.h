@@ -34,6 +34,18 @@ void WriteColouredPly(const std::string& path, Rgba8 colour);
 // A glTF square facing +Z of one material, its base colour factor `factor`, no texture.
 void WriteBaseColourGltf(const std::string& path, std::array<float, 4> factor);
 
+// The 4 x 4 skin of the MD2 below, in 2 x 2 blocks of kCubeTexels (top row first).
+// skin.md2 in `folder`: one keyframe of a square facing the file's front (+X, Z up), every
+// corner on the middle of the top left block; its skin named as Quake names one, from the
+// game's folder ("models/test/skin.pcx"), or none, with `skin` false. Writes skin.pcx
+// beside it. Returns the MD2's path.
+std::string WriteSkinnedMd2(const std::string& folder, bool skin = true);
+
+// An 8-bit paletted PCX image, run-length coded, of `width` x `height` RGB pixels (alpha
+// ignored), top row first; at most 256 colours.
+void WriteImagePcx(const std::string& path, int width, int height,
+                   const std::vector<std::uint8_t>& rgba);
+
 // Images of `width` x `height` RGBA pixels, top row first.
 void WriteImagePng(const std::string& path, int width, int height,
                    const std::vector<std::uint8_t>& rgba);

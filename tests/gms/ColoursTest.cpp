@@ -4,6 +4,7 @@
 
 #include "ColouredModels.h"
 #include "MeshFrame.h"
+#include "ModelFiles.h"
 #include "ModelImport.h"
 #include "Render.h"
 #include "RunProgram.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -156,5 +158,109 @@ TEST(Colours, ATextureOutsideTheModelsFolderIsLeftOutWithAWarning) {
                       " outside the model's folder: left out; --read-anywhere to read it";
         EXPECT_NE(run.err.find(cube + ": warning: " + warning), std::string::npos) << run.err;
         ExpectNear(CentreOf(cube), LitHeadOn({255, 255, 255, 255}));
+    }
+}
+
+// A Quake II model's skin, named from the game's folder and found beside the model, or
+// not named at all and found by the model's own name; PCX either way.
+TEST(Colours, AnMd2IsDrawnInItsPcxSkin) {
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named skin" : "skin of the model's name");
+        TempFolder folder;
+        const std::string md2 = WriteSkinnedMd2(folder.Path().string(), named);
+        const std::vector<MeshFrame> frames = ImportColoured(md2);
+        ASSERT_TRUE(frames.front().Materials);
+        ASSERT_EQ(frames.front().Materials->Textures.size(), 1u);
+        EXPECT_EQ(frames.front().Materials->Textures.front().Width, 4);
+        ExpectNear(CentreOf(md2), kCubeTexels[0]);
+    }
+}
+
+// A Quake III player's legs wear the texture their default skin names for their surface (a
+// TGA, named from the game's folder, found beside the parts); the torso and head, whose
+// files and skins name none, keep a plain material.
+TEST(Colours, AQuakePlayerWearsWhatItsSkinNames) {
+    TempFolder folder;
+    const std::string dir = folder.Path().string();
+    WritePlayer(dir);
+    std::ofstream(dir + "/lower_default.skin")
+        << "tag_torso,\r\nbody,models/players/test/legs.tga\r\n";
+    const std::vector<std::uint8_t> green = {90, 160, 30, 255, 90, 160, 30, 255,
+                                             90, 160, 30, 255, 90, 160, 30, 255};
+    WriteImageTga(dir + "/legs.tga", 2, 2, green);
+    const std::vector<MeshFrame> frames = ImportColoured(dir);
+    ASSERT_FALSE(frames.empty());
+    for (const MeshFrame& f : frames) {
+        ASSERT_TRUE(f.Materials);
+        EXPECT_EQ(f.Materials, frames.front().Materials);
+        ASSERT_EQ(f.Colours.FaceMaterials.size(), f.Faces.size());
+        ASSERT_EQ(f.Colours.TexturePoints.size(), f.Vertices.size());
+    }
+    const ModelMaterials& m = *frames.front().Materials;
+    ASSERT_EQ(m.Textures.size(), 1u);
+    EXPECT_EQ(m.Textures.front().Rgba, green);
+    const std::vector<std::uint32_t>& faces = frames.front().Colours.FaceMaterials;
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        EXPECT_EQ(m.Materials[faces[i]].Texture, i < 4 ? 0 : -1) << "face " << i; // legs first
+}
+
+// Broken and hostile images are the import child's to meet, as a hostile model is: each
+// mutation of a PNG and a TGA texture (cut short, bytes changed, sizes claimed that the
+// bytes do not hold) gives the model with its texture, or without it and a warning, or an
+// import error naming the model; never anything else.
+TEST(Colours, MutatedTexturesAreContainedByTheImport) {
+    TempFolder folder;
+    const std::string dir = folder.Path().string();
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < 16 * 16; ++i)
+        for (const int c : {i % 256, (i * 7) % 256, (i * 13) % 256, 255})
+            pixels.push_back(static_cast<std::uint8_t>(c));
+    for (const std::string image : {"cube.png", "cube.tga"}) {
+        SCOPED_TRACE(image);
+        const std::string cube = WriteTexturedCube(dir, image);
+        if (image == "cube.png")
+            WriteImagePng(dir + "/" + image, 16, 16, pixels);
+        else
+            WriteImageTga(dir + "/" + image, 16, 16, pixels);
+        const std::string good = ReadFile(dir + "/" + image);
+        std::vector<std::string> mutants;
+        for (std::size_t length = 0; length < good.size(); length += 1 + good.size() / 12)
+            mutants.push_back(good.substr(0, length));
+        std::uint32_t seed = 12345;
+        for (int i = 0; i < 24; ++i) {
+            std::string m = good;
+            for (int k = 0; k < 1 + i % 4; ++k) {
+                seed = seed * 1664525u + 1013904223u;
+                m[(seed >> 8) % m.size()] = static_cast<char>(seed >> 24);
+            }
+            mutants.push_back(m);
+        }
+        // The sides claimed in the header: PNG's big-endian at 16, TGA's little-endian at 12.
+        for (const std::uint32_t side : {16384u, 65535u}) {
+            std::string m = good;
+            if (image == "cube.png") {
+                for (const int at : {16, 20})
+                    for (int b = 0; b < 4; ++b)
+                        m[static_cast<std::size_t>(at + b)] =
+                            static_cast<char>(side >> (24 - 8 * b));
+            } else {
+                for (const int at : {12, 14}) {
+                    m[static_cast<std::size_t>(at)] = static_cast<char>(side & 255);
+                    m[static_cast<std::size_t>(at) + 1] = static_cast<char>(side >> 8);
+                }
+            }
+            mutants.push_back(m);
+        }
+        for (std::size_t i = 0; i < mutants.size(); ++i) {
+            std::ofstream(dir + "/" + image, std::ios::binary) << mutants[i];
+            try {
+                const std::vector<MeshFrame> frames = ImportColoured(cube);
+                ASSERT_EQ(frames.size(), 1u) << "mutant " << i;
+                EXPECT_TRUE(frames.front().Materials) << "mutant " << i;
+            } catch (const EImportError& e) {
+                EXPECT_NE(std::string(e.what()).find(cube), std::string::npos)
+                    << "mutant " << i << ": " << e.what();
+            }
+        }
     }
 }
