@@ -364,8 +364,10 @@ ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOption
 // The axes the file states, else its format's.
 FileAxes AxesOf(const aiScene& scene, const std::string& path) {
     FileAxes axes = AxesOfFormat(path, MagicOf(path));
-    // FBX's GlobalSettings, as assimp keeps them; it turns a COLLADA file by its up_axis
-    // itself.
+    // assimp turns a COLLADA file by its up_axis itself, to its own convention.
+    if (NameEndsWith(path, ".dae") || NameEndsWith(path, ".zae"))
+        axes.Rule = "the file's own up_axis, which assimp applies (" + AxesText(axes.Axes) + ")";
+    // FBX's GlobalSettings, as assimp keeps them.
     std::int32_t up, upSign, front, frontSign;
     const aiMetadata* data = scene.mMetaData;
     if (data && data->Get("UpAxis", up) && data->Get("UpAxisSign", upSign) &&
