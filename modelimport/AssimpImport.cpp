@@ -41,10 +41,11 @@ constexpr int kDroppedComponents = aiComponent_NORMALS | aiComponent_TANGENTS_AN
 constexpr int kDroppedForColours = aiComponent_NORMALS | aiComponent_TANGENTS_AND_BITANGENTS |
                                    aiComponent_LIGHTS | aiComponent_CAMERAS;
 
-// The scene is checked first: a loader may leave pointers unset that the steps after it,
-// and our pose, would follow.
-constexpr unsigned kSteps = aiProcess_ValidateDataStructure | aiProcess_Triangulate |
-                            aiProcess_RemoveComponent | aiProcess_SortByPType;
+// The scene is checked first, on its own: a loader may leave pointers unset (an MD3's
+// first mesh, where its first surface is empty) that our list of what is left out, the
+// steps after it and our pose would follow.
+constexpr unsigned kSteps =
+    aiProcess_Triangulate | aiProcess_RemoveComponent | aiProcess_SortByPType;
 
 std::string ListAnimations(const aiScene& scene) {
     std::string list;
@@ -222,6 +223,9 @@ ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices,
         if (NameEndsWith(path, ".md5mesh")) JoinMd5Animations(scene, path, reach);
         for (const std::string& repair : RepairScene(scene))
             ImportWarning(path, repair);
+        scene_ = importer_->ApplyPostProcessing(aiProcess_ValidateDataStructure);
+    }
+    if (scene_) {
         leftOut_ = LeftOutOf(*scene_);
         scene_ = importer_->ApplyPostProcessing(
             joinVertices ? kSteps | aiProcess_JoinIdenticalVertices : kSteps);
