@@ -42,10 +42,12 @@ test: build sanitize tsan-build
 
 test-build:
 	$(ONX) $(CTEST) --test-dir $(BUILD)
+	@tools/skip-reasons $(BUILD)
 
 # Leaks that Qt and D-Bus keep to the end are not reported (tests/lsan.supp).
 test-sanitize:
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp $(ONX) $(CTEST) --test-dir $(SANITIZE)
+	@tools/skip-reasons $(SANITIZE)
 
 test-tsan:
 	$(CTEST) --test-dir $(TSAN)

@@ -3,15 +3,19 @@
 // line, and the message loop. At the end the windows go in the reverse order of their
 // creation.
 
+#include "AddressSpace.h"
 #include "Application.h"
 #include "CommandLine.h"
 #include "FloatingPoint.h"
 #include "Unit1.h"
 #include "korveldwarf.h"
 
+#include <QTimer>
+
 #include <iostream>
 
 int main(int argc, char** argv) {
+    ShareMallocArenaUnderLimit();
     SetFloatingPointControl();
 
     const CommandLine line = ParseCommandLine(argc, argv);
@@ -29,6 +33,13 @@ int main(int argc, char** argv) {
         break;
     }
 
+    try {
+        FitRendererToAddressSpace();
+    } catch (const std::exception& e) {
+        std::cerr << "korveldwarf: " << e.what() << "\n";
+        return 1;
+    }
+
     // Qt sees the program's name alone: its own options (-reverse, -qwindowtitle ...)
     // are no options of this program.
     int qtArgc = 1;
@@ -36,9 +47,15 @@ int main(int argc, char** argv) {
     TApplication application(qtArgc, qtArgv);
 
     frmGL = new TfrmGL;
+    frmGL->PlainFigures = line.plain;
     Form1 = new TForm1;
-    if (line.file) Guarded([&line] { frmGL->OpenFigureFiles({*line.file}); });
     frmGL->show();
+    // Loaded once the loop runs, so the window is on screen before a long import or its
+    // error box.
+    if (line.file)
+        QTimer::singleShot(0, frmGL, [&line] {
+            Guarded([&line] { frmGL->OpenFigureFiles({*line.file}, line.import); });
+        });
     const int result = application.exec();
 
     delete Form1;

@@ -1,23 +1,25 @@
 #include "AnimationInput.h"
 
-#include "Info.h"
 #include "LoadGms.h"
-#include "MeshFrame.h"
+#include "ModelFormats.h"
 
 void LoadAnimation(TGLMultyMesh& animation, const std::string& path, double fps,
-                   ImportProgress progress) {
-    if (IsGmsName(path)) {
+                   ImportProgress progress, const ImportLimits& limits, bool ownColours) {
+    if (KindOfFile(path) == FileKind::Gms) {
         LoadGms(animation, path);
         return;
     }
     ImportOptions options;
     options.Models = {path};
     options.Fps = fps;
-    AssignFrames(animation, ImportModels(options, progress));
+    options.Limits = limits;
+    options.Colours = ownColours;
+    ImportAnimation(animation, options, progress);
 }
 
-int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, bool smooth) {
-    if (IsGmsName(path)) {
+int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, bool smooth,
+                const ImportLimits& limits, bool ownColours) {
+    if (KindOfFile(path) == FileKind::Gms) {
         LoadGms(animation, path);
         return frame;
     }
@@ -26,6 +28,8 @@ int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, boo
     options.FirstFrame = static_cast<std::size_t>(frame);
     options.FrameLimit = 1;
     options.Facets = !smooth;
-    AssignFrames(animation, ImportModels(options, [](std::size_t, std::size_t) {}));
+    options.Limits = limits;
+    options.Colours = ownColours;
+    ImportAnimation(animation, options, [](std::size_t, std::size_t) {});
     return 0;
 }

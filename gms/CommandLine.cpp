@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "ImportArguments.h"
+
 #include <regex>
 
 namespace {
@@ -32,6 +34,26 @@ CLI::Option* AddPairOption(CLI::App& command, const std::string& name, int& firs
         ->type_name(what);
 }
 
+void AddImportChoices(CLI::App& command, ImportOptions& options) {
+    for (const ImportChoice& choice : ImportChoices()) {
+        // A flag is of the import's limits, which AddLimitOptions gives every command.
+        if (!choice.Value) continue;
+        const std::string name = choice.Name;
+        command
+            .add_option_function<std::string>(
+                name,
+                [&options, name](const std::string& value) {
+                    try {
+                        SetImportChoice(options, name, value);
+                    } catch (const std::invalid_argument& e) {
+                        throw CLI::ValidationError(name, e.what());
+                    }
+                },
+                choice.Help)
+            ->type_name(choice.Value);
+    }
+}
+
 void AddLimitOptions(CLI::App& command, ImportLimits& limits) {
     command
         .add_option("--time-limit", limits.Seconds,
@@ -52,4 +74,14 @@ void AddLimitOptions(CLI::App& command, ImportLimits& limits) {
             "memory assimp may take over a model, such as 8G (default 4G, or "
             "KORVELDWARF_IMPORT_MEMORY)")
         ->type_name("SIZE");
+    for (const ImportChoice& choice : ImportChoices())
+        if (!choice.Value)
+            command.add_flag_function(
+                choice.Name,
+                [&limits, name = std::string(choice.Name)](std::int64_t) {
+                    ImportOptions options;
+                    SetImportChoice(options, name, "");
+                    limits.Reach = options.Limits.Reach;
+                },
+                choice.Help);
 }

@@ -27,6 +27,10 @@ Command SetupThumbnailCommand(CLI::App& app);
 CLI::Option* AddPairOption(CLI::App& command, const std::string& name, int& first, int& second,
                            const std::string& what, const std::string& description);
 
+// --animation, --up, --front and --fps, as the viewer takes them too (ImportArguments.h).
+void AddImportChoices(CLI::App& command, ImportOptions& options);
+
 // --time-limit and --memory-limit: what assimp may take over a model in the import child,
-// for a model too large for the defaults.
+// for a model too large for the defaults; --read-anywhere: the files it names read from
+// outside its folder too.
 void AddLimitOptions(CLI::App& command, ImportLimits& limits);

@@ -1,6 +1,7 @@
+#include "Batch.h"
 #include "Commands.h"
-#include "Facing.h"
 #include "GmsWriter.h"
+#include "ModelFormats.h"
 #include "ModelImport.h"
 #include "Progress.h"
 
@@ -12,9 +13,24 @@ namespace {
 struct ImportCommandOptions {
     ImportOptions Import;
     std::string Output;
+    BatchInputs Batch;
+    BatchRole Role = BatchRole::Given;
 };
 
+// Several models as given are one animation, a frame each; with an output pattern each is
+// imported alone.
+void TakeInputs(ImportCommandOptions& options) {
+    options.Role = RoleOf(options.Batch, options.Output);
+    if (options.Role == BatchRole::Given) options.Import.Models = options.Batch.Paths;
+    if (options.Role == BatchRole::Item) options.Import.Models = {options.Batch.Item};
+}
+
 int RunImport(const ImportCommandOptions& options) {
+    if (options.Role == BatchRole::Batch)
+        return RunBatch(
+            FilesOf(options.Batch,
+                    [](const std::string& path) { return KindOfFile(path) == FileKind::Model; }),
+            options.Output, true, true);
     const std::vector<MeshFrame> frames = ImportModels(options.Import, ShowProgress);
     std::vector<GmsFrame> views;
     for (const MeshFrame& f : frames)
@@ -35,28 +51,20 @@ Command SetupImportCommand(CLI::App& app) {
                   "upper.md3 and head.md3) one character playing an animation.cfg range, "
                   "several files one frame each in natural order; placed on the floor in the "
                   "middle, of one size through its frames");
-    command->add_option("MODEL", import.Models, "model files, or a Quake III player's folder")
+    command
+        ->add_option("MODEL", options->Batch.Paths,
+                     "model files, or a Quake III player's folder; with an output pattern, "
+                     "models and folders of them, each imported alone")
         ->required();
     command->footer("Axes: how import stands a model of each format is in gms --help.");
-    command->add_option("-o,--output", options->Output, "the GMS file to write")->required();
-    command->add_option("--fps", import.Fps, "frames per second of animation (default 60)")
-        ->check(CLI::Range(0.001, 100000.0));
-    command->add_option("--animation", import.Animation,
-                        "the animation to take, by name or index (default the first; for a "
-                        "player a range of its animation.cfg, LEGS_WALK, TORSO_GESTURE, ..., "
-                        "default TORSO_STAND)");
-    const auto axis = CLI::Validator(
-        [](std::string& text) {
-            Axis a;
-            return ParseAxis(text, a) ? std::string() : "expected +x, -x, +y, -y, +z or -z";
-        },
-        "AXIS");
     command
-        ->add_option("--up", import.Up,
-                     "the model's up axis, where it breaks its format's "
-                     "convention (+x, -x, +y, -y, +z, -z)")
-        ->check(axis);
-    command->add_option("--front", import.Front, "the axis the model faces, likewise")->check(axis);
+        ->add_option("-o,--output", options->Output,
+                     "the GMS file to write, or a pattern naming one for each model, such as "
+                     "'gms/{stem}.gms' ({name}, {stem}, {ext}, {dir}: the model's)")
+        ->required();
+    AddBatchOptions(*command, options->Batch);
+    command->parse_complete_callback([options] { TakeInputs(*options); });
+    AddImportChoices(*command, import);
     command
         ->add_option_function<std::string>(
             "--place", [&import](const std::string& place) { import.KeepPlace = place == "keep"; },

@@ -5,8 +5,10 @@
 #include "FanOut.h"
 #include "GmsText.h"
 #include "LoadGms.h"
+#include "ModelFormats.h"
 #include "ModelImport.h"
 #include "PlayerFiles.h"
+#include "Progress.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -124,7 +127,7 @@ std::vector<FrameBox> BoxesOf(const std::vector<TGLMesh*>& frames) {
 
 std::string GmsEntry(const std::string& path, bool json) {
     TGLMultyMesh animation;
-    TGmsLoadReport report;
+    GmsLoadReport report;
     RequireGmsText(path);
     const auto start = std::chrono::steady_clock::now();
     LoadGms(animation, path, &report);
@@ -151,7 +154,7 @@ std::string GmsEntry(const std::string& path, bool json) {
                 box[k].Add(b.high[k]);
             }
     std::int64_t dropped = 0;
-    for (const TGmsDroppedFace& d : report.DroppedFaces)
+    for (const GmsDroppedFace& d : report.DroppedFaces)
         dropped += d.Count;
 
     Entry e(path, json);
@@ -228,7 +231,7 @@ std::string PlayerEntry(const std::string& path, const PlayerFiles& files, bool 
 
 // A player is read here, in this process: only its folder and its animation.cfg's text.
 std::string Entry(const std::string& path, bool json, const ImportLimits& limits) {
-    if (IsGmsName(path)) return GmsEntry(path, json);
+    if (KindOfFile(path) == FileKind::Gms) return GmsEntry(path, json);
     PlayerFiles player;
     if (FindPlayer({path}, player)) return PlayerEntry(path, player, json);
     return ModelEntry(path, json, limits);
@@ -236,26 +239,38 @@ std::string Entry(const std::string& path, bool json, const ImportLimits& limits
 
 } // namespace
 
-bool IsGmsName(const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return ext == ".gms";
-}
-
-int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits& limits) {
-    int status = 0;
-    std::vector<std::string> entries;
-    for (const std::string& path : paths) {
+int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits& limits,
+            bool batch) {
+    // The files are read on every core, a file on each; their entries and failures are
+    // told in the files' order.
+    std::vector<std::string> found(paths.size()), failures(paths.size());
+    std::mutex mutex;
+    std::size_t done = 0;
+    FanOut().Run(paths.size(), [&](std::size_t i, int) {
         try {
-            entries.push_back(Entry(path, json, limits));
+            found[i] = Entry(paths[i], json, limits);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "gms: %s\n", e.what());
-            status = 1;
-            if (json)
-                entries.push_back("{\"file\":" + Quoted(path) + ",\"error\":" + Quoted(e.what()) +
-                                  "}");
+            failures[i] = e.what();
         }
+        if (batch) {
+            const std::lock_guard lock(mutex);
+            ShowProgressIn("files", ++done, paths.size());
+        }
+    });
+    int status = 0;
+    std::size_t failed = 0;
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (failures[i].empty()) {
+            entries.push_back(std::move(found[i]));
+            continue;
+        }
+        std::fprintf(stderr, "gms: %s\n", failures[i].c_str());
+        status = 1;
+        ++failed;
+        if (json)
+            entries.push_back("{\"file\":" + Quoted(paths[i]) +
+                              ",\"error\":" + Quoted(failures[i]) + "}");
     }
     if (json) {
         std::string out = "[";
@@ -266,5 +281,8 @@ int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits
         for (std::size_t i = 0; i < entries.size(); ++i)
             std::printf("%s%s", i ? "\n" : "", entries[i].c_str());
     }
+    if (batch)
+        std::fprintf(stderr, "gms: %zu files: %zu done, %zu failed\n", paths.size(),
+                     paths.size() - failed, failed);
     return status;
 }

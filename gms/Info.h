@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-// Prints to standard output; a file that fails is told on standard error (and in the
-// JSON). Returns 0, or 1 when any file failed. Models are read under `limits`.
-int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits& limits = {});
-
-// True for a name that ends in ".gms" in any case: such files are read as GMS.
-bool IsGmsName(const std::string& path);
+// Prints to standard output, the files read on every core and told in their order; a file
+// that fails is told on standard error (and in the JSON). Returns 0, or 1 when any file
+// failed. Models are read under `limits`. A `batch` (folders given) shows a progress bar on
+// a terminal and ends with a summary on standard error.
+int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits& limits = {},
+            bool batch = false);

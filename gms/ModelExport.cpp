@@ -1,7 +1,9 @@
 #include "ModelExport.h"
 
-#include "Facing.h"
+#include "Errors.h"
 #include "ExportFiles.h"
+#include "Facing.h"
+#include "FileNames.h"
 #include "LoadGms.h"
 #include "Mesh.h"
 
@@ -10,26 +12,23 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
-#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-std::string LowerExtension(const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    if (!ext.empty()) ext.erase(0, 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
-}
-
 // The first of assimp's formats for the extension: its list puts glTF 2 before glTF 1.
 std::string FormatFor(const Assimp::Exporter& exporter, const std::string& path) {
-    const std::string ext = LowerExtension(path);
+    std::string ext = ExtensionOf(path);
+    if (!ext.empty()) ext.erase(0, 1); // assimp names them without the dot
     for (std::size_t i = 0; i < exporter.GetExportFormatCount(); ++i) {
         const aiExportFormatDesc* format = exporter.GetExportFormatDescription(i);
         if (ext == format->fileExtension) return format->id;
@@ -83,11 +82,31 @@ std::unique_ptr<aiScene> SceneOf(const TGLMesh& frame, unsigned vertexCount) {
     return scene;
 }
 
+// What the 3MF exporter writes, in its order: a reader starts from _rels/.rels, which names
+// the model part.
+constexpr const char* kArchiveParts[] = {"[Content_Types].xml", "3D/3DModel.model", "_rels/.rels"};
+
+// Why the 3MF exporter's writes fell short, which it does not say: the file system is asked
+// for room past the archive's end, and its refusal (a full disk, a quota, the limit on file
+// size) is the reason. 0 when it gives the room. The archive is thrown away after this.
+int ShortfallReason(const std::string& written) {
+    constexpr off_t kProbe = 1 << 20;
+    const int fd = open(written.c_str(), O_WRONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        if (fd >= 0) close(fd);
+        return 0;
+    }
+    const int error = posix_fallocate(fd, info.st_size, kProbe);
+    close(fd);
+    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO ? error : 0;
+}
+
 // assimp's 3MF exporter does not look at what its writes return, and its zip writer
-// leaves out a part it could not write. The archive is whole when it ends in the end
-// record (it writes no comment), its central directory ends where that record begins, and
-// the directory lists _rels/.rels, the part a reader starts from, which is written last.
-// A device or a pipe written straight cannot be read back.
+// leaves out a part it could not write and goes on with the next. The archive is whole
+// when it ends in the end record (it writes no comment), its central directory ends where
+// that record begins, and the directory lists every part. A device or a pipe written
+// straight cannot be read back.
 void RequireWholeArchive(const std::string& written, const std::string& path) {
     if (!std::filesystem::is_regular_file(written)) return;
     constexpr std::streamoff kEndRecord = 22;
@@ -103,10 +122,13 @@ void RequireWholeArchive(const std::string& written, const std::string& path) {
     const std::streamoff directory = word(16), directorySize = word(12);
     whole = whole && word(0) == 0x06054b50 && directory + directorySize == size - kEndRecord;
     std::string listed(whole ? static_cast<std::size_t>(directorySize) : 0, '\0');
-    whole = whole && in.seekg(directory) && in.read(listed.data(), directorySize) &&
-            listed.find("_rels/.rels") != std::string::npos;
-    if (!whole)
-        throw std::runtime_error(path + ": the 3MF exporter could not write the archive whole");
+    whole = whole && in.seekg(directory) && in.read(listed.data(), directorySize);
+    for (const char* part : kArchiveParts)
+        whole = whole && listed.find(part) != std::string::npos;
+    if (whole) return;
+    if (const int reason = ShortfallReason(written))
+        throw EInOutError("Cannot write " + path + ": " + std::strerror(reason));
+    throw std::runtime_error(path + ": the 3MF exporter could not write the archive whole");
 }
 
 // OUT.EXT becomes OUT_0007.EXT: numbered from 0 like --frame, wide enough for every frame.
@@ -139,7 +161,7 @@ std::vector<std::string> ExportFrames(const ExportOptions& options) {
     const std::string format = FormatFor(exporter, options.Output);
 
     TGLMultyMesh animation;
-    TGmsLoadReport report;
+    GmsLoadReport report;
     LoadGms(animation, options.Input, &report);
     const int count = animation.FrameCount();
     if (count == 0) throw std::runtime_error(options.Input + ": no frames to export");
@@ -159,14 +181,16 @@ std::vector<std::string> ExportFrames(const ExportOptions& options) {
         // A frame that claims more vertices than the file gives it is exported as the file
         // gives it: the rest are zeros no face uses, and may be billions.
         const TGLMesh& frame = *(*animation.Meshes)[static_cast<std::size_t>(f)];
-        const std::int64_t supplied = report.Blocks[static_cast<std::size_t>(f)].RecordsRead[kGmsVertices];
+        const std::int64_t supplied =
+            report.Blocks[static_cast<std::size_t>(f)].RecordsRead[kGmsVertices];
         if (supplied < frame.VertexCount)
             std::fprintf(stderr,
                          "gms: warning: %s: frame %d claims %d vertices, the file holds %lld; "
                          "exporting those\n",
-                         options.Input.c_str(), f, frame.VertexCount, static_cast<long long>(supplied));
-        const auto vertexCount = static_cast<unsigned>(
-            std::clamp<std::int64_t>(supplied, 0, frame.HeldVertices));
+                         options.Input.c_str(), f, frame.VertexCount,
+                         static_cast<long long>(supplied));
+        const auto vertexCount =
+            static_cast<unsigned>(std::clamp<std::int64_t>(supplied, 0, frame.HeldVertices));
         const std::unique_ptr<aiScene> scene = SceneOf(frame, vertexCount);
         // The 3MF exporter writes its archive by name, not through the files' IOSystem.
         const bool byName = format == "3mf";

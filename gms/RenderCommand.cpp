@@ -1,12 +1,15 @@
 #include "AnimationInput.h"
+#include "Batch.h"
 #include "Commands.h"
-#include "Interruption.h"
+#include "EndingSignals.h"
+#include "Info.h"
+#include "FileNames.h"
+#include "ModelFormats.h"
 #include "PngFile.h"
 #include "Progress.h"
 #include "Render.h"
 #include "VideoRender.h"
 
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <regex>
@@ -15,24 +18,13 @@
 namespace {
 
 struct RenderCommandOptions {
+    BatchInputs Batch;
+    BatchRole Role = BatchRole::Given;
     std::string Input, Output;
     VideoRenderOptions Video;            // its Render holds the options pictures share
     const VideoFormat* Format = nullptr; // null for a PNG picture
+    ImportLimits Limits;                 // a model's import
 };
-
-// The extension after the last dot of the file's name, with the dot; empty when none.
-std::string ExtensionOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    return path.substr(dot);
-}
-
-bool IsPngName(std::string extension) {
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension == ".png";
-}
 
 void PrintNote(const std::string& note) {
     std::fprintf(stderr, "gms: %s\n", note.c_str());
@@ -43,10 +35,18 @@ bool IsSheet(const RenderOptions& render) {
 }
 
 int RunRender(const RenderCommandOptions& options) {
+    if (options.Role == BatchRole::Batch)
+        return RunBatch(
+            FilesOf(options.Batch,
+                    [](const std::string& path) { return KindOfFile(path) != FileKind::Unknown; }),
+            options.Output, true, true);
     TGLMultyMesh animation;
+    const bool ownColours = !options.Video.Render.Plain;
     if (!options.Format && !IsSheet(options.Video.Render)) {
         RenderOptions render = options.Video.Render;
-        render.Frame = LoadFrameOf(animation, options.Input, render.Frame, render.Smooth);
+        render.Frame =
+            LoadFrameOf(animation, options.Input, render.Frame, render.Smooth, options.Limits,
+                        ownColours);
         WritePng(options.Output, RenderAnimation(animation, render));
         return 0;
     }
@@ -57,7 +57,7 @@ int RunRender(const RenderCommandOptions& options) {
         std::vector<std::string> unused;
         fps = FitToFormat(*options.Format, options.Video.Video, unused).Fps;
     }
-    LoadAnimation(animation, options.Input, fps, ShowProgress);
+    LoadAnimation(animation, options.Input, fps, ShowProgress, options.Limits, ownColours);
     if (!options.Format) {
         WritePng(options.Output, RenderAnimation(animation, options.Video.Render));
         return 0;
@@ -65,11 +65,11 @@ int RunRender(const RenderCommandOptions& options) {
     try {
         RenderVideo(animation, options.Video, *options.Format, options.Output, ShowProgress,
                     PrintNote);
-    } catch (const EInterrupted&) {
+    } catch (const EEnded& e) {
         // On a terminal the progress bar's line is left first.
-        std::fprintf(stderr, "%sgms: interrupted; %s is not written\n",
-                     isatty(STDERR_FILENO) == 1 ? "\n" : "", options.Output.c_str());
-        return 130;
+        std::fprintf(stderr, "%sgms: %s; %s is not written\n",
+                     isatty(STDERR_FILENO) == 1 ? "\n" : "", e.what(), options.Output.c_str());
+        return 128 + e.Signal();
     }
     return 0;
 }
@@ -87,10 +87,18 @@ bool ParseRange(const std::string& text, int& first, int& last) {
 // What the output's extension asks for, and the options that go with it. Throws
 // CLI::ValidationError, a usage error.
 void CheckOutput(RenderCommandOptions& options, const CLI::App& command) {
+    options.Role = RoleOf(options.Batch, options.Output);
+    if (options.Role == BatchRole::Item) options.Input = options.Batch.Item;
+    if (options.Role == BatchRole::Given) {
+        if (options.Batch.Paths.size() != 1)
+            throw CLI::ValidationError("FILE", "takes one file; for many, name the outputs by a "
+                                               "pattern such as -o 'out/{stem}.png'");
+        options.Input = options.Batch.Paths.front();
+    }
     const std::string extension = ExtensionOf(options.Output);
     options.Format = VideoFormatFor(options.Output);
     const bool png = !options.Format;
-    if (png && !extension.empty() && !IsPngName(extension))
+    if (png && !extension.empty() && extension != ".png")
         throw CLI::ValidationError("--output", "no format for \"" + extension +
                                                    "\"; the known ones are .png, " +
                                                    KnownVideoExtensions());
@@ -131,13 +139,17 @@ Command SetupRenderCommand(CLI::App& app) {
         "render", "Draw a GMS animation offscreen as the viewer draws it, into a PNG picture or "
                   "a video of every frame (MP4 and Matroska: H.264; WebM: VP9; GIF; APNG)");
     command
-        ->add_option("FILE", options->Input,
-                     "a GMS file, or a model of any format `gms import` reads")
+        ->add_option("FILE", options->Batch.Paths,
+                     "a GMS file, or a model of any format `gms import` reads; with an output "
+                     "pattern, any number of them and folders of them")
         ->required();
     command
         ->add_option("-o,--output", options->Output,
-                     "the file to write, its format from its extension: .png, " + videos)
+                     "the file to write, its format from its extension: .png, " + videos +
+                         "; or a pattern naming one for each file, such as 'out/{stem}.png' "
+                         "({name}, {stem}, {ext}, {dir}: the file's)")
         ->required();
+    AddBatchOptions(*command, options->Batch);
     CLI::Option* frame =
         command
             ->add_option("--frame", render.Frame,
@@ -146,6 +158,8 @@ Command SetupRenderCommand(CLI::App& app) {
     AddPairOption(*command, "--size", render.Width, render.Height, "WxH",
                   "picture size WxH (default 800x600); H.264 rounds it up to even");
     command->add_flag("--smooth", render.Smooth, "smooth shading instead of facets");
+    command->add_flag("--plain", render.Plain,
+                      "an imported model in the viewer's colours, not its own");
     AddPairOption(*command, "--sheet", render.Columns, render.Rows, "COLSxROWS",
                   "PNG: a contact sheet of COLSxROWS evenly spaced frames, each with its number")
         ->excludes(frame);
@@ -176,6 +190,7 @@ Command SetupRenderCommand(CLI::App& app) {
                      "video: constant quality, lower is better: H.264 0 to 51 (default 23), VP9 "
                      "0 to 63 (default 31)")
         ->check(CLI::NonNegativeNumber);
+    AddLimitOptions(*command, options->Limits);
     command->parse_complete_callback([options, command] { CheckOutput(*options, *command); });
     return {command, [options] { return RunRender(*options); }};
 }

@@ -1,11 +1,11 @@
 #include "Thumbnail.h"
 
-#include "Info.h"
+#include "AddressSpace.h"
+#include "EndingSignals.h"
 #include "LoadGms.h"
 #include "Mesh.h"
-#include "MeshFrame.h"
+#include "ModelFormats.h"
 #include "ModelImport.h"
-#include "OutputFile.h"
 #include "PngFile.h"
 #include "Render.h"
 
@@ -13,7 +13,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <future>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -40,7 +39,7 @@ constexpr rlim_t kAddressSpaceBytes = rlim_t{4} << 30;
 extern "C" void onTimeLimit(int) {
     static const char message[] = "gms thumbnail: time limit reached\n";
     [[maybe_unused]] const auto written = write(STDERR_FILENO, message, sizeof message - 1);
-    RemoveOutputTemporaries(); // a picture begun is not left beside the output
+    EndingSignals::RemoveTemporaries(); // a picture begun is not left beside the output
     _exit(1);
 }
 
@@ -53,28 +52,21 @@ void LimitProcess() {
         memory.rlim_cur = kAddressSpaceBytes;
         setrlimit(RLIMIT_AS, &memory);
     }
-}
-
-// A file manager asks for GMS files by name and by their first line.
-bool IsGms(const std::string& path) {
-    if (IsGmsName(path)) return true;
-    static constexpr char kFirstLine[] = "New object";
-    char start[sizeof kFirstLine + 1] = {};
-    std::ifstream(path, std::ios::binary).read(start, sizeof start);
-    return std::memcmp(start, kFirstLine, sizeof kFirstLine - 1) == 0 &&
-           (start[sizeof kFirstLine - 1] == '\n' ||
-            (start[sizeof kFirstLine - 1] == '\r' && start[sizeof kFirstLine] == '\n'));
+    ShareMallocArenaUnderLimit();
 }
 
 // A model's first pose only: time 0 of its animation, or its first keyframe.
-void ImportFirstPose(TGLMultyMesh& animation, const std::string& path) {
+void ImportFirstPose(TGLMultyMesh& animation, const std::string& path, bool ownColours) {
     ImportOptions import;
     import.Models = {path};
+    import.Colours = ownColours;
     import.FrameLimit = 1;
     import.Facets = true;
     import.Limits.Seconds = std::min(kImportSeconds, DefaultImportLimits().Seconds);
     import.Limits.Bytes = kAddressSpaceBytes;
-    AssignFrames(animation, ImportModels(import, [](std::size_t, std::size_t) {}));
+    // A file manager asks for a picture of one file: it is all that is read.
+    import.Limits.Reach = ReferenceReach::ModelOnly;
+    ImportAnimation(animation, import, [](std::size_t, std::size_t) {});
 }
 
 } // namespace
@@ -89,20 +81,24 @@ void MakeThumbnail(const ThumbnailOptions& options) {
     // The file is read (a model in the import child) while the GL context starts and
     // compiles its shaders, which takes as long as reading a small model.
     TGLMultyMesh animation;
-    std::future<void> loaded = std::async(std::launch::async, [&animation, &options] {
-        if (IsGms(options.Input))
+    // A file manager asks for GMS files by name and by their first line, as KindOfFile tells.
+    const bool gms = KindOfFile(options.Input) == FileKind::Gms;
+    std::future<void> loaded = std::async(std::launch::async, [&animation, &options, gms] {
+        if (gms)
             LoadGms(animation, options.Input);
         else
-            ImportFirstPose(animation, options.Input);
+            ImportFirstPose(animation, options.Input, !options.Plain);
     });
     RenderOptions render;
     render.Width = render.Height = options.Size;
     render.Transparent = options.Transparent;
-    std::unique_ptr<OffscreenContext> context = PrepareContext(render);
+    std::unique_ptr<OffscreenContext> context = PrepareContext(render, !gms);
     loaded.get();
     if (animation.FrameCount() == 0) throw std::runtime_error(options.Input + ": no frames");
     FrameDrawer drawer(animation, render, std::move(context));
-    WritePng(options.Output, {options.Size, options.Size, drawer.Draw(0)});
+    // A file manager that made the output and holds it open reads the picture through it.
+    WritePng(options.Output, {options.Size, options.Size, drawer.Draw(0)},
+             OutputFile::Placing::kIntoEmptyFile);
     // Done: the GL driver's teardown and the frame's release would take longer than
     // drawing a small model did (12 ms for an MD2, 37 ms for 100,000 triangles), and the
     // kernel takes it all back at once.

@@ -10,6 +10,7 @@ struct ThumbnailOptions {
     int Size = 128;
     std::string Input, Output;
     bool Transparent = false;
+    bool Plain = false; // an imported model in the viewer's colours, not its own
 };
 
 // Sets the process's limits (for the rest of its life), then renders frame 0 (a model's

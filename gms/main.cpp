@@ -2,7 +2,10 @@
 // the command chosen; each command's options are set up in its own *Command.cpp, its work
 // in the file named for it.
 
+#include "AddressSpace.h"
+#include "Batch.h"
 #include "Commands.h"
+#include "EndingSignals.h"
 #include "Facing.h"
 #include "HelpFormatter.h"
 
@@ -12,6 +15,8 @@
 #include <string>
 
 int main(int argc, char** argv) {
+    ShareMallocArenaUnderLimit();
+    RecordCommandLine(argc, argv);
     CLI::App app("Inspect, check, import, export and render GMS animations, the meshes "
                  "korveldwarf plays.",
                  "gms");
@@ -31,12 +36,20 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? 0 : 2;
     }
 
+    // A command that failed after a signal, or finished as the limit on file size cut one of
+    // its writes short, exits as the signal would have ended it.
+    EndingSignals::Catch();
+    int status = 0;
     try {
         for (const Command& command : commands)
-            if (*command.App) return command.Run();
+            if (*command.App) status = command.Run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gms: %s\n", e.what());
-        return 1;
+        return EndingSignals::ExitStatus(1);
     }
-    return 0;
+    if (const int signal = EndingSignals::Noted(); signal && status == 0) {
+        std::fprintf(stderr, "gms: %s\n", EEnded(signal).what());
+        return 128 + signal;
+    }
+    return status;
 }

@@ -5,27 +5,19 @@
 
 namespace {
 
-constexpr TLookColour kBlue = {0.0f, 0.0f, 1.0f};
-constexpr TLookColour kRed = {1.0f, 0.0f, 0.0f};
-constexpr TLookColour kGreen = {0.0f, 1.0f, 0.0f};
-constexpr TLookColour kYellow = {1.0f, 1.0f, 0.0f};
+constexpr LookColour kBlue = {0.0f, 0.0f, 1.0f};
+constexpr LookColour kRed = {1.0f, 0.0f, 0.0f};
+constexpr LookColour kGreen = {0.0f, 1.0f, 0.0f};
+constexpr LookColour kYellow = {1.0f, 1.0f, 0.0f};
 
 } // namespace
 
-const TSceneObjectLook kSceneObjects[kSceneObjectCount] = {
-    {"D:\\prog\\opengl\\Ch04\\3\\1.gms", "3/1.gms", {0.0f, 0.0f, 0.0f}, 180.0f, &kBlue},
-    {"D:\\prog\\opengl\\Ch04\\tree\\bereza.gms",
-     "tree/bereza.gms",
-     {2.0f, 0.0f, 0.0f},
-     90.0f,
-     &kRed},
-    {"D:\\prog\\opengl\\Ch04\\tree\\dub.gms", "tree/dub.gms", {2.0f, 0.0f, -7.0f}, 90.0f, &kGreen},
-    {"D:\\prog\\opengl\\Ch04\\tree\\elka.gms",
-     "tree/elka.gms",
-     {-2.0f, 0.0f, -7.0f},
-     90.0f,
-     &kYellow},
-    {"D:\\prog\\opengl\\Ch04\\12.gms", "12.gms", {0.0f, 1.3f, 0.0f}, 180.0f, nullptr},
+const SceneObjectLook kSceneObjects[kSceneObjectCount] = {
+    {"3/1.gms", {0.0f, 0.0f, 0.0f}, 180.0f, &kBlue},
+    {"tree/bereza.gms", {2.0f, 0.0f, 0.0f}, 90.0f, &kRed},
+    {"tree/dub.gms", {2.0f, 0.0f, -7.0f}, 90.0f, &kGreen},
+    {"tree/elka.gms", {-2.0f, 0.0f, -7.0f}, 90.0f, &kYellow},
+    {"12.gms", {0.0f, 1.3f, 0.0f}, 180.0f, nullptr},
 };
 
 void InitLook() {
@@ -44,14 +36,19 @@ void SetClearColour(bool transparent) {
         glClearColor(kBackgroundColour.Red, kBackgroundColour.Green, kBackgroundColour.Blue, 1.0f);
 }
 
-void SetUpView(int pixelWidth, int pixelHeight, double aspect) {
-    glViewport(0, 0, pixelWidth, pixelHeight);
+void SetUpView(const PixelArea& area, double aspect, const Camera& camera) {
+    glViewport(area.X, area.Y, area.Width, area.Height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(kFieldOfView, aspect, 3.0, 13.0);
+    gluPerspective(kFieldOfView, aspect, camera.NearPlane, camera.FarPlane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -5.0f);
+    glTranslatef(static_cast<float>(-camera.Centre[0]), static_cast<float>(-camera.Centre[1]),
+                 static_cast<float>(-camera.Centre[2] - camera.Distance));
+}
+
+void SetUpView(int pixelWidth, int pixelHeight, double aspect) {
+    SetUpView({0, 0, pixelWidth, pixelHeight}, aspect, kViewerCamera);
 }
 
 void TurnObject(float turnAboutZ) {
@@ -59,23 +56,45 @@ void TurnObject(float turnAboutZ) {
     glRotatef(turnAboutZ, 0.0f, 0.0f, 1.0f);
 }
 
-void DrawFramePass(const TPlacedObject (&objects)[kSceneObjectCount], std::int32_t colourMode,
-                   const std::function<void()>& figurePlaced) {
+namespace {
+
+// What an object of the table has before its mesh: its turns, the prop's squash, its colour
+// in colour mode 1.
+void PlaceSceneObject(int index, std::int32_t colourMode) {
+    const SceneObjectLook& look = kSceneObjects[index];
+    TurnObject(look.TurnAboutZ);
+    if (index == kPropIndex) glScalef(0.5f, 1.0f, 0.2f);
+    if (colourMode == 1 && look.Colour)
+        glColor3f(look.Colour->Red, look.Colour->Green, look.Colour->Blue);
+}
+
+} // namespace
+
+void DrawSceneObject(int index, TGLMultyMesh* mesh, std::int32_t colourMode,
+                     MeshSubmission submission, FigureDraw* imported) {
+    PlaceSceneObject(index, colourMode);
+    if (mesh) mesh->Draw(submission, imported);
+}
+
+void DrawSceneObjectFrame(int index, const TGLMultyMesh& mesh, std::int32_t frame,
+                          std::int32_t colourMode, MeshSubmission submission,
+                          FigureDraw* imported) {
+    PlaceSceneObject(index, colourMode);
+    mesh.DrawFrame(frame, submission, imported);
+}
+
+void DrawFramePass(const PlacedObject (&objects)[kSceneObjectCount], std::int32_t colourMode,
+                   const std::function<void()>& figurePlaced, FigureDraw* imported) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (int i = 0; i < kSceneObjectCount; ++i) {
-        const TSceneObjectLook& look = kSceneObjects[i];
         TGLMultyMesh* mesh = objects[i].Mesh;
-        const TPosition& at = objects[i].Position;
+        const ScenePosition& at = objects[i].Position;
         if (i == kPropIndex && mesh) mesh->Animate = !mesh->Animate;
 
         glPushMatrix();
         glTranslatef(at.X, at.Y, at.Z);
         if (i == kFigureIndex && figurePlaced) figurePlaced();
-        TurnObject(look.TurnAboutZ);
-        if (i == kPropIndex) glScalef(0.5f, 1.0f, 0.2f);
-        if (colourMode == 1 && look.Colour)
-            glColor3f(look.Colour->Red, look.Colour->Green, look.Colour->Blue);
-        if (mesh) mesh->Draw();
+        DrawSceneObject(i, mesh, colourMode, MeshSubmission::PerTriangle, imported);
         glPopMatrix();
     }
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -17,6 +18,14 @@ namespace {
 double CornerAngle(const TVertex& at, const TVertex& p, const TVertex& q) {
     const double cosine = Dot(Unit(Minus(p, at)), Unit(Minus(q, at)));
     return std::acos(std::clamp(cosine, -1.0, 1.0));
+}
+
+// A normal of unit length, as the GMS reader and `gms check` expect every normal to be:
+// up, where the geometry gives none (a degenerate face, a vertex of no face or of
+// degenerate ones only).
+TVertex UnitOrUp(const TVertex& sum) {
+    const TVertex unit = Unit(sum);
+    return unit.x == 0.0f && unit.y == 0.0f && unit.z == 0.0f ? TVertex{0.0f, 0.0f, 1.0f} : unit;
 }
 
 } // namespace
@@ -33,7 +42,7 @@ void ComputeNormals(MeshFrame& frame, bool vertexNormals) {
         const TVertex& b = v[static_cast<std::size_t>(f.b)];
         const TVertex& c = v[static_cast<std::size_t>(f.c)];
         const TVertex n = Unit(Cross(Minus(b, a), Minus(c, a)));
-        frame.FaceNormals[i] = n;
+        frame.FaceNormals[i] = UnitOrUp(n);
         if (!vertexNormals) continue;
         const double angles[3] = {CornerAngle(a, b, c), CornerAngle(b, c, a), CornerAngle(c, a, b)};
         const std::int32_t corners[3] = {f.a, f.b, f.c};
@@ -45,7 +54,7 @@ void ComputeNormals(MeshFrame& frame, bool vertexNormals) {
     }
     if (vertexNormals)
         for (TVertex& n : frame.VertexNormals)
-            n = Unit(n);
+            n = UnitOrUp(n);
 }
 
 GmsFrame ViewOf(const MeshFrame& frame) {
@@ -61,6 +70,53 @@ template <typename T> void CopyInto(T* to, const std::vector<T>& from, std::int3
 }
 
 } // namespace
+
+// Frames of several files each bring their own materials: they are put together, each
+// frame's material numbers moved on past those of the files before it, and a frame of a
+// file without any gets one material of plain white.
+FigureColours FigureOf(const std::vector<MeshFrame>& frames) {
+    FigureColours figure;
+    if (std::none_of(frames.begin(), frames.end(),
+                     [](const MeshFrame& f) { return f.Materials != nullptr; }))
+        return figure;
+    if (std::all_of(frames.begin(), frames.end(),
+                    [&](const MeshFrame& f) { return f.Materials == frames.front().Materials; })) {
+        figure.Materials = frames.front().Materials;
+        for (const MeshFrame& frame : frames)
+            figure.Frames.push_back(frame.Colours);
+        return figure;
+    }
+    auto together = std::make_shared<ModelMaterials>();
+    const ModelMaterials* last = nullptr;
+    std::uint32_t first = 0; // the frame's first material among all
+    std::optional<std::uint32_t> white;
+    for (const MeshFrame& frame : frames) {
+        FrameColours& own = figure.Frames.emplace_back(frame.Colours);
+        if (!frame.Materials) {
+            if (!white) {
+                white = static_cast<std::uint32_t>(together->Materials.size());
+                together->Materials.emplace_back();
+            }
+            own.FaceMaterials.assign(frame.Faces.size(), *white);
+            continue;
+        }
+        if (frame.Materials.get() != last) {
+            last = frame.Materials.get();
+            first = static_cast<std::uint32_t>(together->Materials.size());
+            const auto textures = static_cast<std::int32_t>(together->Textures.size());
+            for (Material m : last->Materials) {
+                if (m.Texture >= 0) m.Texture += textures;
+                together->Materials.push_back(m);
+            }
+            together->Textures.insert(together->Textures.end(), last->Textures.begin(),
+                                      last->Textures.end());
+        }
+        for (std::uint32_t& m : own.FaceMaterials)
+            m += first;
+    }
+    figure.Materials = std::move(together);
+    return figure;
+}
 
 // The arrays in one block, in the reader's order, so a mesh releases them as it releases a
 // loaded frame's.
@@ -103,4 +159,5 @@ void AssignFrames(TGLMultyMesh& animation, const std::vector<MeshFrame>& frames)
     for (auto& mesh : meshes)
         animation.Meshes->push_back(mesh.release());
     animation.CurrentFrame = 0;
+    animation.Colours = std::make_shared<const FigureColours>(FigureOf(frames));
 }

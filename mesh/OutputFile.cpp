@@ -1,17 +1,15 @@
 #include "OutputFile.h"
 
+#include "EndingSignals.h"
 #include "Errors.h"
 
-#include <array>
-#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <climits>
-#include <cstdlib>
-#include <mutex>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,46 +18,6 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& path, int error) {
     throw EInOutError("Cannot write " + path + ": " + std::strerror(error));
-}
-
-// The temporaries a signal handler removes. It may run at any moment, so it only reads
-// the slots (each holds the temporary's name or null) and calls unlink.
-constexpr int kSlots = 256;
-std::array<std::atomic<const char*>, kSlots> gTemporaries;
-
-extern "C" void RemoveTemporariesAndDie(int signal) {
-    RemoveOutputTemporaries();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal); // delivered when the handler returns: the program ends as it would have
-}
-
-// Only signals whose default ends the program: a caller that ignores one keeps it ignored.
-void CatchEndingSignals() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-            struct sigaction current {};
-            if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
-                continue;
-            struct sigaction ours {};
-            ours.sa_handler = RemoveTemporariesAndDie;
-            sigemptyset(&ours.sa_mask);
-            sigaction(signal, &ours, nullptr);
-        }
-    });
-}
-
-int HoldTemporary(const char* name) {
-    for (int i = 0; i < kSlots; ++i) {
-        const char* empty = nullptr;
-        if (gTemporaries[static_cast<std::size_t>(i)].compare_exchange_strong(empty, name))
-            return i;
-    }
-    return -1; // more outputs open at once than slots: this one is not removed on a signal
-}
-
-void DropTemporary(int slot) {
-    if (slot >= 0) gTemporaries[static_cast<std::size_t>(slot)].store(nullptr);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -86,8 +44,7 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix
         char* end = nullptr;
         const long pid = std::strtol(name + prefix.size(), &end, 10);
         if (end == name + prefix.size() || (*end != '\0' && *end != '.') || pid <= 0) continue;
-        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            unlinkat(dirfd(dir), name, 0);
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) unlinkat(dirfd(dir), name, 0);
     }
     closedir(dir);
 }
@@ -115,12 +72,8 @@ bool WrittenStraight(const std::string& path) {
 
 } // namespace
 
-void RemoveOutputTemporaries() {
-    for (auto& slot : gTemporaries)
-        if (const char* name = slot.load()) unlink(name);
-}
-
-OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+OutputFile::OutputFile(std::string path, Placing placing) : path_(std::move(path)) {
+    if (placing == Placing::kIntoEmptyFile && OpenEmptyFile()) return;
     if (WrittenStraight(path_)) {
         direct_ = true;
         temporary_ = path_;
@@ -130,7 +83,6 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
         if (fd_ < 0) Fail(path_, errno);
         return;
     }
-    CatchEndingSignals();
     const std::string folder = FolderOf(path_);
     const std::string prefix = TemporaryPrefix(path_);
     RemoveStaleTemporaries(folder, prefix);
@@ -143,6 +95,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     sigemptyset(&ending);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaddset(&ending, signal);
+    EndingSignals::Catch();
     pthread_sigmask(SIG_BLOCK, &ending, &before);
     int error = 0;
     for (int n = 1; fd_ < 0 && error == 0; ++n) {
@@ -150,7 +103,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
         fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) error = errno;
     }
-    if (fd_ >= 0) slot_ = HoldTemporary(temporary_.c_str());
+    if (fd_ >= 0) slot_ = EndingSignals::HoldTemporary(temporary_.c_str());
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (error != 0) {
         temporary_.clear();
@@ -158,15 +111,49 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     }
 }
 
+// The path's own empty regular file, not a symlink: opened to be written in place, so that
+// whoever made it and holds it open reads what is written. False where there is none.
+bool OutputFile::OpenEmptyFile() {
+    struct stat info {};
+    if (lstat(path_.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != 0)
+        return false;
+    const int fd = open(path_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    // What is open is what was looked at, not a file put there in between.
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || opened.st_ino != info.st_ino || opened.st_dev != info.st_dev ||
+        !S_ISREG(opened.st_mode) || opened.st_size != 0) {
+        close(fd);
+        return false;
+    }
+    fd_ = fd;
+    direct_ = inPlace_ = true;
+    temporary_ = path_;
+    return true;
+}
+
 OutputFile::~OutputFile() {
+    // A file written in place and not committed is left empty, as its maker gave it.
+    if (inPlace_ && fd_ >= 0) [[maybe_unused]]
+        const int cut = ftruncate(fd_, 0);
     if (fd_ >= 0) close(fd_);
     if (!direct_ && !temporary_.empty()) {
         unlink(temporary_.c_str());
-        DropTemporary(slot_);
+        EndingSignals::DropTemporary(slot_);
     }
 }
 
 void OutputFile::Commit() {
+    // A write past the limit on file size may have gone through a writer that does not look
+    // at what its writes return.
+    if (EndingSignals::Noted() == SIGXFSZ) Fail(path_, EFBIG);
+    if (inPlace_) {
+        if (fsync(fd_) != 0) Fail(path_, errno); // the file is emptied as it is closed
+        const int fd = fd_;
+        fd_ = -1;
+        if (close(fd) != 0) Fail(path_, errno);
+        return;
+    }
     const int fd = fd_;
     fd_ = -1;
     if (direct_) {
@@ -180,7 +167,7 @@ void OutputFile::Commit() {
     }
     if (close(fd) != 0) Fail(path_, errno);
     if (rename(temporary_.c_str(), path_.c_str()) != 0) Fail(path_, errno);
-    DropTemporary(slot_);
+    EndingSignals::DropTemporary(slot_);
     temporary_.clear();
     // The rename itself reaches the disk with the folder.
     const int folder = open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

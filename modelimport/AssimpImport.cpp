@@ -2,6 +2,7 @@
 
 #include "Facing.h"
 #include "FanOut.h"
+#include "FileNames.h"
 #include "ImportWarning.h"
 #include "Md3File.h"
 #include "Md5Animations.h"
@@ -9,6 +10,8 @@
 #include "NaturalOrder.h"
 #include "ObjFile.h"
 #include "QuakePlayer.h"
+#include "ReferenceGuard.h"
+#include "SceneMaterials.h"
 #include "ScenePose.h"
 #include "SceneRepair.h"
 #include "Standing.h"
@@ -34,11 +37,15 @@ namespace {
 constexpr int kDroppedComponents = aiComponent_NORMALS | aiComponent_TANGENTS_AND_BITANGENTS |
                                    aiComponent_COLORS | aiComponent_TEXCOORDS |
                                    aiComponent_TEXTURES | aiComponent_LIGHTS | aiComponent_CAMERAS;
+// Drawn in its colours, a vertex stays apart where its texture point or colour differs.
+constexpr int kDroppedForColours = aiComponent_NORMALS | aiComponent_TANGENTS_AND_BITANGENTS |
+                                   aiComponent_LIGHTS | aiComponent_CAMERAS;
 
-// The scene is checked first: a loader may leave pointers unset that the steps after it,
-// and our pose, would follow.
-constexpr unsigned kSteps = aiProcess_ValidateDataStructure | aiProcess_Triangulate |
-                            aiProcess_RemoveComponent | aiProcess_SortByPType;
+// The scene is checked first, on its own: a loader may leave pointers unset (an MD3's
+// first mesh, where its first surface is empty) that our list of what is left out, the
+// steps after it and our pose would follow.
+constexpr unsigned kSteps =
+    aiProcess_Triangulate | aiProcess_RemoveComponent | aiProcess_SortByPType;
 
 std::string ListAnimations(const aiScene& scene) {
     std::string list;
@@ -108,7 +115,7 @@ std::size_t ImportAnimation(const ModelScene& model, const std::string& path,
                             const aiAnimation* animation, const ImportOptions& options,
                             ImportProgress progress, const FrameOut& out) {
     const double fps = options.Fps;
-    const ScenePose pose(model.Scene(), animation, model.StoredWeights());
+    const ScenePose pose(model.Scene(), animation, model.StoredWeights(), model.Materials());
     std::size_t count = 1;
     if (animation) {
         const double frames = std::round(DurationSeconds(*animation) * fps);
@@ -135,14 +142,6 @@ std::size_t ImportAnimation(const ModelScene& model, const std::string& path,
         progress(end - window.First, window.Size());
     }
     return window.Size();
-}
-
-bool HasEnding(const std::string& path, const char* ending) {
-    const std::size_t n = std::strlen(ending);
-    if (path.size() < n) return false;
-    return std::equal(
-        path.end() - static_cast<std::ptrdiff_t>(n), path.end(), ending,
-        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 // assimp names the material it makes for a file that has none so.
@@ -185,13 +184,31 @@ std::string LeftOutOf(const aiScene& scene) {
     return list;
 }
 
+// A file of animations without a mesh, which assimp would read as something else: an
+// .md5anim as the shape of its skeleton, an IQM file as a scene of nothing (its reader
+// takes no animation), refused with "aiScene::mNumMeshes is 0".
+bool HoldsAnimationsOnly(const std::string& path) {
+    if (NameEndsWith(path, ".md5anim")) return true;
+    std::ifstream file(path, std::ios::binary);
+    char header[88] = {};
+    if (!file.read(header, sizeof header) || std::memcmp(header, "INTERQUAKEMODEL", 16) != 0)
+        return false;
+    std::uint32_t meshes, animations; // little-endian, as IQM stores them
+    std::memcpy(&meshes, header + 36, 4);
+    std::memcpy(&animations, header + 84, 4);
+    return meshes == 0 && animations > 0;
+}
+
 } // namespace
 
-ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices)
+ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices,
+                       ReferenceReach reach, bool colours)
     : importer_(std::make_unique<Assimp::Importer>()) {
-    // assimp gives an animation file alone the shape of its skeleton: no mesh of the maker's.
-    if (HasEnding(path, ".md5anim")) throw EImportError(path + " holds animations but no mesh");
-    importer_->SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS, kDroppedComponents);
+    if (HoldsAnimationsOnly(path)) throw EImportError(path + " holds animations but no mesh");
+    auto* guard = new ReferenceGuard(path, reach);
+    importer_->SetIOHandler(guard); // the importer owns it
+    importer_->SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS,
+                                  colours ? kDroppedForColours : kDroppedComponents);
     importer_->SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                                   aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     importer_->SetPropertyInteger(AI_CONFIG_IMPORT_GLOBAL_KEYFRAME, keyframe);
@@ -203,16 +220,24 @@ ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices)
         // The importer hands its scene over as const, but it is its own to change until the
         // processing below, which validates it.
         auto& scene = const_cast<aiScene&>(*scene_);
-        if (HasEnding(path, ".md5mesh")) JoinMd5Animations(scene, path);
+        if (NameEndsWith(path, ".md5mesh")) JoinMd5Animations(scene, path, reach);
         for (const std::string& repair : RepairScene(scene))
             ImportWarning(path, repair);
+        scene_ = importer_->ApplyPostProcessing(aiProcess_ValidateDataStructure);
+    }
+    if (scene_) {
         leftOut_ = LeftOutOf(*scene_);
         scene_ = importer_->ApplyPostProcessing(
             joinVertices ? kSteps | aiProcess_JoinIdenticalVertices : kSteps);
     }
+    if (!scene_ && !guard->Refused().empty())
+        throw EImportError(path + ": " + RefusalError(path, guard->Refused().front(), reach));
     if (!scene_) throw EImportError(path + ": " + importer_->GetErrorString());
-    storedWeights_ = !HasEnding(path, ".fbx");
+    for (const std::string& refused : guard->Refused())
+        ImportWarning(path, RefusalWarning(path, refused, reach));
+    storedWeights_ = !NameEndsWith(path, ".fbx");
     if (scene_->mNumMeshes == 0) throw EImportError(path + ": no triangle meshes in the file");
+    if (colours) materials_ = ReadSceneMaterials(*scene_, path, reach);
 }
 
 ModelScene::~ModelScene() = default;
@@ -323,10 +348,12 @@ ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOption
     ReadFrames read{{}, AxesOfFormat(path, "IDP2")};
     const FrameWindow window = WindowOf(static_cast<std::size_t>(stored), options, path);
     for (std::size_t k = window.First; k < window.End; ++k) {
-        const ModelScene model(path, static_cast<int>(k), !options.Facets);
-        if (k == window.First) WarnLeftOut(path, model.LeftOut());
+        const ModelScene model(path, static_cast<int>(k), !options.Facets, options.Limits.Reach,
+                               options.Colours);
+        if (k == window.First && !options.Colours) WarnLeftOut(path, model.LeftOut());
         read.Frames.push_back(
-            ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0, !options.Facets));
+            ScenePose(model.Scene(), nullptr, model.StoredWeights(), model.Materials())
+                .At(0.0, !options.Facets));
         RequireMeshes(read.Frames.back(), path);
         progress(k + 1 - window.First, window.Size());
     }
@@ -337,8 +364,10 @@ ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOption
 // The axes the file states, else its format's.
 FileAxes AxesOf(const aiScene& scene, const std::string& path) {
     FileAxes axes = AxesOfFormat(path, MagicOf(path));
-    // FBX's GlobalSettings, as assimp keeps them; it turns a COLLADA file by its up_axis
-    // itself.
+    // assimp turns a COLLADA file by its up_axis itself, to its own convention.
+    if (NameEndsWith(path, ".dae") || NameEndsWith(path, ".zae"))
+        axes.Rule = "the file's own up_axis, which assimp applies (" + AxesText(axes.Axes) + ")";
+    // FBX's GlobalSettings, as assimp keeps them.
     std::int32_t up, upSign, front, frontSign;
     const aiMetadata* data = scene.mMetaData;
     if (data && data->Get("UpAxis", up) && data->Get("UpAxisSign", upSign) &&
@@ -353,7 +382,7 @@ ReadFrames ReadScene(const std::string& path, const ImportOptions& options, Impo
                      FrameSink* stream) {
     // An OBJ of triangles for a picture, read by ourselves: the frame assimp would give
     // (an animation asked for is assimp's to refuse, as an OBJ holds none).
-    if (options.Facets && options.Animation.empty() && HasEnding(path, ".obj"))
+    if (options.Facets && options.Animation.empty() && NameEndsWith(path, ".obj"))
         if (std::optional<MeshFrame> frame = ReadTriangleObj(path, false)) {
             WindowOf(1, options, path);
             ReadFrames read;
@@ -361,8 +390,8 @@ ReadFrames ReadScene(const std::string& path, const ImportOptions& options, Impo
             if (stream) progress(1, 1);
             return read;
         }
-    const ModelScene model(path, 0, !options.Facets);
-    WarnLeftOut(path, model.LeftOut());
+    const ModelScene model(path, 0, !options.Facets, options.Limits.Reach, options.Colours);
+    if (!options.Colours) WarnLeftOut(path, model.LeftOut());
     ReadFrames read{{}, AxesOf(model.Scene(), path)};
     const bool turnBack = read.Axes.TurnedOnReading;
     if (stream) {
@@ -374,7 +403,8 @@ ReadFrames ReadScene(const std::string& path, const ImportOptions& options, Impo
         return read;
     }
     read.Frames.push_back(
-        ScenePose(model.Scene(), nullptr, model.StoredWeights()).At(0.0, !options.Facets));
+        ScenePose(model.Scene(), nullptr, model.StoredWeights(), model.Materials())
+            .At(0.0, !options.Facets));
     RequireMeshes(read.Frames.front(), path);
     if (turnBack) TurnToOurs(read.Frames, kQuakeInAssimp);
     return read;
@@ -401,7 +431,8 @@ ReadFrames ReadPlayer(const PlayerFiles& files, const std::string& name,
                       const ImportOptions& options, ImportProgress progress) {
     ImportWarning(name, "a Quake III player: lower.md3, upper.md3 and head.md3 joined at "
                         "tag_torso and tag_head");
-    ReadFrames read{ImportPlayer(files, options.Animation, options.Fps, progress),
+    ReadFrames read{ImportPlayer(files, options.Animation, options.Fps, progress, options.Colours,
+                                 options.Limits.Reach),
                     AxesOfFormat(files.Lower, "IDP3")};
     KeepWindow(read.Frames, options, name);
     return read;
@@ -482,8 +513,8 @@ std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options,
     return frames;
 }
 
-ModelDescription DescribeModelInProcess(const std::string& path) {
-    const ModelScene model(path);
+ModelDescription DescribeModelInProcess(const std::string& path, ReferenceReach reach) {
+    const ModelScene model(path, 0, true, reach);
     const aiScene& scene = model.Scene();
     ModelDescription d;
     d.Meshes = scene.mNumMeshes;

@@ -16,21 +16,27 @@ class Importer;
 }
 
 // The frames go to `sink` as they are made, to be stood once all have come.
-void ImportModelsInProcess(const ImportOptions& options, ImportProgress progress,
-                           FrameSink& sink);
+void ImportModelsInProcess(const ImportOptions& options, ImportProgress progress, FrameSink& sink);
 
 // The same, the frames gathered and stood: what ImportModels gives.
-std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options,
-                                             ImportProgress progress);
+std::vector<MeshFrame> ImportModelsInProcess(const ImportOptions& options, ImportProgress progress);
 
-ModelDescription DescribeModelInProcess(const std::string& path);
+ModelDescription DescribeModelInProcess(const std::string& path,
+                                        ReferenceReach reach = ReferenceReach::ModelFolder);
 
-// A model file read the way the import reads it. Throws EImportError.
+// A model file read the way the import reads it, the files it names held to `reach`:
+// each one refused is warned of, or is the error where assimp could not read the file
+// without it. Throws EImportError.
 class ModelScene {
 public:
-    explicit ModelScene(const std::string& path, int keyframe = 0, bool joinVertices = true);
+    // With `colours`, the scene keeps its texture coordinates, vertex colours and
+    // embedded textures, and Materials gives its colours.
+    explicit ModelScene(const std::string& path, int keyframe = 0, bool joinVertices = true,
+                        ReferenceReach reach = ReferenceReach::ModelFolder, bool colours = false);
     ~ModelScene();
     const aiScene& Scene() const { return *scene_; }
+    // The scene's colours when they were asked for and it has some, else null.
+    const std::shared_ptr<const ModelMaterials>& Materials() const { return materials_; }
     // What the file held that the import leaves out, for its warning: "textures,
     // materials" ..., empty for nothing.
     const std::string& LeftOut() const { return leftOut_; }
@@ -43,6 +49,7 @@ private:
     const aiScene* scene_;
     std::string leftOut_;
     bool storedWeights_ = true;
+    std::shared_ptr<const ModelMaterials> materials_;
 };
 
 // The number of keyframes a keyframe model stores (MD2, MD3, Quake MDL, read from its

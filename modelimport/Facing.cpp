@@ -1,9 +1,8 @@
 #include "Facing.h"
 
+#include "FileNames.h"
 #include "ModelImport.h"
 
-#include <cctype>
-#include <cstring>
 
 namespace {
 
@@ -56,15 +55,6 @@ const FormatConvention kConventions[] = {
     {nullptr, "IDPO", "the Quake family", nullptr, kQuakeFacing, false},
 };
 
-bool EndsWith(const std::string& path, const char* ending) {
-    const std::size_t n = std::strlen(ending);
-    if (path.size() < n) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != ending[i])
-            return false;
-    return true;
-}
-
 } // namespace
 
 std::string AxesHelp() {
@@ -82,13 +72,13 @@ std::string AxesHelp() {
     return text +
            "glTF's convention, Y up facing +Z, is turned (x, y, z) -> (-x, z, y). --up and\n"
            "--front name a file's own axes where it breaks them, the other turning with the one\n"
-           "given alone; `gms info` tells which rule a model stands by; export turns back what\n"
+           "given alone; 'gms info' tells which rule a model stands by; export turns back what\n"
            "import turned.";
 }
 
 FileAxes AxesOfFormat(const std::string& path, const std::string& magic) {
     for (const FormatConvention& c : kConventions)
-        if ((c.Ending && EndsWith(path, c.Ending)) || (c.Magic && magic == c.Magic))
+        if ((c.Ending && NameEndsWith(path, c.Ending)) || (c.Magic && magic == c.Magic))
             return {c.Axes, c.TurnedOnReading, true,
                     std::string(c.Name) + "'s convention (" + AxesText(c.Axes) + ")"};
     return {kAssimpFacing, false, false, "assimp's convention (" + AxesText(kAssimpFacing) + ")"};

@@ -1,5 +1,7 @@
 #include "ImportArguments.h"
 
+#include "Facing.h"
+
 #include <charconv>
 #include <stdexcept>
 
@@ -39,6 +41,8 @@ std::vector<std::string> ImportArguments(const ImportOptions& options) {
                                        std::to_string(options.FrameLimit),
                                        "--facets",
                                        options.Facets ? "yes" : "no",
+                                       "--colours",
+                                       options.Colours ? "yes" : "no",
                                        "--"};
     arguments.insert(arguments.end(), options.Models.begin(), options.Models.end());
     return arguments;
@@ -68,10 +72,81 @@ ImportOptions ImportOptionsFrom(const std::vector<std::string>& arguments) {
             options.FrameLimit = static_cast<std::size_t>(ParseNumber(value));
         else if (name == "--facets")
             options.Facets = value == "yes";
+        else if (name == "--colours")
+            options.Colours = value == "yes";
         else
             throw std::invalid_argument("unknown option " + name);
     }
     if (i == arguments.size()) throw std::invalid_argument("no \"--\" before the models");
     options.Models.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
     return options;
+}
+
+std::string ReachWord(ReferenceReach reach) {
+    switch (reach) {
+    case ReferenceReach::ModelFolder:
+        return "folder";
+    case ReferenceReach::Anywhere:
+        return "anywhere";
+    case ReferenceReach::ModelOnly:
+        return "model";
+    }
+    return "folder";
+}
+
+ReferenceReach ReachFromWord(const std::string& word) {
+    for (const ReferenceReach reach :
+         {ReferenceReach::ModelFolder, ReferenceReach::Anywhere, ReferenceReach::ModelOnly})
+        if (word == ReachWord(reach)) return reach;
+    throw std::invalid_argument("no reach: " + word);
+}
+
+namespace {
+
+const std::vector<ImportChoice> kImportChoices = {
+    {"--animation", "NAME|INDEX",
+     "the animation to play, by name or by its index in 'gms info' (default the file's first; "
+     "for a Quake III player an animation.cfg range such as LEGS_WALK or TORSO_GESTURE, by "
+     "default its idle, LEGS_IDLE under TORSO_STAND)"},
+    {"--up", "AXIS",
+     "the model's up axis (+x, -x, +y, -y, +z or -z), where it breaks the rule 'gms info' "
+     "names"},
+    {"--front", "AXIS", "the axis the model faces, likewise"},
+    {"--fps", "N", "frames a second the animation is taken at (default 60)"},
+    {"--read-anywhere", nullptr,
+     "read the files a model names (buffers, textures, material libraries) from anywhere, "
+     "not only from the model's own folder and below"},
+};
+
+constexpr double kSlowestFps = 0.001, kFastestFps = 100000;
+
+} // namespace
+
+const std::vector<ImportChoice>& ImportChoices() {
+    return kImportChoices;
+}
+
+void SetImportChoice(ImportOptions& options, const std::string& name, const std::string& value) {
+    Axis axis;
+    if (name == "--animation") {
+        options.Animation = value;
+    } else if (name == "--up" || name == "--front") {
+        if (!ParseAxis(value, axis))
+            throw std::invalid_argument("expected +x, -x, +y, -y, +z or -z, not \"" + value + "\"");
+        (name == "--up" ? options.Up : options.Front) = value;
+    } else if (name == "--fps") {
+        double fps = 0;
+        try {
+            fps = ParseNumber(value);
+        } catch (const std::invalid_argument&) {
+        }
+        if (!(fps >= kSlowestFps && fps <= kFastestFps))
+            throw std::invalid_argument("expected frames a second from 0.001 to 100000, not \"" +
+                                        value + "\"");
+        options.Fps = fps;
+    } else if (name == "--read-anywhere") {
+        options.Limits.Reach = ReferenceReach::Anywhere;
+    } else {
+        throw std::invalid_argument("no import choice " + name);
+    }
 }

@@ -1,5 +1,7 @@
 #include "ImportChannel.h"
 
+#include "TextureImages.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -34,14 +36,42 @@ template <class Item> void SendBytes(int fd, const std::vector<Item>& items) {
 }
 
 void SendFrame(int fd, const MeshFrame& f, bool sameFaces) {
+    const FrameColours& c = f.Colours;
+    const bool points = !c.TexturePoints.empty(), tints = !c.VertexColours.empty();
+    const bool materials = f.Materials != nullptr;
     SendAll(fd, "frame " + std::to_string(f.Vertices.size()) + " " +
-                    std::to_string(f.Faces.size()) + (sameFaces ? " same\n" : "\n"));
+                    std::to_string(f.Faces.size()) + (sameFaces ? " same" : "") +
+                    (points ? " points" : "") + (tints ? " tints" : "") +
+                    (materials ? " materials" : "") + "\n");
     if (f.FaceNormals.size() != f.Faces.size() || f.VertexNormals.size() != f.Vertices.size())
         _exit(1); // the import makes every normal; a frame without them is our fault
+    if ((points && c.TexturePoints.size() != f.Vertices.size()) ||
+        (tints && c.VertexColours.size() != f.Vertices.size()) ||
+        (materials && c.FaceMaterials.size() != f.Faces.size()))
+        _exit(1); // as for the normals
     SendBytes(fd, f.Vertices);
     if (!sameFaces) SendBytes(fd, f.Faces);
     SendBytes(fd, f.FaceNormals);
     SendBytes(fd, f.VertexNormals);
+    if (points) SendBytes(fd, c.TexturePoints);
+    if (tints) SendBytes(fd, c.VertexColours);
+    if (materials) SendBytes(fd, c.FaceMaterials);
+}
+
+struct TextureSize {
+    std::int32_t Width, Height;
+};
+
+void SendMaterials(int fd, const ModelMaterials& m) {
+    SendAll(fd, "materials " + std::to_string(m.Materials.size()) + " " +
+                    std::to_string(m.Textures.size()) + "\n");
+    SendBytes(fd, m.Materials);
+    std::vector<TextureSize> sizes;
+    for (const TextureImage& t : m.Textures)
+        sizes.push_back({t.Width, t.Height});
+    SendBytes(fd, sizes);
+    for (const TextureImage& t : m.Textures)
+        SendBytes(fd, t.Rgba);
 }
 
 bool SameFaces(const std::vector<TFace>& a, const std::vector<TFace>& b) {
@@ -185,13 +215,26 @@ ModelDescription ParseDescription(const std::string& text) {
     return d;
 }
 
-MeshFrame ReadFrame(int fd, std::string_view counts, const MeshFrame* before) {
+// Whether `rest` ends with the word, which is then taken off it.
+bool TakeLast(std::string_view& rest, std::string_view word) {
+    if (rest.size() <= word.size() || !rest.ends_with(word) ||
+        rest[rest.size() - word.size() - 1] != ' ')
+        return false;
+    rest.remove_suffix(word.size() + 1);
+    return true;
+}
+
+MeshFrame ReadFrame(int fd, std::string_view counts, const MeshFrame* before,
+                    const std::shared_ptr<const ModelMaterials>& materials) {
     const std::size_t blank = counts.find(' ');
     if (blank == std::string_view::npos) Broken();
     const auto vertices = Parse<std::int32_t>(counts.substr(0, blank));
     std::string_view rest = counts.substr(blank + 1);
-    const bool sameFaces = rest.ends_with(" same");
-    if (sameFaces) rest.remove_suffix(5);
+    const bool coloured = TakeLast(rest, "materials");
+    const bool tints = TakeLast(rest, "tints");
+    const bool points = TakeLast(rest, "points");
+    const bool sameFaces = TakeLast(rest, "same");
+    if (coloured && !materials) Broken();
     const auto faces = Parse<std::int32_t>(rest);
     if (vertices < 0 || faces < 0) Broken();
     if (sameFaces && (!before || before->Faces.size() != static_cast<std::size_t>(faces))) Broken();
@@ -213,6 +256,15 @@ MeshFrame ReadFrame(int fd, std::string_view counts, const MeshFrame* before) {
         ReadItems(fd, static_cast<std::size_t>(faces), f.FaceNormals);
         ReadItems(fd, static_cast<std::size_t>(vertices), f.VertexNormals, 1);
     }
+    if (points) ReadItems(fd, static_cast<std::size_t>(vertices), f.Colours.TexturePoints, 1);
+    if (tints) ReadItems(fd, static_cast<std::size_t>(vertices), f.Colours.VertexColours, 1);
+    if (coloured) {
+        ReadItems(fd, static_cast<std::size_t>(faces), f.Colours.FaceMaterials);
+        for (const std::uint32_t m : f.Colours.FaceMaterials)
+            if (m >= materials->Materials.size())
+                throw std::runtime_error("the import child sent a material it did not send");
+        f.Materials = materials;
+    }
     // Faces that were checked against as many vertices hold.
     if (sameFaces && before->Vertices.size() == f.Vertices.size()) return f;
     for (const TFace& face : f.Faces)
@@ -220,6 +272,41 @@ MeshFrame ReadFrame(int fd, std::string_view counts, const MeshFrame* before) {
             if (corner < 0 || corner >= vertices)
                 throw std::runtime_error("the import child sent a face corner outside its frame");
     return f;
+}
+
+// The materials and their textures, each texture within the import's bounds, the pixels
+// read as they come.
+std::shared_ptr<const ModelMaterials> ReadMaterials(int fd, std::string_view counts) {
+    const std::size_t blank = counts.find(' ');
+    if (blank == std::string_view::npos) Broken();
+    const auto materialCount = Parse<std::uint32_t>(counts.substr(0, blank));
+    const auto textureCount = Parse<std::uint32_t>(counts.substr(blank + 1));
+    constexpr std::uint32_t kMostMaterials = 1 << 20, kMostTextures = 1 << 16;
+    if (materialCount > kMostMaterials || textureCount > kMostTextures) Broken();
+    auto m = std::make_shared<ModelMaterials>();
+    ReadItems(fd, materialCount, m->Materials);
+    for (const Material& material : m->Materials)
+        if (material.Texture < -1 || material.Texture >= static_cast<std::int64_t>(textureCount))
+            Broken();
+    std::vector<TextureSize> sizes;
+    ReadItems(fd, textureCount, sizes);
+    std::size_t total = 0;
+    for (const TextureSize& size : sizes) {
+        if (size.Width <= 0 || size.Height <= 0 || size.Width > kLargestTextureSide ||
+            size.Height > kLargestTextureSide)
+            Broken();
+        total += static_cast<std::size_t>(size.Width) * static_cast<std::size_t>(size.Height) * 4;
+        if (total > kMostTextureBytes) Broken();
+    }
+    for (const TextureSize& size : sizes) {
+        TextureImage& t = m->Textures.emplace_back();
+        t.Width = size.Width;
+        t.Height = size.Height;
+        ReadItems(fd,
+                  static_cast<std::size_t>(size.Width) * static_cast<std::size_t>(size.Height) * 4,
+                  t.Rgba);
+    }
+    return m;
 }
 
 } // namespace
@@ -249,6 +336,7 @@ FrameSender::FrameSender(int fd) : fd_(fd), sender_([this](std::stop_token stop)
 void FrameSender::Send(std::stop_token stop) {
     bool first = true;
     std::vector<TFace> lastFaces; // of the frame sent last
+    const ModelMaterials* lastMaterials = nullptr;
     std::unique_lock lock(mutex_);
     while (changed_.wait(lock, stop,
                          [&] { return !waiting_.empty() && waiting_.begin()->first == sent_; })) {
@@ -259,6 +347,10 @@ void FrameSender::Send(std::stop_token stop) {
         first = false;
         {
             const std::lock_guard write(writing_);
+            if (frame.Materials && frame.Materials.get() != lastMaterials) {
+                SendMaterials(fd_, *frame.Materials);
+                lastMaterials = frame.Materials.get();
+            }
             SendFrame(fd_, frame, same);
         }
         if (!same) lastFaces = std::move(frame.Faces);
@@ -295,7 +387,8 @@ void FrameSender::End() {
     SendAll(fd_, "frames " + std::to_string(sent_) + "\n");
 }
 
-ChannelMessage ReadMessage(int fd, const MeshFrame* before) {
+ChannelMessage ReadMessage(int fd, const MeshFrame* before,
+                           const std::shared_ptr<const ModelMaterials>& materials) {
     // Messages of a few KiB at most: an error, or a description with its animations' names.
     constexpr std::size_t kLongest = 16 << 20;
     ChannelMessage m;
@@ -305,7 +398,10 @@ ChannelMessage ReadMessage(int fd, const MeshFrame* before) {
     std::string_view rest;
     if (Take(line, "frame", rest)) {
         m.kind = ChannelMessage::Frame;
-        m.frame = ReadFrame(fd, rest, before);
+        m.frame = ReadFrame(fd, rest, before, materials);
+    } else if (Take(line, "materials", rest)) {
+        m.kind = ChannelMessage::Materials;
+        m.materials = ReadMaterials(fd, rest);
     } else if (Take(line, "frames", rest)) {
         m.kind = ChannelMessage::Frames;
         m.total = Parse<std::size_t>(rest);

@@ -7,6 +7,13 @@
 //   frame VERTICES FACES\n VERTICES FACES FACE-NORMALS VERTEX-NORMALS
 //   frame VERTICES FACES same\n VERTICES FACE-NORMALS VERTEX-NORMALS (the faces of the
 //                 frame before, as an animation's frames mostly have)
+//                 either with " points", " tints" and " materials" at the end of its line
+//                 when its TEXTURE-POINTS, VERTEX-COLOURS and FACE-MATERIALS follow, in
+//                 that order; with " materials" it is coloured by the materials that came
+//                 last
+//   materials MATERIALS TEXTURES\n MATERIALS x (RGBA floats, texture int32),
+//                 TEXTURES x (width, height int32), then each texture's RGBA bytes: the
+//                 materials of the frames that follow, sent before the first of them
 //   frames COUNT\n     (the end: COUNT frames came before it)
 //   error BYTES\n MESSAGE
 //   model BYTES\n DESCRIPTION (lines "meshes N", "vertices N", "faces N", "keyframes N",
@@ -24,6 +31,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string>
@@ -65,15 +73,18 @@ private:
 
 // The parent's side: one message at a time, reading no byte past it.
 struct ChannelMessage {
-    enum Kind { End, Progress, Frame, Frames, Error, Description } kind = End;
+    enum Kind { End, Progress, Frame, Frames, Error, Description, Materials } kind = End;
     std::size_t done = 0, total = 0; // total: the count of frames for Frames
     MeshFrame frame;
+    std::shared_ptr<const ModelMaterials> materials;
     std::string text;
     ModelDescription description;
 };
 
 // End when the child closed the pipe; std::runtime_error for what is no message. A
 // frame's memory grows with the bytes that came, not with the counts claimed; one cut
-// short or with a corner outside it is no message. `before` is the frame that came last,
-// null for none.
-ChannelMessage ReadMessage(int fd, const MeshFrame* before = nullptr);
+// short, with a corner outside it or a material `materials` (those that came last) does
+// not hold is no message, and so are textures past the import's bounds (TextureImages.h).
+// `before` is the frame that came last, null for none.
+ChannelMessage ReadMessage(int fd, const MeshFrame* before = nullptr,
+                           const std::shared_ptr<const ModelMaterials>& materials = nullptr);

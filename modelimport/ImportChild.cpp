@@ -1,5 +1,7 @@
 #include "ImportChild.h"
 
+#include "ImportArguments.h"
+
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -108,7 +110,7 @@ ImportChild::ImportChild(const std::string& command, const std::vector<std::stri
     : limits_(limits) {
     const std::string helper = HelperPath();
     std::vector<std::string> words{helper, command, Number(limits.Seconds),
-                                   std::to_string(limits.Bytes)};
+                                   std::to_string(limits.Bytes), ReachWord(limits.Reach)};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& w : words)

@@ -30,7 +30,9 @@ Md3Surface ReadSurface(const Bytes& b, std::size_t at, int frames, const std::st
         throw EImportError(path + ": the MD3 surface \"" + s.Name + "\" has " +
                            std::to_string(surfaceFrames) + " frames, the model " +
                            std::to_string(frames));
-    s.HasShaders = b.Count(at + 76, kMostSurfaces, "shader") > 0;
+    const std::int32_t shaders = b.Count(at + 76, kMostSurfaces, "shader");
+    s.HasShaders = shaders > 0;
+    if (s.HasShaders) s.Shader = b.Name(b.Table(at, at + 92, 1, 68, "shaders"), 64);
     const std::int32_t vertices = b.Count(at + 80, kMostVertices, "vertex");
     const std::int32_t triangles = b.Count(at + 84, kMostVertices * 2, "triangle");
     const std::size_t faces =
@@ -46,6 +48,12 @@ Md3Surface ReadSurface(const Bytes& b, std::size_t at, int frames, const std::st
                 throw EImportError(path + ": an MD3 triangle of \"" + s.Name + "\" names vertex " +
                                    std::to_string(corner) + " of " + std::to_string(vertices));
         s.Faces.push_back({c[0], c[2], c[1]}); // Quake winds its fronts clockwise
+    }
+    const std::size_t points =
+        b.Table(at, at + 96, static_cast<std::size_t>(vertices), 8, "texture coordinates");
+    for (std::int32_t v = 0; v < vertices; ++v) {
+        const std::size_t p = points + static_cast<std::size_t>(v) * 8;
+        s.Points.push_back({b.Real(p), 1.0f - b.Real(p + 4)});
     }
     s.Frames.resize(static_cast<std::size_t>(frames));
     for (int k = 0; k < frames; ++k) {

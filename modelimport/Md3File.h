@@ -5,6 +5,7 @@
 // (triangle meshes with one position per vertex per keyframe). The file's axes: Z up, a
 // character facing +X; coordinates as stored, in units of 1/64.
 
+#include "MeshFrame.h"
 #include "MeshTypes.h"
 
 #include <string>
@@ -21,6 +22,9 @@ struct Md3Surface {
     std::vector<TFace> Faces;                 // 0-based corners
     std::vector<std::vector<TVertex>> Frames; // per keyframe, one position per vertex
     bool HasShaders = false;                  // names a texture or material
+    std::string Shader;                       // the first it names, empty for none
+    // One per vertex, v counted from the skin's bottom (the file counts it from the top).
+    std::vector<TexturePoint> Points;
 };
 
 struct Md3Model {

@@ -1,14 +1,16 @@
 #include "Md5Animations.h"
 
+#include "FileNames.h"
 #include "ImportWarning.h"
 #include "NaturalOrder.h"
+#include "ReferenceGuard.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/SceneCombiner.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -17,10 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool IsAnimationFile(const fs::path& path) {
-    std::string ending = path.extension().string();
-    std::transform(ending.begin(), ending.end(), ending.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ending == ".md5anim";
+    return ExtensionOf(path.string()) == ".md5anim";
 }
 
 // The .md5anim files beside the mesh, in natural name order.
@@ -36,6 +35,24 @@ std::vector<fs::path> AnimationFiles(const fs::path& mesh) {
     return files;
 }
 
+// The "frameRate N" line of an .md5anim file's header, or 0 where it has none. assimp takes
+// every MD5 animation at 24 frames a second whatever the file says.
+double FrameRateOf(const fs::path& file) {
+    std::ifstream in(file);
+    std::string word;
+    for (int words = 0; words < 64 && in >> word; ++words)
+        if (word == "frameRate") {
+            double rate = 0;
+            return in >> rate && rate > 0 && rate <= 1000 ? rate : 0;
+        }
+    return 0;
+}
+
+// The animation at its file's own rate.
+void TakeFrameRate(aiAnimation& animation, const fs::path& file) {
+    if (const double rate = FrameRateOf(file)) animation.mTicksPerSecond = rate;
+}
+
 void Append(aiScene& scene, aiAnimation* animation) {
     auto** list = new aiAnimation*[scene.mNumAnimations + 1];
     std::copy(scene.mAnimations, scene.mAnimations + scene.mNumAnimations, list);
@@ -47,14 +64,22 @@ void Append(aiScene& scene, aiAnimation* animation) {
 
 } // namespace
 
-void JoinMd5Animations(aiScene& scene, const std::string& meshPath) {
+void JoinMd5Animations(aiScene& scene, const std::string& meshPath, ReferenceReach reach) {
     const fs::path mesh(meshPath);
     // assimp read the one of the mesh's own name, if there is one, as the first.
-    if (scene.mNumAnimations > 0 && scene.mAnimations && scene.mAnimations[0])
+    if (scene.mNumAnimations > 0 && scene.mAnimations && scene.mAnimations[0]) {
         scene.mAnimations[0]->mName = mesh.stem().string();
+        fs::path own = mesh;
+        TakeFrameRate(*scene.mAnimations[0], own.replace_extension(".md5anim"));
+    }
     for (const fs::path& file : AnimationFiles(mesh)) {
         if (file.stem() == mesh.stem()) continue;
+        if (!ReferenceAllowed(meshPath, file.string(), reach)) {
+            ImportWarning(meshPath, RefusalWarning(meshPath, file.string(), reach));
+            continue;
+        }
         Assimp::Importer importer;
+        importer.SetIOHandler(new ReferenceGuard(meshPath, reach)); // the importer owns it
         const aiScene* read = importer.ReadFile(file.string(), 0);
         if (!read || read->mNumAnimations == 0 || !read->mAnimations || !read->mAnimations[0]) {
             ImportWarning(file.string(),
@@ -65,6 +90,7 @@ void JoinMd5Animations(aiScene& scene, const std::string& meshPath) {
         aiAnimation* copy = nullptr;
         Assimp::SceneCombiner::Copy(&copy, read->mAnimations[0]);
         copy->mName = file.stem().string();
+        TakeFrameRate(*copy, file);
         Append(scene, copy);
     }
 }

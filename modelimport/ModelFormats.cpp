@@ -1,19 +1,35 @@
 #include "ModelFormats.h"
 
+#include "FileNames.h"
+#include "GmsParser.h"
+
 #include <assimp/Importer.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
+// Whether a regular file begins with the line that begins a GMS block, as the file type's
+// magic says it ("New object" and a line end). Only a regular file is opened (a device may
+// act on an open), without waiting for anything.
+bool BeginsWithGmsBlock(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    char start[kGmsBlockMarker.size() + 2];
+    const ssize_t got =
+        fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? pread(fd, start, sizeof start, 0) : -1;
+    close(fd);
+    const std::string_view line(start, got > 0 ? static_cast<std::size_t>(got) : 0);
+    return line.starts_with(std::string(kGmsBlockMarker) + "\n") ||
+           line.starts_with(std::string(kGmsBlockMarker) + "\r\n");
 }
 
 // ".glb", ".mesh.xml" ...: assimp's list "*.3d;*.3ds;..." taken apart once.
@@ -28,7 +44,7 @@ const std::vector<std::string>& ModelEndings() {
             std::string_view pattern = rest.substr(0, semicolon);
             rest.remove_prefix(std::min(semicolon + 1, rest.size()));
             if (pattern.starts_with("*")) pattern.remove_prefix(1);
-            if (pattern.size() > 1) found.push_back(Lower(pattern));
+            if (pattern.size() > 1) found.push_back(LowerCase(pattern));
         }
         return found;
     }();
@@ -37,10 +53,12 @@ const std::vector<std::string>& ModelEndings() {
 
 } // namespace
 
+FileKind KindOfFile(const std::string& path) {
+    if (ExtensionOf(path) == ".gms" || BeginsWithGmsBlock(path)) return FileKind::Gms;
+    return IsModelFile(path) ? FileKind::Model : FileKind::Unknown;
+}
+
 bool IsModelFile(const std::string& path) {
-    const std::string name = Lower(path.substr(path.find_last_of('/') + 1));
     return std::any_of(ModelEndings().begin(), ModelEndings().end(),
-                       [&name](const std::string& ending) {
-                           return name.size() > ending.size() && name.ends_with(ending);
-                       });
+                       [&path](const std::string& ending) { return NameEndsWith(path, ending); });
 }

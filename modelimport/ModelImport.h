@@ -8,16 +8,20 @@
 // Several other files: one frame each, in natural name order (walk_2 before walk_10).
 // Each model is turned to face our front (see Facing.h), and unless kept in place stands
 // on the floor in the middle; its size stays steady through the frames (see Standing.h).
-// What GMS cannot carry (textures, materials, vertex colours), a model assembled from
-// parts or turned by its format's own rule is told once per file on standard error, as
-// "FILE: warning: ...".
+// What GMS cannot carry (textures, materials, vertex colours) unless the colours are
+// asked for, a texture that cannot be had, a model assembled from parts or turned by its
+// format's own rule is told once per file on standard error, as "FILE: warning: ...".
 //
 // assimp reads outside files, and a broken one can crash it, hang it or make it take all
 // memory: so it runs in a child process of ours, korveldwarf-import, under the limits
-// below, able to read files and to write only to the pipe back to us (and its warnings
-// to our standard error).
+// below, able to read the model and the files the reference rule allows (by default its
+// folder's, ReferenceRule.h), and to write only to the pipe back to us (and its warnings
+// to our standard error). A reference refused is told as "FILE: warning: buffer
+// /etc/passwd outside the model's folder: left out; --read-anywhere to read it", or is
+// the import's error where the frames need it.
 
 #include "MeshFrame.h"
+#include "ReferenceRule.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,6 +35,8 @@
 struct ImportLimits {
     double Seconds = 0;      // wall-clock time
     std::uint64_t Bytes = 0; // address space
+    // The files besides the models it may read (see ReferenceRule.h).
+    ReferenceReach Reach = ReferenceReach::ModelFolder;
 };
 
 // The limits that 0 stands for, as the environment sets them now.
@@ -51,7 +57,11 @@ struct ImportOptions {
     // joined, as smooth shading wants) and vertex normals stay zero, which a large model
     // comes in several times faster without.
     bool Facets = false;
-    ImportLimits Limits; // not the child's to know: it runs under them
+    // For drawing: each frame keeps what colours the model (its materials and their
+    // textures, texture coordinates, vertex colours) where it has them. Without it, as for a
+    // GMS file, which holds shapes alone, what is left out is told in a warning.
+    bool Colours = false;
+    ImportLimits Limits; // the child's own command line carries them, not these arguments
 };
 
 // A model that cannot be imported as asked; the message names the file and the reason.
@@ -64,6 +74,14 @@ public:
 using ImportProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress progress);
+
+class TGLMultyMesh;
+
+// ImportModels into `animation` in place of its frames, marked Imported, so that the viewer
+// and every picture draw them as a model's (TGLMultyMesh::Imported). Throws as ImportModels,
+// EOutOfMemory; `animation` keeps its frames when the import fails.
+void ImportAnimation(TGLMultyMesh& animation, const ImportOptions& options,
+                     ImportProgress progress);
 
 // What a model file holds, as the import reads it.
 struct ModelAnimation {

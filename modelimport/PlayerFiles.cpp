@@ -1,5 +1,6 @@
 #include "PlayerFiles.h"
 
+#include "FileNames.h"
 #include "ModelImport.h"
 
 #include <algorithm>
@@ -27,10 +28,7 @@ constexpr const char* kAnimationNames[] = {
 constexpr int kMostKeyframes = 1024;
 
 std::string LowerName(const fs::path& p) {
-    std::string name = p.filename().string();
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return name;
+    return LowerCase(p.filename().string());
 }
 
 // The file `name` (in any case) in `folder`, or empty.

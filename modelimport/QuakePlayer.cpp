@@ -2,7 +2,9 @@
 
 #include "ImportWarning.h"
 #include "Md3File.h"
+#include "ModelBytes.h"
 #include "PlayerFiles.h"
+#include "TextureImages.h"
 
 #include <algorithm>
 #include <charconv>
@@ -75,9 +77,80 @@ struct Placement {
     }
 };
 
+// The surfaces' textures of a part's skin: "SURFACE,TEXTURE" lines (a tag's line names
+// none); empty when the part has no default skin beside it.
+std::vector<std::pair<std::string, std::string>> ReadSkin(const std::string& part,
+                                                          ReferenceReach reach) {
+    const std::string skin = part.substr(0, part.size() - 4) + "_default.skin";
+    std::vector<std::pair<std::string, std::string>> surfaces;
+    if (!ReferenceAllowed(part, skin, reach)) return surfaces;
+    const std::optional<std::string> text = ReadModelFile(skin);
+    if (!text) return surfaces;
+    std::size_t at = 0;
+    while (at < text->size()) {
+        std::size_t end = text->find('\n', at);
+        if (end == std::string::npos) end = text->size();
+        std::string line = text->substr(at, end - at);
+        at = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        const std::size_t comma = line.find(',');
+        if (comma != std::string::npos && comma + 1 < line.size())
+            surfaces.emplace_back(line.substr(0, comma), line.substr(comma + 1));
+    }
+    return surfaces;
+}
+
+// What colours a player: one material for each texture its surfaces wear.
+class PlayerLook {
+public:
+    PlayerLook(const std::string& lower, ReferenceReach reach)
+        : store_(lower, reach), reach_(reach) {}
+
+    // The material of each of the part's surfaces.
+    std::vector<std::uint32_t> MaterialsOf(const std::string& part, const Md3Model& model) {
+        const auto skin = ReadSkin(part, reach_);
+        std::vector<std::uint32_t> out;
+        for (const Md3Surface& s : model.Surfaces) {
+            std::string texture = s.Shader;
+            for (const auto& [surface, name] : skin)
+                if (surface == s.Name) texture = name;
+            out.push_back(MaterialFor(texture));
+        }
+        return out;
+    }
+
+    std::shared_ptr<const ModelMaterials> Take() {
+        auto m = std::make_shared<ModelMaterials>();
+        m->Materials = std::move(materials_);
+        m->Textures = store_.Take();
+        return m;
+    }
+
+private:
+    std::uint32_t MaterialFor(const std::string& texture) {
+        for (std::size_t i = 0; i < names_.size(); ++i)
+            if (names_[i] == texture) return static_cast<std::uint32_t>(i);
+        Material m;
+        if (!texture.empty()) m.Texture = store_.FromFile(texture);
+        names_.push_back(texture);
+        materials_.push_back(m);
+        return static_cast<std::uint32_t>(materials_.size() - 1);
+    }
+
+    TextureStore store_;
+    ReferenceReach reach_;
+    std::vector<std::string> names_; // the texture of each material
+    std::vector<Material> materials_;
+};
+
 class Part {
 public:
-    explicit Part(const std::string& path) : path_(path), model_(ReadMd3(path)) {
+    Part(const std::string& path, PlayerLook* look) : path_(path), model_(ReadMd3(path)) {
+        if (look) {
+            materials_ = look->MaterialsOf(path, model_);
+            return;
+        }
         for (const Md3Surface& s : model_.Surfaces)
             if (s.HasShaders) {
                 WarnLeftOut(path, "textures");
@@ -97,6 +170,12 @@ public:
                 frame.Vertices.push_back(place.Apply(Lerp(a[v], b[v], k.Share)));
             for (const TFace& f : s.Faces)
                 frame.Faces.push_back({first + f.a, first + f.b, first + f.c});
+            if (materials_.empty()) continue;
+            FrameColours& colours = frame.Colours;
+            colours.TexturePoints.insert(colours.TexturePoints.end(), s.Points.begin(),
+                                         s.Points.end());
+            colours.FaceMaterials.resize(frame.Faces.size(),
+                                         materials_[&s - model_.Surfaces.data()]);
         }
     }
 
@@ -121,6 +200,7 @@ private:
 
     std::string path_;
     Md3Model model_;
+    std::vector<std::uint32_t> materials_; // each surface's, with colours
 };
 
 MeshFrame Character(const Part& lower, const Part& upper, const Part& head, const Keyframe& legs,
@@ -135,11 +215,9 @@ MeshFrame Character(const Part& lower, const Part& upper, const Part& head, cons
     return frame;
 }
 
-} // namespace
-
-std::vector<MeshFrame> ImportPlayer(const PlayerFiles& files, const std::string& animation,
+std::vector<MeshFrame> PlayerFrames(const Part& lower, const Part& upper, const Part& head,
+                                    const PlayerFiles& files, const std::string& animation,
                                     double fps, ImportProgress progress) {
-    const Part lower(files.Lower), upper(files.Upper), head(files.Head);
     std::vector<MeshFrame> frames;
     if (files.Config.empty()) {
         if (!animation.empty())
@@ -173,5 +251,23 @@ std::vector<MeshFrame> ImportPlayer(const PlayerFiles& files, const std::string&
                                    KeyframeAt(torso, t, &torso != &played)));
         progress(k + 1, count);
     }
+    return frames;
+}
+
+} // namespace
+
+std::vector<MeshFrame> ImportPlayer(const PlayerFiles& files, const std::string& animation,
+                                    double fps, ImportProgress progress, bool colours,
+                                    ReferenceReach reach) {
+    std::optional<PlayerLook> look;
+    if (colours) look.emplace(files.Lower, reach);
+    PlayerLook* wear = look ? &*look : nullptr;
+    const Part lower(files.Lower, wear), upper(files.Upper, wear), head(files.Head, wear);
+    std::shared_ptr<const ModelMaterials> materials;
+    if (look) materials = look->Take();
+    std::vector<MeshFrame> frames =
+        PlayerFrames(lower, upper, head, files, animation, fps, progress);
+    for (MeshFrame& frame : frames)
+        frame.Materials = materials;
     return frames;
 }

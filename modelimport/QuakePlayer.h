@@ -7,6 +7,7 @@
 #include "MeshFrame.h"
 #include "ModelImport.h"
 #include "PlayerFiles.h"
+#include "ReferenceRule.h"
 
 #include <string>
 #include <vector>
@@ -16,5 +17,9 @@
 // between. A BOTH_ range moves both halves, a TORSO_ range the torso over the legs' idle LEGS_IDLE,
 // a LEGS_ range the legs under TORSO_STAND. Without animation.cfg: keyframe k of each part, one
 // frame per keyframe.
+// With `colours`, each surface wears the texture its part's default skin names
+// (lower_default.skin ...: "SURFACE,TEXTURE" lines), or else the one its file names, read
+// as the reference rule's `reach` allows.
 std::vector<MeshFrame> ImportPlayer(const PlayerFiles& files, const std::string& animation,
-                                    double fps, ImportProgress progress);
+                                    double fps, ImportProgress progress, bool colours = false,
+                                    ReferenceReach reach = ReferenceReach::ModelFolder);

@@ -1,6 +1,7 @@
 #include "ScenePose.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 namespace {
@@ -94,8 +95,19 @@ std::vector<aiVector3D> BlendedPositions(const aiMesh& mesh, const std::vector<f
 
 } // namespace
 
-ScenePose::ScenePose(const aiScene& scene, const aiAnimation* animation, bool storedWeights)
-    : scene_(scene), animation_(animation), storedWeights_(storedWeights) {
+ScenePose::ScenePose(const aiScene& scene, const aiAnimation* animation, bool storedWeights,
+                     std::shared_ptr<const ModelMaterials> materials)
+    : scene_(scene), animation_(animation), storedWeights_(storedWeights),
+      materials_(std::move(materials)) {
+    if (materials_) {
+        const bool textured =
+            std::any_of(materials_->Materials.begin(), materials_->Materials.end(),
+                        [](const Material& m) { return m.Texture >= 0; });
+        for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+            texturePoints_ = texturePoints_ || (textured && scene.mMeshes[m]->HasTextureCoords(0));
+            vertexColours_ = vertexColours_ || scene.mMeshes[m]->HasVertexColors(0);
+        }
+    }
     if (scene.mRootNode) AddNodes(scene.mRootNode, -1);
     const auto findNode = [this](std::string_view name) {
         for (std::size_t i = 0; i < nodes_.size(); ++i)
@@ -152,6 +164,7 @@ MeshFrame ScenePose::At(double seconds, bool vertexNormals) const {
             if (const unsigned m = nodes_[n].node->mMeshes[i]; m < scene_.mNumMeshes)
                 AppendMesh(frame, m, n, world, ticks);
     ComputeNormals(frame, vertexNormals);
+    frame.Materials = materials_;
     return frame;
 }
 
@@ -197,4 +210,33 @@ void ScenePose::AppendMesh(MeshFrame& frame, unsigned meshIndex, std::size_t own
                                first + static_cast<std::int32_t>(face.mIndices[1]),
                                first + static_cast<std::int32_t>(face.mIndices[2])});
     }
+    if (!materials_) return;
+    AppendColours(frame.Colours, mesh);
+    // A material the scene does not hold is drawn in the first one.
+    const std::uint32_t material =
+        mesh.mMaterialIndex < materials_->Materials.size() ? mesh.mMaterialIndex : 0;
+    frame.Colours.FaceMaterials.resize(frame.Faces.size(), material);
+}
+
+// A mesh without texture coordinates or colours, beside others that have them, gets the
+// corner of its texture and white, which leave its material's colour as it is.
+void ScenePose::AppendColours(FrameColours& colours, const aiMesh& mesh) const {
+    if (texturePoints_)
+        for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+            const aiVector3D* points = mesh.mTextureCoords[0];
+            colours.TexturePoints.push_back(points ? TexturePoint{points[v].x, points[v].y}
+                                                   : TexturePoint{0.0f, 0.0f});
+        }
+    if (vertexColours_)
+        for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+            const aiColor4D* tints = mesh.mColors[0];
+            const auto byte = [](float c) { // NaN as 0
+                return static_cast<std::uint8_t>(!(c > 0.0f) ? 0
+                                                 : c >= 1.0f ? 255
+                                                             : std::lround(c * 255.0f));
+            };
+            colours.VertexColours.push_back(tints ? VertexColour{byte(tints[v].r), byte(tints[v].g),
+                                                                 byte(tints[v].b), byte(tints[v].a)}
+                                                  : VertexColour{255, 255, 255, 255});
+        }
 }

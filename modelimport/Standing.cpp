@@ -43,6 +43,9 @@ void KeepSizeSteady(std::vector<MeshFrame>& frames) {
     for (MeshFrame& frame : frames) {
         frame.Vertices.push_back(copy);
         frame.VertexNormals.push_back({0.0f, 0.0f, 1.0f}); // unit, as a reader checks normals
+        FrameColours& colours = frame.Colours;
+        if (!colours.TexturePoints.empty()) colours.TexturePoints.push_back({0.0f, 0.0f});
+        if (!colours.VertexColours.empty()) colours.VertexColours.push_back({255, 255, 255, 255});
     }
 }
 

@@ -28,6 +28,66 @@ set(KORVELDWARF_MODEL_TYPES
     "model/x-ase|*.ase|3D Studio ASCII scene"
 )
 
+# The rest of the extensions assimp reads, each with the reason it is not claimed on the
+# desktop (the viewer and gms still open such a file when named, dropped or imported). A
+# test holds this list and the one above to assimp's own, so that a type assimp gains or
+# loses is decided here.
+set(no_mesh "it holds motion, an animation or a camera, no mesh of its own to show")
+set(shared_name "files of other kinds share the name: the viewer would be offered for files it cannot show")
+set(not_a_figure "it holds a level, a terrain or an engine's whole scene, not a figure")
+set(cad "a building or CAD exchange format, which assimp reads only in part")
+set(rare "a format rarely met on a desktop, left to the command line and drops")
+set(KORVELDWARF_MODEL_TYPES_LEFT_OUT
+    "*.3d|${shared_name}"
+    "*.ac3d|${rare}"
+    "*.acc|${rare}"
+    "*.amf|${rare}"
+    "*.ask|${rare}"
+    "*.assbin|assimp's own dump of a scene, not a format people exchange"
+    "*.bsp|${not_a_figure}"
+    "*.bvh|${no_mesh}"
+    "*.cob|${rare}"
+    "*.csm|${no_mesh}"
+    "*.dxf|${cad}"
+    "*.enff|${rare}"
+    "*.hmp|${not_a_figure}"
+    "*.ifc|${cad}"
+    "*.ifczip|${cad}"
+    "*.iqm|${rare}"
+    "*.irr|${not_a_figure}"
+    "*.irrmesh|${rare}"
+    "*.lxo|${rare}"
+    "*.md5anim|${no_mesh}"
+    "*.md5camera|${no_mesh}"
+    "*.mdc|${rare}"
+    "*.mesh|${shared_name}"
+    "*.mesh.xml|${rare}"
+    "*.mot|${no_mesh}"
+    "*.ndo|${rare}"
+    "*.nff|${rare}"
+    "*.ogex|${rare}"
+    "*.pk3|${not_a_figure}"
+    "*.pmx|${rare}"
+    "*.prj|${shared_name}"
+    "*.q3o|${rare}"
+    "*.q3s|${not_a_figure}"
+    "*.raw|${shared_name}"
+    "*.scn|${shared_name}"
+    "*.sib|${rare}"
+    "*.smd|${rare}"
+    "*.step|${cad}"
+    "*.stp|${cad}"
+    "*.ter|${not_a_figure}"
+    "*.uc|${shared_name}"
+    "*.vta|${no_mesh}"
+    "*.x3d|${rare}"
+    "*.x3db|${rare}"
+    "*.xgl|${rare}"
+    "*.xml|${shared_name}"
+    "*.zae|${rare}"
+    "*.zgl|${rare}"
+)
+
 # KORVELDWARF_MIME_TYPES: "model/x-gms;model/gltf-binary;...;" for MimeType= lines.
 # KORVELDWARF_MODEL_PATTERNS: "*.glb *.gltf ..." for the open dialog.
 # KORVELDWARF_OWN_MIME_TYPES: the <mime-type> elements of our own types.
@@ -52,7 +112,17 @@ foreach(entry IN LISTS KORVELDWARF_MODEL_TYPES)
 endforeach()
 list(JOIN KORVELDWARF_MODEL_PATTERNS " " KORVELDWARF_MODEL_PATTERNS)
 
-# The viewer's open dialog reads the patterns from a generated header.
+# KORVELDWARF_LEFT_OUT_ENTRIES: the list above as C++ initializers, for the test.
+set(KORVELDWARF_LEFT_OUT_ENTRIES)
+foreach(entry IN LISTS KORVELDWARF_MODEL_TYPES_LEFT_OUT)
+    string(REPLACE "|" ";" fields "${entry}")
+    list(GET fields 0 pattern)
+    list(GET fields 1 reason)
+    string(APPEND KORVELDWARF_LEFT_OUT_ENTRIES "    {\"${pattern}\", \"${reason}\"},\n")
+endforeach()
+
+# The viewer's open dialog reads the patterns from a generated header, and the test of
+# the lists against assimp's both lists.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/ModelTypes.h.in
                ${CMAKE_BINARY_DIR}/generated/ModelTypes.h @ONLY)
 add_library(korveldwarf_model_types INTERFACE)

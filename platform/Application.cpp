@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "DesktopIdentity.h"
 #include "Errors.h"
 
 #include <QMessageBox>
@@ -62,6 +63,7 @@ int& RequireDisplay(int& argc) {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(RequireDisplay(argc), argv) {
     setApplicationName(QStringLiteral("korveldwarf"));
+    SetDesktopIdentity();
     // The menu bar stays in the window, never in a desktop's global menu.
     setAttribute(Qt::AA_DontUseNativeMenuBar);
     // The program ends when its main window closes, not when the last visible one does.

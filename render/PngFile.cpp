@@ -1,22 +1,22 @@
 #include "PngFile.h"
 
-#include "OutputFile.h"
+#include "Errors.h"
 
 #include <png.h>
 
 #include <cerrno>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+// Where libpng's bytes go: the output's descriptor, and the reason a write failed.
+struct PngSink {
+    int fd;
+    int error = 0;
 };
 
 // libpng's errors come here with their message, kept for ours, and go on by the long jump
@@ -28,12 +28,27 @@ void onPngError(png_structp png, png_const_charp message) {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
+void onPngWrite(png_structp png, png_bytep bytes, png_size_t size) {
+    PngSink& sink = *static_cast<PngSink*>(png_get_io_ptr(png));
+    for (png_size_t done = 0; done < size;) {
+        const ssize_t n = write(sink.fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            sink.error = n < 0 ? errno : ENOSPC;
+            png_error(png, std::strerror(sink.error));
+        }
+        done += static_cast<png_size_t>(n);
+    }
+}
+
+void onPngFlush(png_structp) {}
+
 // libpng reports its errors by a long jump back to the setjmp here; this function holds
 // nothing of its own that the jump could leave half made. False when libpng failed.
-bool Encode(png_structp png, png_infop info, std::FILE* file, const Picture& picture,
+bool Encode(png_structp png, png_infop info, PngSink& sink, const Picture& picture,
             png_bytepp rows) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, file);
+    png_set_write_fn(png, &sink, onPngWrite, onPngFlush);
     png_set_compression_level(png, 1);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width),
                  static_cast<png_uint_32>(picture.Height), 8, PNG_COLOR_TYPE_RGBA,
@@ -46,10 +61,9 @@ bool Encode(png_structp png, png_infop info, std::FILE* file, const Picture& pic
 
 } // namespace
 
-void WritePng(const std::string& path, const Picture& picture) {
-    OutputFile output(path);
-    std::unique_ptr<std::FILE, FileCloser> file(fdopen(dup(output.Fd()), "wb"));
-    if (!file) throw std::runtime_error(path + ": " + std::strerror(errno));
+void WritePng(const std::string& path, const Picture& picture, OutputFile::Placing placing) {
+    OutputFile output(path, placing);
+    PngSink sink{output.Fd()};
 
     std::vector<png_bytep> rows(static_cast<std::size_t>(picture.Height));
     for (int y = 0; y < picture.Height; ++y)
@@ -60,11 +74,10 @@ void WritePng(const std::string& path, const Picture& picture) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool written = info && Encode(png, info, file.get(), picture, rows.data());
+    const bool written = info && Encode(png, info, sink, picture, rows.data());
     png_destroy_write_struct(&png, &info);
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!written || !closed)
-        throw std::runtime_error(path + ": " + (written ? std::strerror(errno)
-                                                        : "cannot write the PNG: " + pngError));
+    if (sink.error != 0)
+        throw EInOutError("Cannot write " + path + ": " + std::strerror(sink.error));
+    if (!written) throw std::runtime_error(path + ": cannot write the PNG: " + pngError);
     output.Commit();
 }

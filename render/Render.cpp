@@ -1,6 +1,7 @@
 #include "Render.h"
 
 #include "Look.h"
+#include "MeshFrame.h"
 #include "Offscreen.h"
 
 #include <GL/gl.h>
@@ -27,10 +28,23 @@ struct Box {
     bool empty() const { return !(low[0] <= high[0]); }
 };
 
+// The matrix of the turns the viewer gives its figure, as TurnObject makes them.
+std::array<float, 16> FigureTurn() {
+    std::array<float, 16> turn{};
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    TurnObject(kSceneObjects[kFigureIndex].TurnAboutZ);
+    glGetFloatv(GL_MODELVIEW_MATRIX, turn.data());
+    glPopMatrix();
+    return turn;
+}
+
 // The box of every frame as drawn: scaled by its Extent, then turned as the viewer turns
-// its figure, which takes (x, y, z) to (-x, z, y). A frame whose scale or coordinates are
-// not finite draws nothing sensible and is left out.
+// its figure. A frame whose scale or coordinates are not finite draws nothing sensible and
+// is left out.
 Box DrawnBox(const TGLMultyMesh& animation) {
+    const std::array<float, 16> m = FigureTurn(); // column by column
     Box box;
     for (const TGLMesh* frame : *animation.Meshes) {
         const double s = frame->Extent;
@@ -38,7 +52,9 @@ Box DrawnBox(const TGLMultyMesh& animation) {
         // The vertices a short file does not hold are 0, and no face uses them.
         for (std::int32_t i = 0; i < frame->HeldVertices; ++i) {
             const TVertex& v = frame->Vertices[i];
-            const std::array<double, 3> p{-v.x * s, v.z * s, v.y * s};
+            std::array<double, 3> p;
+            for (int k = 0; k < 3; ++k)
+                p[k] = (m[k] * v.x + m[4 + k] * v.y + m[8 + k] * v.z) * s;
             if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
             for (int k = 0; k < 3; ++k) {
                 box.low[k] = std::min(box.low[k], p[k]);
@@ -56,81 +72,29 @@ Camera Framing(const Box& box, double aspect) {
     const double tanX = tanY * aspect;
     double radius = 0.0, distance = 0.0;
     for (int k = 0; k < 3; ++k)
-        camera.centre[k] = (box.low[k] + box.high[k]) / 2;
+        camera.Centre[k] = (box.low[k] + box.high[k]) / 2;
     for (int corner = 0; corner < 8; ++corner) {
         double p[3];
         for (int k = 0; k < 3; ++k)
-            p[k] = ((corner >> k) & 1 ? box.high[k] : box.low[k]) - camera.centre[k];
+            p[k] = ((corner >> k) & 1 ? box.high[k] : box.low[k]) - camera.Centre[k];
         distance = std::max({distance, p[2] + std::abs(p[0]) / tanX, p[2] + std::abs(p[1]) / tanY});
         radius = std::max(radius, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
     }
     if (!(radius > 0.0)) radius = 1.0;
-    camera.distance = std::max(distance * 1.08, radius * 1e-3);
-    camera.farPlane = camera.distance + 2 * radius;
-    camera.nearPlane = std::max(camera.distance - 2 * radius, camera.farPlane * 1e-4);
+    camera.Distance = std::max(distance * 1.08, radius * 1e-3);
+    camera.FarPlane = camera.Distance + 2 * radius;
+    camera.NearPlane = std::max(camera.Distance - 2 * radius, camera.FarPlane * 1e-4);
     return camera;
-}
-
-// Triangles of corners given as normal, position, normal, position ...
-void DrawCorners(const std::vector<TVertex>& corners) {
-    if (corners.empty()) return;
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glNormalPointer(GL_FLOAT, 2 * sizeof(TVertex), &corners[0]);
-    glVertexPointer(3, GL_FLOAT, 2 * sizeof(TVertex), &corners[1]);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(corners.size() / 2));
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-}
-
-// Triangles handed to GL at a time: a buffer of corners the processor's cache keeps, and a
-// flush after each, so the driver's threads fill in the pixels of one batch while the next
-// is set up and its memory is used again (a frame of 100,000 triangles drew in 25 ms with
-// 30 MB of the driver's, 15 ms with a fifth of that).
-constexpr std::int32_t kBatchTriangles = 16384;
-
-// What TGLMultyMesh::Draw draws (the frame scaled by its Extent, each triangle with its
-// face's normal, or its corners' when smooth), handed to GL as arrays: the same pixels,
-// and a frame of 100,000 triangles draws in a fraction of the time of a glBegin each.
-void DrawAsArray(const TGLMesh& mesh, bool smooth) {
-    glScalef(mesh.Extent, mesh.Extent, mesh.Extent);
-    std::vector<TVertex> corners; // normal, position; three per triangle
-    corners.reserve(static_cast<std::size_t>(std::clamp(mesh.FaceCount, 0, kBatchTriangles)) * 6);
-    for (std::int32_t first = 0; first < mesh.FaceCount; first += kBatchTriangles) {
-        corners.clear();
-        const std::int32_t end = std::min(mesh.FaceCount, first + kBatchTriangles);
-        for (std::int32_t i = first; i < end; ++i) {
-            const TFace& face = mesh.Faces[i];
-            for (const std::int32_t corner : {face.a, face.b, face.c}) {
-                corners.push_back(smooth ? mesh.VertexNormals[corner] : mesh.FaceNormals[i]);
-                corners.push_back(mesh.Vertices[corner]);
-            }
-        }
-        DrawCorners(corners);
-        glFlush();
-    }
 }
 
 // The viewer's look, with the clear colour asked for.
 void SetLook(TGLMultyMesh& animation, const RenderOptions& options) {
     SetClearColour(options.Transparent);
     InitLook();
-    animation.Smooth = options.Smooth;
-}
-
-void DrawFrame(TGLMultyMesh& animation, int frame, const Camera& camera, int x, int y, int width,
-               int height) {
-    glViewport(x, y, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const double top = camera.nearPlane * std::tan(kFieldOfView * kPi / 360.0);
-    const double right = top * width / height;
-    glFrustum(-right, right, -top, top, camera.nearPlane, camera.farPlane);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslated(-camera.centre[0], -camera.centre[1], -camera.centre[2] - camera.distance);
-    TurnObject(kSceneObjects[kFigureIndex].TurnAboutZ);
-    DrawAsArray(*(*animation.Meshes)[static_cast<std::size_t>(frame)], animation.Smooth);
+    // Written only when they change: the drawers of a video's frames share the animation
+    // from threads of their own, and the caller has set it for them.
+    if (animation.Smooth != options.Smooth) animation.Smooth = options.Smooth;
+    if (!animation.AutoScale) animation.AutoScale = true;
 }
 
 // The frame's number in the cell's top left corner, black, in stb's quad font at twice
@@ -178,11 +142,26 @@ std::vector<int> SheetFrames(int frameCount, int cells) {
     return frames;
 }
 
-std::unique_ptr<OffscreenContext> PrepareContext(const RenderOptions& options) {
+void DrawFigureFrame(const TGLMultyMesh& animation, int frame, const Camera& camera,
+                     const PixelArea& area, FigureDraw* imported) {
+    SetUpView(area, static_cast<double>(area.Width) / area.Height, camera);
+    DrawSceneObjectFrame(kFigureIndex, animation, frame, 0, MeshSubmission::Batched, imported);
+}
+
+std::unique_ptr<OffscreenContext> PrepareContext(const RenderOptions& options, bool imported) {
     auto context = std::make_unique<OffscreenContext>(options.Width, options.Height);
     SetClearColour(options.Transparent);
     InitLook();
-    DrawCorners({{0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}});
+    MeshFrame triangle;
+    triangle.Vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    triangle.Faces = {{0, 1, 2}};
+    triangle.FaceNormals = {{0, 0, 1}};
+    triangle.VertexNormals.assign(3, {0, 0, 1});
+    TGLMultyMesh warmUp;
+    AssignFrames(warmUp, {triangle});
+    warmUp.Imported = imported;
+    FigureBuffers buffers;
+    warmUp.Draw(MeshSubmission::Batched, &buffers);
     glFinish();
     return context;
 }
@@ -200,6 +179,7 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
     }
 
     OffscreenContext context(options.Width, options.Height);
+    FigureBuffers imported;
     SetLook(animation, options);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (count > 0) {
@@ -217,7 +197,7 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
             const int row = static_cast<int>(i) / columns;
             const int x = column * cellWidth;
             const int y = options.Height - (row + 1) * cellHeight;
-            DrawFrame(animation, frames[i], camera, x, y, cellWidth, cellHeight);
+            DrawFigureFrame(animation, frames[i], camera, {x, y, cellWidth, cellHeight}, &imported);
             DrawLabel(frames[i], x, y, cellWidth, cellHeight);
         }
     }
@@ -238,7 +218,8 @@ FrameDrawer::FrameDrawer(TGLMultyMesh& animation, const RenderOptions& options,
 
 void FrameDrawer::DrawAt(int frame) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (animation_.FrameCount() > 0) DrawFrame(animation_, frame, camera_, 0, 0, width_, height_);
+    if (animation_.FrameCount() > 0)
+        DrawFigureFrame(animation_, frame, camera_, {0, 0, width_, height_}, &imported_);
 }
 
 std::vector<std::uint8_t> FrameDrawer::Draw(int frame) {

@@ -1,10 +1,15 @@
 #pragma once
-// Pictures of a GMS animation, drawn offscreen as the mesh library's TGLMultyMesh::Draw draws
-// in the viewer's GL state: its pink clear colour, the one default light, colour material
-// with the viewer's colour, auto-scale on, and the turns the viewer gives its figure
-// (-90 degrees about X, then 180 about Z). One camera frames the box that every frame
-// fills once auto-scaled, so the frames of a sheet share a scale and a place.
+// Pictures of an animation (a GMS file's or a model's), drawn offscreen through the look's
+// own DrawSceneObject as the viewer draws its figure, in the viewer's GL state: its pink
+// clear colour, the one default light, colour material with the viewer's colour,
+// auto-scale on, and the figure's turns. Only the camera differs from the viewer's: one
+// camera frames the box that every frame fills once auto-scaled, so the frames of a sheet
+// share a scale and a place. A GMS frame's triangles go out in batches of arrays (the same
+// pixels as the viewer's one glBegin each); the animation's CurrentFrame, Animate and
+// AutoScale are set for each frame drawn.
 
+#include "FigureBuffers.h"
+#include "Look.h"
 #include "Mesh.h"
 #include "Offscreen.h"
 
@@ -25,27 +30,31 @@ struct RenderOptions {
     bool Smooth = false;
     int Columns = 0, Rows = 0; // a contact sheet when both are above 0
     bool Transparent = false;  // a clear background instead of the viewer's pink
+    bool Plain = false;        // an imported model in the viewer's colours, not its own
 };
 
 // Throws std::runtime_error for a frame the animation does not hold or no offscreen GL.
 Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options);
 
 // An offscreen context of the options' size in the viewer's state, current on this thread,
-// with one triangle drawn: a software driver compiles its shaders for the state at the
-// first draw (some 40 ms), which a caller can have done while it reads the file.
-std::unique_ptr<OffscreenContext> PrepareContext(const RenderOptions& options);
+// with one triangle drawn as a GMS frame's, or an imported one's when `imported`: a software
+// driver compiles its shaders for the state at the first draw (some 40 ms), which a caller
+// can have done while it reads the file.
+std::unique_ptr<OffscreenContext> PrepareContext(const RenderOptions& options,
+                                                 bool imported = false);
 
 // The frames a sheet of `cells` shows, evenly spaced from the first to the last; every
 // frame once when there are no more frames than cells.
 std::vector<int> SheetFrames(int frameCount, int cells);
 
-// A camera on the +Z side looking down -Z at the centre of the box of every frame, just far
-// enough back that every corner of the box is inside the view, with a little margin.
-struct Camera {
-    std::array<double, 3> centre{0, 0, 0};
-    double distance = 5.0;
-    double nearPlane = 3.0, farPlane = 13.0; // the viewer's, for an empty box
-};
+// Frame `frame` of the animation drawn as the viewer draws its figure (it stands at the
+// origin, auto-scaled when the animation's AutoScale is set, as our pictures set it), seen
+// by `camera`, into `area` of the current context's picture; the depth buffer is the
+// caller's to clear. An imported one through `imported`, which keeps its buffers in this
+// context from draw to draw. The animation is only read, so threads with contexts of their
+// own can draw its frames side by side.
+void DrawFigureFrame(const TGLMultyMesh& animation, int frame, const Camera& camera,
+                     const PixelArea& area, FigureDraw* imported = nullptr);
 
 // The frames of one animation drawn one after another, each exactly as RenderAnimation
 // draws it alone; the context, the state and the camera are set up once, for videos.
@@ -68,5 +77,6 @@ private:
     TGLMultyMesh& animation_;
     int width_, height_;
     std::unique_ptr<OffscreenContext> context_;
+    FigureBuffers imported_; // in context_, gone before it
     Camera camera_;
 };

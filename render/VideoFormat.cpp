@@ -1,7 +1,7 @@
 #include "VideoFormat.h"
 
-#include <algorithm>
-#include <cctype>
+#include "FileNames.h"
+
 #include <cstdio>
 
 namespace {
@@ -21,15 +21,8 @@ constexpr double kGifFastest = 50.0;
 } // namespace
 
 const VideoFormat* VideoFormatFor(const std::string& path) {
-    std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const VideoFormat& format : kFormats) {
-        const std::string extension = format.Extension;
-        if (lower.size() > extension.size() &&
-            lower.compare(lower.size() - extension.size(), extension.size(), extension) == 0)
-            return &format;
-    }
+    for (const VideoFormat& format : kFormats)
+        if (NameEndsWith(path, format.Extension)) return &format;
     return nullptr;
 }
 

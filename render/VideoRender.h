@@ -22,7 +22,8 @@ using VideoNote = void (*)(const std::string& note);
 
 // Writes the video to `path` whole or not at all; each change the format needed is told to
 // `note` before the first frame. Throws std::runtime_error for frames the animation does
-// not hold and for what the encoder or the file refuse, EInterrupted on Ctrl+C.
+// not hold and for what the encoder or the file refuse, EEnded on Ctrl+C, a hang-up, a
+// termination or the limit on file size (EndingSignals).
 void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
                  const VideoFormat& format, const std::string& path, FrameProgress progress,
                  VideoNote note);

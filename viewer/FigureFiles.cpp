@@ -5,7 +5,8 @@
 
 #include "Application.h"
 #include "Errors.h"
-#include "MeshFrame.h"
+#include "FileNames.h"
+#include "LoadGms.h"
 #include "ModelFormats.h"
 #include "ModelImport.h"
 #include "Scene.h"
@@ -18,19 +19,63 @@
 #include <QTimer>
 #include <QUrl>
 
-void ReadFigure(TGLMultyMesh& figure, const std::vector<std::string>& files) {
-    if (files.size() == 1 && !IsModelFile(files.front())) {
-        LoadMesh(figure, files.front());
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+// A model, or a folder that may hold a Quake III player: what the import takes.
+bool IsImported(const std::string& path) {
+    return KindOfFile(path) == FileKind::Model || IsFolder(path);
+}
+
+// The GMS reader's failure with the file's name, line and column.
+void ReadNamedGms(TGLMultyMesh& figure, const std::string& path) {
+    try {
+        LoadGms(figure, path);
+    } catch (const EGmsLoadError& e) {
+        ReportFailedLoad(e.what());
+        throw EInOutError(e.what());
+    }
+}
+
+} // namespace
+
+void ReadFigure(TGLMultyMesh& figure, const std::vector<std::string>& files,
+                const FigureChoices& choices) {
+    if (files.size() == 1 && !IsImported(files.front())) {
+        if (choices.NameFile)
+            ReadNamedGms(figure, files.front());
+        else
+            LoadMesh(figure, files.front());
         return;
     }
-    ImportOptions options;
+    ImportOptions options = choices.Import;
     options.Models = files;
-    AssignFrames(figure, ImportModels(options, [](std::size_t, std::size_t) {}));
+    try {
+        ImportAnimation(figure, options, [](std::size_t, std::size_t) {});
+    } catch (const std::exception& e) {
+        ReportFailedLoad(e.what()); // the import's messages name the file
+        throw;
+    }
 }
 
 namespace {
 
-// The local files a drag carries when they can become the figure: one .gms file, or
+// Read as GMS without a mesh in it, a file that is neither GMS nor any model.
+std::string NoMeshIn(const std::string& path) {
+    const std::string ending = ExtensionOf(path);
+    if (ending.empty() || KindOfFile(path) == FileKind::Gms) return path + ": no mesh found";
+    return path + ": no reader for \"" + ending +
+           "\" files: they are neither GMS nor any format assimp reads";
+}
+
+// The local files a drag carries when they can become the figure: one GMS file, or
 // model files only; nothing for anything else (other files, a GMS file among others,
 // text).
 std::vector<std::string> DraggedFiles(const QMimeData* data) {
@@ -40,18 +85,22 @@ std::vector<std::string> DraggedFiles(const QMimeData* data) {
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile()) return {};
         files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
-        models = models && IsModelFile(files.back());
+        models = models && KindOfFile(files.back()) == FileKind::Model;
     }
-    const bool oneGms = files.size() == 1 &&
-                        QString::fromStdString(files.front()).endsWith(QLatin1String(".gms"), Qt::CaseInsensitive);
+    if (files.size() == 1 && IsFolder(files.front())) return files; // a Quake III player's
+    const bool oneGms = files.size() == 1 && KindOfFile(files.front()) == FileKind::Gms;
     return models || oneGms ? files : std::vector<std::string>{};
 }
 
 } // namespace
 
-void TfrmGL::OpenFigureFiles(const std::vector<std::string>& files) {
-    LoadNewDancer(files, false);
-    if (DancerMesh->FrameCount() == 0) throw EInOutError(files.front() + ": no mesh found");
+void TfrmGL::OpenFigureFiles(const std::vector<std::string>& files, const ImportOptions& choices) {
+    LoadNewDancer(files, false, {choices, true});
+    if (DancerMesh->FrameCount() == 0) {
+        const std::string message = NoMeshIn(files.front());
+        ReportFailedLoad(message);
+        throw EInOutError(message);
+    }
 }
 
 // The cursor takes a drag only when it carries files that can become the figure.
@@ -69,5 +118,6 @@ void TfrmGL::dropEvent(QDropEvent* event) {
     const std::vector<std::string> files = DraggedFiles(event->mimeData());
     if (files.empty()) return;
     event->acceptProposedAction();
-    QTimer::singleShot(0, this, [this, files] { Guarded([this, &files] { OpenFigureFiles(files); }); });
+    QTimer::singleShot(0, this,
+                       [this, files] { Guarded([this, &files] { OpenFigureFiles(files); }); });
 }

@@ -20,10 +20,11 @@ void SetBoxText(QLineEdit* box, float value) {
 } // namespace
 
 void TfrmGL::WMPaint() {
-    TPlacedObject objects[kSceneObjectCount];
+    PlacedObject objects[kSceneObjectCount];
     for (int i = 0; i < kSceneObjectCount; ++i)
         objects[i] = {*kSceneSlots[i], *kScenePositions[i]};
-    DrawFramePass(objects, ColourMode, [this] { WritePanelTexts(); });
+    DrawFramePass(
+        objects, ColourMode, [this] { WritePanelTexts(); }, importedFigure_.get());
     AdvanceSpin();
 }
 

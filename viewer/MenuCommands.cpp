@@ -21,12 +21,15 @@ void TfrmGL::N1Click(QObject*) {
 // before the file is opened: a failed read leaves the new figure with the frames read so
 // far, not scaled, and "Анимировать" as it was. The check mark is left alone, so it may
 // stay on while the new figure stands still.
-void TfrmGL::LoadNewDancer(const std::vector<std::string>& files, bool facetShading) {
+void TfrmGL::LoadNewDancer(const std::vector<std::string>& files, bool facetShading,
+                           const FigureChoices& choices) {
     BusyCursor busy;
     delete DancerMesh;
     DancerMesh = nullptr;
     DancerMesh = new TGLMultyMesh;
-    ReadFigure(*DancerMesh, files);
+    FigureChoices own = choices;
+    own.Import.Colours = !PlainFigures;
+    ReadFigure(*DancerMesh, files, own);
     DancerMesh->AutoScale = true;
     if (facetShading) DancerMesh->Smooth = false;
     N2->setEnabled(DancerMesh->FrameCount() > 1);

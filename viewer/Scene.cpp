@@ -13,11 +13,11 @@ TGLMultyMesh* OakMesh = nullptr;
 TGLMultyMesh* FirMesh = nullptr;
 TGLMultyMesh* PropMesh = nullptr;
 
-TPosition DancerPos;
-TPosition BirchPos;
-TPosition OakPos;
-TPosition FirPos;
-TPosition PropPos;
+ScenePosition DancerPos;
+ScenePosition BirchPos;
+ScenePosition OakPos;
+ScenePosition FirPos;
+ScenePosition PropPos;
 
 std::int32_t ColourMode;
 std::int32_t DancePoints;
@@ -29,8 +29,8 @@ float SavedSpinStep = 1.0f;
 
 TGLMultyMesh** const kSceneSlots[kSceneObjectCount] = {&DancerMesh, &BirchMesh, &OakMesh, &FirMesh,
                                                        &PropMesh};
-TPosition* const kScenePositions[kSceneObjectCount] = {&DancerPos, &BirchPos, &OakPos, &FirPos,
-                                                       &PropPos};
+ScenePosition* const kScenePositions[kSceneObjectCount] = {&DancerPos, &BirchPos, &OakPos, &FirPos,
+                                                           &PropPos};
 
 void InitScene() {
     ToolbarToggle = 0;
@@ -41,11 +41,12 @@ void InitScene() {
 }
 
 void LoadSceneObjects() {
-    // The files stand where the program was first written; DOS paths map to the scene folder.
+    // The files stand where the program was first written, "D:\prog\opengl\Ch04\": the
+    // scene folder here.
     for (int i = 0; i < kSceneObjectCount; ++i) {
         TGLMultyMesh* object = new TGLMultyMesh;
         *kSceneSlots[i] = object;
-        LoadMesh(*object, MapDosPath(kSceneObjects[i].DosPath));
+        LoadMesh(*object, SceneFolder() + "/" + kSceneObjects[i].SceneFile);
         object->AutoScale = true;
         object->Smooth = false;
     }
@@ -57,12 +58,15 @@ void LoadMesh(TGLMultyMesh& object, const std::string& path) {
     } catch (const std::exception& error) {
         const char* message =
             dynamic_cast<const std::bad_alloc*>(&error) ? "Out of memory" : error.what();
-        std::error_code noFolder;
-        const std::string folder = std::filesystem::current_path(noFolder).string();
-        std::fprintf(stderr, "korveldwarf: %s: %s (current folder: %s)\n", path.c_str(), message,
-                     folder.c_str());
+        ReportFailedLoad(path + ": " + message);
         throw;
     }
+}
+
+void ReportFailedLoad(const std::string& what) {
+    std::error_code noFolder;
+    const std::string folder = std::filesystem::current_path(noFolder).string();
+    std::fprintf(stderr, "korveldwarf: %s (current folder: %s)\n", what.c_str(), folder.c_str());
 }
 
 void AdvanceSpin() {

@@ -15,15 +15,15 @@ extern TGLMultyMesh* OakMesh;
 extern TGLMultyMesh* FirMesh;
 extern TGLMultyMesh* PropMesh;
 
-extern TPosition DancerPos;
-extern TPosition BirchPos;
-extern TPosition OakPos;
-extern TPosition FirPos;
-extern TPosition PropPos;
+extern ScenePosition DancerPos;
+extern ScenePosition BirchPos;
+extern ScenePosition OakPos;
+extern ScenePosition FirPos;
+extern ScenePosition PropPos;
 
 // The slots and positions above in the order of the look's table.
 extern TGLMultyMesh** const kSceneSlots[kSceneObjectCount];
-extern TPosition* const kScenePositions[kSceneObjectCount];
+extern ScenePosition* const kScenePositions[kSceneObjectCount];
 
 extern std::int32_t ColourMode;    // 1: every object but the prop gets a colour of its own
 extern std::int32_t DancePoints;   // the dance keys' points
@@ -47,6 +47,9 @@ void LoadSceneObjects();
 // folder, which the error box does not show, so that a user who started the program
 // elsewhere sees why a relative path was not found. The error goes on to the box.
 void LoadMesh(TGLMultyMesh& object, const std::string& path);
+
+// That line on standard error for a failed load: "korveldwarf: WHAT (current folder: F)".
+void ReportFailedLoad(const std::string& what);
 
 // SpinAngle + SpinStep, rounded to a Single; 360 or more becomes 0.
 void AdvanceSpin();

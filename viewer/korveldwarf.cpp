@@ -25,15 +25,16 @@ constexpr int kOuterHeight = 799;
 
 // The GMS filter first, as the default; then the model formats the import reads.
 TfrmGL::TfrmGL()
-    : OpenDialog(QStringLiteral("Meshes files (*.gms)|*.gms|Model files|") +
-                 QString::fromLatin1(kModelFilePatterns).replace(QLatin1Char(' '), QLatin1Char(';'))) {
+    : OpenDialog(
+          QStringLiteral("Meshes files (*.gms)|*.gms|Model files|") +
+          QString::fromLatin1(kModelFilePatterns).replace(QLatin1Char(' '), QLatin1Char(';'))) {
     setObjectName(QStringLiteral("frmGL"));
     setWindowTitle(QStringLiteral("OpenGL"));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     setFont(font);
-    new TWindowPlacement(this, QSize(kOuterWidth, kOuterHeight));
+    new WindowPlacement(this, QSize(kOuterWidth, kOuterHeight));
     setAcceptDrops(true); // a GMS file dropped on the window becomes the figure
 
     BuildClientArea();
@@ -76,6 +77,7 @@ void TfrmGL::InitContext() {
     hrc = glArea_->context();
     SetClearColour();
     InitGL();
+    importedFigure_ = std::make_unique<FigureBuffers>();
 }
 
 void TfrmGL::InitGL() {
@@ -95,7 +97,11 @@ void TfrmGL::FormResize(QObject*) {
 
 void TfrmGL::FormDestroy(QObject*) {
     // The GL area's context goes with the GL area and its container: unbound first,
-    // then deleted.
+    // then deleted, what the figure had in it freed before.
+    if (hrc) {
+        glArea_->makeCurrent();
+        importedFigure_.reset();
+    }
     glArea_->doneCurrent();
     hrc = nullptr;
     delete clientArea_;

@@ -3,7 +3,10 @@
 // client area under a Cyrillic menu, with a hidden panel of edit boxes over the top
 // of the picture. The scene it draws lives in Scene.h.
 
+#include "FigureBuffers.h"
 #include "InputEvents.h"
+#include "FigureFiles.h"
+#include "ModelImport.h"
 #include "OpenDialog.h"
 
 #include <QAction>
@@ -13,13 +16,14 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QDropEvent;
 class QOpenGLContext;
 class TGLArea;
-class TMenuBarFocus;
+class MenuBarFocus;
 
 class TfrmGL : public QWidget {
 public:
@@ -60,6 +64,9 @@ public:
     QLineEdit* Edit7 = nullptr;
 
     TGLArea* GLArea() const { return glArea_; }
+
+    // --plain: a model imported as the figure is drawn in the viewer's colours, not its own.
+    bool PlainFigures = false;
     QWidget* ClientArea() const { return clientArea_; } // the widget that holds the GL area
 
     // Creation, GL set-up, resize, frame pass and teardown.
@@ -92,9 +99,11 @@ public:
     void N7Click(QObject* Sender);
 
     // Files given on the command line or dropped on the window become the figure by the
-    // load command's steps: a GMS file, a model, or a sequence of models (FigureFiles.cpp).
-    // Unlike a load from the menu, a figure without frames is an error.
-    void OpenFigureFiles(const std::vector<std::string>& files);
+    // load command's steps: a GMS file, a model, a Quake III player's folder, or a sequence
+    // of models (FigureFiles.cpp), a model imported as `choices` say (the command line's
+    // --animation, --up, --front, --fps). Unlike a load from the menu, a figure without
+    // frames is an error, and every error names the file.
+    void OpenFigureFiles(const std::vector<std::string>& files, const ImportOptions& choices = {});
 
 protected:
     bool event(QEvent* event) override;
@@ -125,14 +134,17 @@ private:
     bool ControlHasFocus() const;
     bool KeysReachForm() const;
     void FocusOnActivation();
-    void LoadNewDancer(const std::vector<std::string>& files, bool facetShading);
+    void LoadNewDancer(const std::vector<std::string>& files, bool facetShading,
+                       const FigureChoices& choices = {});
     void DanceCommand(const char* dosPath);
     void HidePanel();
 
     TGLArea* glArea_ = nullptr;
-    TMenuBarFocus* menuFocus_ = nullptr;
+    MenuBarFocus* menuFocus_ = nullptr;
     QWidget* clientArea_ = nullptr;
     QOpenGLContext* hrc = nullptr;
+    // What draws an imported figure, in hrc, for as long as it lives.
+    std::unique_ptr<FigureBuffers> importedFigure_;
     std::int32_t LastMouseX = 0;
     std::int32_t Dragging = 0;
     bool shownBefore_ = false;

@@ -490,7 +490,9 @@ int run(int argc, char** argv) {
             frames.push_back({{m->Vertices, m->Vertices + m->VertexCount},
                               {m->Faces, m->Faces + m->FaceCount},
                               {m->FaceNormals, m->FaceNormals + m->FaceCount},
-                              {m->VertexNormals, m->VertexNormals + m->VertexCount}});
+                              {m->VertexNormals, m->VertexNormals + m->VertexCount},
+                              {},
+                              {}});
         writeObj(file("dance.obj"), frames);
         std::filesystem::copy_file(KORVELDWARF_DANCE_FILE, file("dance.gms"));
     }

@@ -1,8 +1,10 @@
 // korveldwarf-import: the model import through assimp, in a process of its own. The
 // program that starts it (ImportChild) reads its answer from standard output:
 //
-//   korveldwarf-import import SECONDS BYTES IMPORT-ARGUMENTS...
-//   korveldwarf-import describe SECONDS BYTES FILE
+//   korveldwarf-import import SECONDS BYTES REACH IMPORT-ARGUMENTS...
+//   korveldwarf-import describe SECONDS BYTES REACH FILE
+//
+// REACH is the files besides the models it may read (ReachWord: folder, anywhere, model).
 
 #include "AssimpImport.h"
 #include "ImportArguments.h"
@@ -56,16 +58,18 @@ template <class Number> Number Parse(const char* text) {
     return value;
 }
 
-// The file named in an error that has no name of its own (memory ran out).
-std::string FirstFile(const std::string& command, const std::vector<std::string>& arguments) {
-    if (command == "describe") return arguments.empty() ? "" : arguments.front();
-    const ImportOptions options = ImportOptionsFrom(arguments);
-    return options.Models.empty() ? "" : options.Models.front();
+// The models the command reads.
+std::vector<std::string> ModelsOf(const std::string& command,
+                                  const std::vector<std::string>& arguments) {
+    if (command == "describe") return arguments;
+    return ImportOptionsFrom(arguments).Models;
 }
 
-void Run(const std::string& command, const std::vector<std::string>& arguments) {
+void Run(const std::string& command, const std::vector<std::string>& arguments,
+         ReferenceReach reach) {
     if (command == "import") {
-        const ImportOptions options = ImportOptionsFrom(arguments);
+        ImportOptions options = ImportOptionsFrom(arguments);
+        options.Limits.Reach = reach;
         // The frames go as they are made, the progress between them.
         FrameSender toParent(STDOUT_FILENO);
         ImportModelsInProcess(
@@ -73,7 +77,7 @@ void Run(const std::string& command, const std::vector<std::string>& arguments) 
             toParent);
         toParent.End();
     } else if (command == "describe" && arguments.size() == 1) {
-        SendDescription(STDOUT_FILENO, DescribeModelInProcess(arguments.front()));
+        SendDescription(STDOUT_FILENO, DescribeModelInProcess(arguments.front(), reach));
     } else {
         throw std::invalid_argument("unknown command " + command);
     }
@@ -82,21 +86,24 @@ void Run(const std::string& command, const std::vector<std::string>& arguments) 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
+    if (argc < 5) {
         std::fprintf(stderr, "korveldwarf-import: run by korveldwarf and gms, not by hand\n");
         return 2;
     }
     const std::string command = argv[1];
-    const std::vector<std::string> arguments(argv + 4, argv + argc);
+    const std::vector<std::string> arguments(argv + 5, argv + argc);
     std::uint64_t bytes = 0;
     std::string file;
     try {
         bytes = Parse<std::uint64_t>(argv[3]);
-        file = FirstFile(command, arguments);
+        const ReferenceReach reach = ReachFromWord(argv[4]);
+        const std::vector<std::string> models = ModelsOf(command, arguments);
+        file = models.empty() ? "" : models.front(); // for an error of no name of its own
         LimitProcess(Parse<double>(argv[2]), bytes);
         std::set_new_handler(OnOutOfMemory);
-        EnterSandbox();
-        Run(command, arguments);
+        const ReadableRoots readable = ReadableRootsOf(models, reach);
+        EnterSandbox(readable.Folders, readable.Files);
+        Run(command, arguments, reach);
     } catch (const std::exception& e) {
         const bool memory = gOutOfMemory || dynamic_cast<const std::bad_alloc*>(&e);
         SendError(STDOUT_FILENO,

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The command line of the real program, case by case: no argument, a file, a file
-# after "--", a missing file, a bad file, --help, --version, unknown options (Qt's own
-# among them) and two files. The program runs from a prefix of its own whose start-up
+# after "--", a missing file, a bad file, a format nobody reads, the import's options,
+# --help, --version, unknown options (Qt's own among them) and two files. The program runs from a prefix of its own whose start-up
 # figure is a square left of the middle; the files given are a square right of it.
 #
 #   command_line_test.sh PROGRAM [wm]
@@ -43,6 +43,12 @@ Answer 2 "" "^Usage: korveldwarf" --bogus
 Answer 2 "" "unknown option '-qwindowtitle'" -qwindowtitle Title
 Answer 2 "" "unknown option '-reverse'" right.gms -reverse
 Answer 2 "" "only one file can be given" right.gms bad.gms
+Answer 2 "" "^korveldwarf: --up: expected +x, -x, +y, -y, +z or -z, not \"q\"" --up q right.gms
+Answer 2 "" "option '--fps' needs a value" right.gms --fps
+Answer 2 "" "^korveldwarf: --fps: expected frames a second" --fps=0 right.gms
+Answer 0 "--animation NAME|INDEX" "" --help
+Answer 0 "--read-anywhere  " "" --help
+Answer 2 "" "option '--read-anywhere' takes no value" --read-anywhere=yes right.gms
 
 # On the X server: what the window shows.
 
@@ -58,13 +64,16 @@ Shows() { # NAME SQUARES ARGS...
   Stop "$name"
 }
 
-# A case whose file fails: an error box first; once it is closed the window opens
-# without a figure and the program runs on.
-FailsWithBox() { # NAME ARGS...
-  local name=$1 box
-  shift
+# A case whose file fails: an error box over the window, and the line on standard error
+# that names the file; once the box is closed the window shows no figure and the program
+# runs on.
+FailsWithBox() { # NAME STDERR-PATTERN ARGS...
+  local name=$1 err=$2 box
+  shift 2
   Start "$@"
   if box=$(WaitForWindow korveldwarf); then
+    WaitForWindow OpenGL 1 >/dev/null || Fail "$name: the box came before the window"
+    grep -q -- "$err" "$tmp/log" || Fail "$name: no '$err' on stderr: $(cat "$tmp/log")"
     AnswerBox "$box" || Fail "$name: the error box does not close"
     if WaitForPicture "$name"; then
       [ "$(Squares)" = none ] || Fail "$name: shows $(Squares), not none: the old figure stayed"
@@ -78,8 +87,16 @@ FailsWithBox() { # NAME ARGS...
 Shows "no argument" left
 Shows "a file" right right.gms
 Shows "a file after --" right -- -right.gms
-FailsWithBox "a missing file" missing.gms
-FailsWithBox "a bad file" bad.gms
+FailsWithBox "a missing file" "^korveldwarf: missing.gms: File not found (current folder: " \
+  missing.gms
+FailsWithBox "a bad file" "^korveldwarf: bad.gms:3:3: Invalid numeric input: \"two\"" bad.gms
+printf 'v 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\n' >"$work/triangle.obj"
+FailsWithBox "an animation the model lacks" "triangle.obj: the file holds no animation" \
+  --animation walk triangle.obj
+printf 'ZYM\0not read by anyone' >"$work/figure.zym"
+FailsWithBox "a format nobody reads" \
+  "figure.zym: no reader for \".zym\" files: they are neither GMS nor any format assimp reads" \
+  figure.zym
 
 [ "$failures" -eq 0 ] && echo "all cases passed"
 [ "$failures" -eq 0 ]

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drags onto the real window from another program, as from a file manager: a GMS file
-# is taken and becomes the figure; another file, two GMS files, a GMS file among models
-# and text are refused, and the figure stays. (Models, one or several, are
+# (by its name, or by its first line as the file type says) is taken and becomes the
+# figure; another file, two GMS files, a GMS file among models and text are refused, and
+# the figure stays. (Models, one or several, are
 # model_open_test.sh's.)
 #
 #   drop_test.sh PROGRAM DRAG-SOURCE [wm]
@@ -20,6 +21,7 @@ trap 'StopProgram; rm -rf "$tmp"' EXIT
 MakeViewerPrefix "$program"
 WriteSquare "$work/right.gms" -1 -0.2 2
 cp "$work/right.gms" "$work/right.txt"
+printf 'New objects, a list\n' >"$work/list.txt"
 printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n' >"$work/triangle.obj"
 
 # Drags what the drag source is given from its window to the middle of the picture and
@@ -41,7 +43,8 @@ DragsOn() { # NAME ANSWER SQUARES SOURCE-ARGS...
 }
 
 DragsOn "a GMS file" taken right "$work/right.gms"
-DragsOn "another file" refused left "$work/right.txt"
+DragsOn "a GMS file by its first line" taken right "$work/right.txt"
+DragsOn "another file" refused left "$work/list.txt"
 DragsOn "two GMS files" refused left "$work/right.gms" "$work/right.gms"
 DragsOn "a GMS file among models" refused left "$work/triangle.obj" "$work/right.gms"
 DragsOn "text" refused left --text right.gms

@@ -119,7 +119,7 @@ TEST(Command, FailuresNameTheFileAndExitOne) {
     // A picture that cannot be written fails, and what stood at the path stays.
     run = RunGms({"render", gms, "-o", "/dev/full"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "gms: /dev/full: cannot write the PNG: Write Error\n");
+    EXPECT_EQ(run.err, "gms: Cannot write /dev/full: No space left on device\n");
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 
     run = RunGms({"export", gms, "-o", (folder.Path() / "out.nothing").string()});

@@ -327,9 +327,11 @@ TEST(Import, Md5FigureStandsFacingUsWithItsAnimationsBesideIt) {
     EXPECT_EQ(d.Animations[0].Name, "figure");
     EXPECT_EQ(d.Animations[1].Name, "figure_walk");
     EXPECT_EQ(d.Axes, "MD5's convention (Z up, facing +X)");
+    // Two frames at the file's 10 a second: a tenth of a second from the first to the last.
+    EXPECT_NEAR(d.Animations[1].Seconds, 0.1, 1e-9);
 
     const std::vector<MeshFrame> frames = Import({mesh}, 100.0, "figure_walk");
-    ASSERT_GT(frames.size(), 1u);
+    ASSERT_EQ(frames.size(), 10u);
     // The nose towards us (our +Y) and the top up; the top rises as the animation plays.
     const MeshFrame& first = frames.front();
     ExpectNear(first.Vertices[4], {0, 1, 1});
@@ -341,12 +343,16 @@ TEST(Import, Md5FigureStandsFacingUsWithItsAnimationsBesideIt) {
 TEST(Import, AnimationFileAloneSaysItHoldsNoMesh) {
     TempFolder folder;
     WriteMd5(folder.Path().string(), "figure", {"walk"});
-    const std::string path = (folder.Path() / "figure_walk.md5anim").string();
-    try {
-        Import({path});
-        FAIL() << "no error";
-    } catch (const EImportError& e) {
-        EXPECT_EQ(std::string(e.what()), path + " holds animations but no mesh");
+    const std::string iqm = (folder.Path() / "walk.iqm").string();
+    WriteAnimationsOnlyIqm(iqm);
+    for (const std::string& path : {(folder.Path() / "figure_walk.md5anim").string(), iqm}) {
+        SCOPED_TRACE(path);
+        try {
+            Import({path});
+            FAIL() << "no error";
+        } catch (const EImportError& e) {
+            EXPECT_EQ(std::string(e.what()), path + " holds animations but no mesh");
+        }
     }
 }
 

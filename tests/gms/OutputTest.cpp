@@ -44,6 +44,25 @@ std::string WriteSquareGms(const fs::path& folder) {
     return path;
 }
 
+// A grid of 100 x 100 vertices, whose 3MF model part takes some 100 KB.
+std::string WriteGridGms(const fs::path& folder) {
+    MeshFrame f;
+    constexpr int kSide = 100;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            f.Vertices.push_back({x * 0.37f, y * 0.71f, (x * y % 7) * 0.13f});
+    for (int y = 0; y + 1 < kSide; ++y)
+        for (int x = 0; x + 1 < kSide; ++x) {
+            const int at = y * kSide + x;
+            f.Faces.push_back({at, at + 1, at + kSide});
+            f.Faces.push_back({at + 1, at + kSide + 1, at + kSide});
+        }
+    ComputeNormals(f);
+    const std::string path = (folder / "grid.gms").string();
+    WriteGmsFile(path, std::vector<GmsFrame>{ViewOf(f)});
+    return path;
+}
+
 TEST(Outputs, ASymlinkAtTheOutputIsReplacedByEveryCommand) {
     TempFolder folder;
     const fs::path out = folder.Path() / "out";
@@ -87,6 +106,7 @@ TEST(Outputs, AFailedCommandLeavesTheOutputAsItWas) {
     TempFolder folder;
     const std::string broken = folder.Write("broken.obj", "f 1 2 3\n");
     const std::string gms = WriteSquareGms(folder.Path());
+    const std::string grid = WriteGridGms(folder.Path());
     struct Case {
         std::string output;
         std::vector<std::string> arguments; // OUT stands for the output
@@ -96,8 +116,10 @@ TEST(Outputs, AFailedCommandLeavesTheOutputAsItWas) {
     const Case cases[] = {
         {"out.gms", {"import", broken, "-o", "OUT"}, 0, broken},
         {"out.obj", {"export", gms, "-o", "OUT"}, 200, "Cannot write OUT: File too large"},
-        {"out.3mf", {"export", gms, "-o", "OUT"}, 200,
-         "OUT: the 3MF exporter could not write the archive whole"},
+        {"out.3mf", {"export", gms, "-o", "OUT"}, 200, "Cannot write OUT: File too large"},
+        // As on a full disk: the small parts fit and the model part does not, which the
+        // exporter leaves out and writes on.
+        {"big.3mf", {"export", grid, "-o", "OUT"}, 3000, "Cannot write OUT: File too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
@@ -112,6 +134,44 @@ TEST(Outputs, AFailedCommandLeavesTheOutputAsItWas) {
         if (const std::size_t at = message.find("OUT"); at != std::string::npos)
             message.replace(at, 3, out);
         EXPECT_EQ(run.err.rfind("gms: " + message, 0), 0u) << run.err;
+        EXPECT_EQ(ReadFile(out), "the old contents");
+        EXPECT_FALSE(HasTemporary(folder.Path()));
+    }
+}
+
+// Under `ulimit -f`, which leaves SIGXFSZ at its default, a write past the limit ends no
+// command by the signal: each names its file and the reason, removes its temporary, keeps
+// what stood there and exits as the signal would have (128 + 25).
+TEST(Outputs, TheLimitOnFileSizeEndsEveryWriterWithItsReason) {
+    TempFolder folder;
+    const std::string gms = WriteSquareGms(folder.Path());
+    const std::string obj = (folder.Path() / "square.obj").string();
+    WriteObj(obj, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    struct Case {
+        std::string output;
+        std::vector<std::string> arguments; // OUT stands for the output
+    };
+    const Case cases[] = {
+        {"out.gms", {"import", obj, "-o", "OUT"}},
+        {"out.png", {"render", gms, "-o", "OUT", "--size", "64x48"}},
+        {"out.mp4", {"render", gms, "-o", "OUT", "--size", "64x48"}},
+        {"out.obj", {"export", gms, "-o", "OUT"}},
+        {"out.3mf", {"export", gms, "-o", "OUT"}},
+        {"thumb.png", {"thumbnail", "-s", "64", gms, "OUT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const std::string out = folder.Write(c.output, "the old contents");
+        std::vector<std::string> arguments = c.arguments;
+        std::replace(arguments.begin(), arguments.end(), std::string("OUT"), out);
+        ProgramLimits limits;
+        limits.fileBytes = 100;
+        limits.fileSizeSignal = true;
+        const ProgramRun run = RunGms(arguments, limits);
+        EXPECT_EQ(run.exitCode, 128 + SIGXFSZ) << run.err;
+        EXPECT_NE(run.err.find("gms: "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(out), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
         EXPECT_EQ(ReadFile(out), "the old contents");
         EXPECT_FALSE(HasTemporary(folder.Path()));
     }

@@ -28,7 +28,7 @@ int exitCodeOf(pid_t child) {
 }
 
 ProgramRun Run(const std::vector<std::string>& arguments, const ProgramLimits& limits,
-               bool withoutThreads) {
+               bool withoutThreads, const std::string& workingFolder = "") {
     TempFolder folder;
     const std::string out = (folder.Path() / "out").string(),
                       err = (folder.Path() / "err").string();
@@ -45,7 +45,7 @@ ProgramRun Run(const std::vector<std::string>& arguments, const ProgramLimits& l
         };
         limit(RLIMIT_AS, limits.addressBytes);
         limit(RLIMIT_CPU, limits.cpuSeconds);
-        if (limits.fileBytes > 0) std::signal(SIGXFSZ, SIG_IGN);
+        if (limits.fileBytes > 0) std::signal(SIGXFSZ, limits.fileSizeSignal ? SIG_DFL : SIG_IGN);
         limit(RLIMIT_FSIZE, limits.fileBytes);
         if (withoutThreads) {
             rlimit stack{};
@@ -53,6 +53,7 @@ ProgramRun Run(const std::vector<std::string>& arguments, const ProgramLimits& l
             stack.rlim_cur = std::min<rlim_t>(stack.rlim_max, rlim_t{1} << 48);
             if (setrlimit(RLIMIT_STACK, &stack) != 0) _exit(126);
         }
+        if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(126);
         execv(GMS_PROGRAM, argv.data());
         _exit(127);
     }
@@ -67,6 +68,10 @@ ProgramRun Run(const std::vector<std::string>& arguments, const ProgramLimits& l
 
 ProgramRun RunGms(const std::vector<std::string>& arguments, const ProgramLimits& limits) {
     return Run(arguments, limits, false);
+}
+
+ProgramRun RunGmsIn(const std::string& workingFolder, const std::vector<std::string>& arguments) {
+    return Run(arguments, {}, false, workingFolder);
 }
 
 ProgramRun RunGmsWithoutThreads(const std::vector<std::string>& arguments) {

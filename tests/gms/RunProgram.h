@@ -12,12 +12,16 @@ struct ProgramRun {
 
 // Limits the program runs under (setrlimit in the child); 0 is none.
 struct ProgramLimits {
-    long long addressBytes = 0; // RLIMIT_AS
-    int cpuSeconds = 0;         // RLIMIT_CPU: the program is killed past it
-    long long fileBytes = 0;    // RLIMIT_FSIZE, SIGXFSZ ignored: a write past it fails
+    long long addressBytes = 0;  // RLIMIT_AS
+    int cpuSeconds = 0;          // RLIMIT_CPU: the program is killed past it
+    long long fileBytes = 0;     // RLIMIT_FSIZE, SIGXFSZ ignored: a write past it fails
+    bool fileSizeSignal = false; // SIGXFSZ left at its default instead, as `ulimit -f` leaves it
 };
 
 ProgramRun RunGms(const std::vector<std::string>& arguments, const ProgramLimits& limits = {});
+
+// The same started in `workingFolder`, for paths relative to it.
+ProgramRun RunGmsIn(const std::string& workingFolder, const std::vector<std::string>& arguments);
 
 // The same where no thread can be had: every thread's stack, which the C library sizes by
 // the stack limit, would be larger than any address space.

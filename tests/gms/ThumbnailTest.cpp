@@ -3,6 +3,9 @@
 // inside a bwrap sandbox that holds only the system folders, the input's folder and the
 // output's folder; and on hostile models, which must fail within the time limit.
 
+#include "GmsWriter.h"
+#include "KernelFeature.h"
+#include "MeshFrame.h"
 #include "ModelFiles.h"
 #include "TempFolder.h"
 
@@ -184,10 +187,11 @@ bool IsLitHeadOn(const std::uint8_t* p) {
     return std::abs(p[0] - 122) <= 2 && std::abs(p[1] - 184) <= 2 && std::abs(p[2] - 184) <= 2;
 }
 
+// The share of the picture the model covers: a model in its own colours may have any.
 double ModelShare(const Image& image) {
     std::size_t model = 0;
     for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4)
-        model += IsModelColour(image.rgba.data() + i);
+        model += !IsPink(image.rgba.data() + i);
     return static_cast<double>(model) / (image.rgba.size() / 4);
 }
 
@@ -258,26 +262,24 @@ std::vector<ModelCase> ModelCases() {
     return cases;
 }
 
-TEST(Thumbnailer, ModelsOfEachKindGiveTheirPictureAlsoInTheSandbox) {
-    for (const bool sandboxed : {false, true}) {
-        for (const ModelCase& c : ModelCases()) {
-            SCOPED_TRACE(c.name + (sandboxed ? " in the sandbox" : ""));
-            TempFolder in, out;
-            const std::string input = c.write(in);
-            ASSERT_TRUE(fs::is_regular_file(input)) << input;
-            const std::string png = (out.Path() / "thumbnail.png").string();
-            const EntryRun run = RunEntry(128, input, png, sandboxed);
-            ASSERT_EQ(run.exitCode, 0) << run.err;
-            const Image image = ReadPng(png);
-            ASSERT_EQ(image.width, 128);
-            ASSERT_EQ(image.height, 128);
-            EXPECT_TRUE(IsPink(image.at(0, 0)));
-            EXPECT_TRUE(IsPink(image.at(1, 1)));
-            EXPECT_GT(ModelShare(image), 0.002);
-            if (c.cube) {
-                EXPECT_TRUE(IsLitHeadOn(image.at(0.5, 0.5)));
-                EXPECT_TRUE(IsModelColour(image.at(0.5, 0.15)));
-            }
+void CheckModelPictures(bool sandboxed) {
+    for (const ModelCase& c : ModelCases()) {
+        SCOPED_TRACE(c.name);
+        TempFolder in, out;
+        const std::string input = c.write(in);
+        ASSERT_TRUE(fs::is_regular_file(input)) << input;
+        const std::string png = (out.Path() / "thumbnail.png").string();
+        const EntryRun run = RunEntry(128, input, png, sandboxed);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const Image image = ReadPng(png);
+        ASSERT_EQ(image.width, 128);
+        ASSERT_EQ(image.height, 128);
+        EXPECT_TRUE(IsPink(image.at(0, 0)));
+        EXPECT_TRUE(IsPink(image.at(1, 1)));
+        EXPECT_GT(ModelShare(image), 0.002);
+        if (c.cube) {
+            EXPECT_TRUE(IsLitHeadOn(image.at(0.5, 0.5)));
+            EXPECT_TRUE(IsModelColour(image.at(0.5, 0.15)));
         }
     }
 }
@@ -286,22 +288,65 @@ TEST(Thumbnailer, ModelsOfEachKindGiveTheirPictureAlsoInTheSandbox) {
 // time limit (5 s, where an import's own is 60 s: the slack is for a loaded machine and the
 // sandbox's start), and nothing in the output's folder. The import's limit is cut to 1 s
 // from the environment, so the hanging ones do not wait out the 4 s of its own.
-TEST(Thumbnailer, HostileModelsFailWithinTheLimitAndLeaveNoPicture) {
-    for (const bool sandboxed : {false, true}) {
-        for (const auto& fixture : fs::directory_iterator(HOSTILE_FIXTURES)) {
-            const std::string input = fixture.path().string();
-            SCOPED_TRACE(input + (sandboxed ? " in the sandbox" : ""));
-            TempFolder out;
-            const EntryRun run = RunEntry(128, input, (out.Path() / "thumbnail.png").string(),
-                                          sandboxed, {{"KORVELDWARF_IMPORT_SECONDS", "1"}});
-            EXPECT_EQ(run.exitCode, 1) << run.err;
-            // The import's own reason, naming the file: the child ran, in the sandbox too.
-            EXPECT_NE(run.err.find("gms: "), std::string::npos) << run.err;
-            EXPECT_NE(run.err.find(input), std::string::npos) << run.err;
-            EXPECT_LT(run.seconds, 15.0);
-            EXPECT_TRUE(fs::is_empty(out.Path()));
-        }
+void CheckHostileModels(bool sandboxed) {
+    for (const auto& fixture : fs::directory_iterator(HOSTILE_FIXTURES)) {
+        const std::string input = fixture.path().string();
+        SCOPED_TRACE(input);
+        TempFolder out;
+        const EntryRun run = RunEntry(128, input, (out.Path() / "thumbnail.png").string(),
+                                      sandboxed, {{"KORVELDWARF_IMPORT_SECONDS", "1"}});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        // The import's own reason, naming the file: the child ran, in the sandbox too.
+        EXPECT_NE(run.err.find("gms: "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(input), std::string::npos) << run.err;
+        EXPECT_LT(run.seconds, 15.0);
+        EXPECT_TRUE(fs::is_empty(out.Path()));
     }
+}
+
+// Why bwrap cannot make a sandbox here (its own words), or empty where it can: the kernel
+// refuses the namespaces it needs in a plain chroot and in many containers.
+std::string BwrapRefusal() {
+    TempFolder logs;
+    const std::string err = (logs.Path() / "err").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(e, STDERR_FILENO);
+        execlp("bwrap", "bwrap", "--ro-bind", "/", "/", "--unshare-all", "--die-with-parent",
+               "/bin/true", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+    std::string said = ReadFile(err);
+    while (!said.empty() && said.back() == '\n')
+        said.pop_back();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) said = "bwrap is not installed";
+    return "the kernel refuses the file manager's sandbox its namespaces here (a plain chroot, "
+           "or a container): " +
+           said;
+}
+
+TEST(Thumbnailer, ModelsOfEachKindGiveTheirPicture) {
+    CheckModelPictures(false);
+}
+
+TEST(Thumbnailer, ModelsOfEachKindGiveTheirPictureInTheFileManagersSandbox) {
+    const std::string refusal = BwrapRefusal();
+    SKIP_UNLESS_KERNEL_HAS(refusal.empty(), refusal);
+    CheckModelPictures(true);
+}
+
+TEST(Thumbnailer, HostileModelsFailWithinTheLimitAndLeaveNoPicture) {
+    CheckHostileModels(false);
+}
+
+TEST(Thumbnailer, HostileModelsFailWithinTheLimitAlsoInTheFileManagersSandbox) {
+    const std::string refusal = BwrapRefusal();
+    SKIP_UNLESS_KERNEL_HAS(refusal.empty(), refusal);
+    CheckHostileModels(true);
 }
 
 // With the import's own 4 s, a model that hangs assimp is still told by the import, before
@@ -316,6 +361,37 @@ TEST(Thumbnailer, AHangIsToldByTheImportBeforeTheThumbnailsLimit) {
               std::string::npos)
         << run.err;
     EXPECT_TRUE(fs::is_empty(out.Path()));
+}
+
+// Thunar's tumbler makes the output file, keeps it open and reads the picture back through
+// its descriptor: the picture must be in that file, not in a new one renamed over it.
+TEST(Thumbnailer, AFileManagerHoldingTheOutputOpenReadsThePictureThroughIt) {
+    TempFolder in, out;
+    MeshFrame cube;
+    cube.Vertices = Scaled(kCube, {8, 8, 8});
+    cube.Faces = kCubeFaces;
+    ComputeNormals(cube);
+    const std::string gms = (in.Path() / "cube.gms").string();
+    WriteGmsFile(gms, std::vector<GmsFrame>{ViewOf(cube)});
+    for (const std::string& input :
+         {gms, std::string("/usr/share/assimp/models/glTF2/2CylinderEngine-glTF-Binary/"
+                           "2CylinderEngine.glb")}) {
+        SCOPED_TRACE(input);
+        const std::string png = (out.Path() / "tumbler-XXXXXX.png").string();
+        const int kept = open(png.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(kept, 0);
+        const EntryRun run = RunEntry(128, input, png, false);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const Image image = ReadPng("/proc/self/fd/" + std::to_string(kept));
+        close(kept);
+        EXPECT_EQ(image.width, 128);
+        EXPECT_EQ(image.height, 128);
+        if (image.width > 0) {
+            EXPECT_TRUE(IsPink(image.at(0, 0)));
+        }
+        EXPECT_EQ(fs::directory_iterator(out.Path())->path(), png); // and nothing beside it
+        fs::remove(png);
+    }
 }
 
 } // namespace

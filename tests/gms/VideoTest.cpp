@@ -13,9 +13,11 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -245,6 +247,64 @@ TEST(Video, GifDelays) {
     }
 }
 
+// The colour tables of a GIF file: whether it has a global one, and how many of its images
+// carry one of their own.
+struct GifTables {
+    bool global = false;
+    int images = 0, local = 0;
+};
+
+GifTables TablesOf(const std::string& bytes) {
+    const auto at = [&bytes](std::size_t i) {
+        return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u;
+    };
+    const auto skipSubBlocks = [&](std::size_t i) {
+        while (at(i) != 0)
+            i += at(i) + 1;
+        return i + 1;
+    };
+    GifTables tables;
+    tables.global = (at(10) & 0x80) != 0;
+    std::size_t i = 13 + (tables.global ? 3u * (2u << (at(10) & 7)) : 0u);
+    while (i < bytes.size()) {
+        if (at(i) == 0x21) { // an extension: its label, then sub-blocks
+            i = skipSubBlocks(i + 2);
+        } else if (at(i) == 0x2C) { // an image: its descriptor, a table, LZW data
+            ++tables.images;
+            const unsigned packed = at(i + 9);
+            i += 10;
+            if (packed & 0x80) {
+                ++tables.local;
+                i += 3u * (2u << (packed & 7));
+            }
+            i = skipSubBlocks(i + 1);
+        } else {
+            break; // the trailer
+        }
+    }
+    return tables;
+}
+
+// Frames of few colours between them share one palette: the file's global table, no image
+// with one of its own past the first (which the encoder gives its palette too).
+TEST(Video, GifOfFewColoursHasOnePalette) {
+    Drawn d;
+    for (const char* transparent : {"", "--transparent"}) {
+        SCOPED_TRACE(transparent);
+        const std::string out = d.path("few.gif");
+        std::vector<std::string> arguments{"render", d.input, "-o",    out,
+                                           "--size", "64x48", "--fps", "25"};
+        if (*transparent) arguments.push_back(transparent);
+        const ProgramRun run = RunGms(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::ifstream file(out, std::ios::binary);
+        const GifTables tables = TablesOf(std::string(std::istreambuf_iterator<char>(file), {}));
+        EXPECT_TRUE(tables.global);
+        EXPECT_EQ(tables.images, kFrames);
+        EXPECT_LE(tables.local, 1);
+    }
+}
+
 TEST(Video, FramesLoopsAndSizes) {
     Drawn d;
     // Frames 3 to 6 twice over: 8 frames, the first of them frame 3.
@@ -304,31 +364,34 @@ TEST(Video, ProgressBarOnATerminalOnly) {
     EXPECT_TRUE(plain.err.empty()) << plain.err;
 }
 
-// Ctrl+C in the middle ends the render with no video, not even a part of one, and what
-// stood at the path before stays.
+// Ctrl+C, a termination or a hang-up in the middle ends the render with no video, not even a
+// part of one, what stood at the path before stays, and the exit status is 128 + the signal.
 TEST(Video, InterruptedRenderLeavesNoFile) {
-    Drawn d;
-    const std::string out = d.path("long.mp4");
-    { std::ofstream(out) << "before"; }
-    const pid_t child =
-        StartGms({"render", d.input, "-o", out, "--size", "320x240", "--loops", "100000"});
-    // Wait until the video is being written beside its path.
-    const auto writing = [&d] {
-        for (const auto& entry : std::filesystem::directory_iterator(d.folder.Path()))
-            if (entry.path().filename().string().rfind(".long.mp4-tmp-", 0) == 0) return true;
-        return false;
-    };
-    for (int i = 0; i < 500 && !writing(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(writing());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kill(child, SIGINT);
-    EXPECT_EQ(FinishGms(child), 130);
-    EXPECT_FALSE(writing());
-    std::ifstream in(out);
-    std::string kept;
-    in >> kept;
-    EXPECT_EQ(kept, "before");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        Drawn d;
+        const std::string out = d.path("long.mp4");
+        { std::ofstream(out) << "before"; }
+        const pid_t child =
+            StartGms({"render", d.input, "-o", out, "--size", "320x240", "--loops", "100000"});
+        // Wait until the video is being written beside its path.
+        const auto writing = [&d] {
+            for (const auto& entry : std::filesystem::directory_iterator(d.folder.Path()))
+                if (entry.path().filename().string().rfind(".long.mp4-tmp-", 0) == 0) return true;
+            return false;
+        };
+        for (int i = 0; i < 500 && !writing(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(writing());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(child, signal);
+        EXPECT_EQ(FinishGms(child), 128 + signal);
+        EXPECT_FALSE(writing());
+        std::ifstream in(out);
+        std::string kept;
+        in >> kept;
+        EXPECT_EQ(kept, "before");
+    }
 }
 
 TEST(Video, UsageErrorsExitTwoWithTheUsage) {

@@ -31,7 +31,7 @@ struct FrameValues {
     FrameValues(std::vector<TVertex> vertices, std::vector<TFace> faces,
                 std::vector<TVertex> faceNormals, std::vector<TVertex> vertexNormals, float extent)
         : Arrays{std::move(vertices), std::move(faces), std::move(faceNormals),
-                 std::move(vertexNormals)},
+                 std::move(vertexNormals), {}, {}},
           Extent(extent) {}
     MeshFrame Arrays;
     float Extent;
@@ -312,7 +312,7 @@ TEST(GmsReader, ReadsANamedPipeFedAByteAtATime) {
         ::close(fd);
     });
     TGLMultyMesh mesh;
-    mesh.LoadFromFile(path, TGmsLoadOptions{.AllowPipes = true});
+    mesh.LoadFromFile(path, GmsLoadOptions{.AllowPipes = true});
     writer.join();
     std::signal(SIGPIPE, oldHandler);
     ::close(keepOpen);

@@ -3,8 +3,10 @@
 #include "GlRecorder.h"
 #include "MeshTestSupport.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -113,6 +115,110 @@ TEST_F(MeshDraw, CallsHandOverTheStoredElements) {
         const TVertex& normal = smooth ? frame.VertexNormals[2] : frame.FaceNormals[1];
         EXPECT_EQ(calls[corner - 1].array, &normal.x);
     }
+}
+
+// The corners a per-triangle stream sends, as (normal, position) pairs: the last normal
+// given holds for every vertex after it.
+using Corners = std::vector<std::pair<std::array<GLfloat, 3>, std::array<GLfloat, 3>>>;
+
+Corners CornersOfBeginEnd(const std::vector<GlCall>& calls) {
+    Corners corners;
+    std::array<GLfloat, 3> normal{};
+    for (const GlCall& call : calls) {
+        if (call.kind == GlCall::Normal) normal = {call.x, call.y, call.z};
+        if (call.kind == GlCall::Vertex) corners.push_back({normal, {call.x, call.y, call.z}});
+    }
+    return corners;
+}
+
+Corners CornersOfArrays(const std::vector<GlCall>& calls) {
+    Corners corners;
+    for (const GlCall& call : calls)
+        if (call.kind == GlCall::DrawArrays) {
+            EXPECT_EQ(call.mode, GLenum(GL_TRIANGLES));
+            for (std::size_t i = 0; i < call.positions.size(); ++i)
+                corners.push_back({call.normals[i], call.positions[i]});
+        }
+    return corners;
+}
+
+// Triangles 0 .. count-1, triangle i with corners (i, 0, 0), (i, 1, 0), (i, 0, 1).
+std::string NumberedTriangles(int count) {
+    std::string text = "New object\nnumverts numfaces\n" + std::to_string(3 * count) + " " +
+                       std::to_string(count) + "\nvertices\n";
+    for (int i = 0; i < count; ++i)
+        text += std::to_string(i) + " 0 0\n" + std::to_string(i) + " 1 0\n" + std::to_string(i) +
+                " 0 1\n";
+    text += "\n\n";
+    for (int i = 0; i < count; ++i)
+        text += std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + " " +
+                std::to_string(3 * i + 3) + "\n";
+    return text;
+}
+
+// Offscreen pictures send the viewer's corners as arrays: the same corners, normals and
+// order, in batches, the arrays switched off again after each, and a flush per batch.
+TEST_F(MeshDraw, BatchedSendsTheCornersOfThePerTriangleStream) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool smooth;
+        std::size_t batches;
+    };
+    const Case cases[] = {{"facets", std::string(kTwoTriangles), false, 1},
+                          {"smooth", std::string(kTwoTriangles), true, 1},
+                          {"more than a batch", NumberedTriangles(40000), false, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadText(mesh, c.text);
+        mesh.Smooth = c.smooth;
+        RecordedGlCalls().clear();
+        mesh.Draw();
+        const Corners perTriangle = CornersOfBeginEnd(RecordedGlCalls());
+        RecordedGlCalls().clear();
+        mesh.Draw(MeshSubmission::Batched);
+        const std::vector<GlCall>& calls = RecordedGlCalls();
+        EXPECT_EQ(CornersOfArrays(calls), perTriangle);
+        std::size_t draws = 0, flushes = 0, enabled = 0;
+        for (const GlCall& call : calls) {
+            EXPECT_TRUE(call.kind != GlCall::Begin && call.kind != GlCall::Vertex);
+            draws += call.kind == GlCall::DrawArrays;
+            flushes += call.kind == GlCall::Flush;
+            enabled += call.kind == GlCall::EnableClientState;
+            enabled -= call.kind == GlCall::DisableClientState;
+        }
+        EXPECT_EQ(draws, c.batches);
+        EXPECT_EQ(flushes, c.batches);
+        EXPECT_EQ(enabled, 0u);
+    }
+}
+
+// A model's frame is lit on both faces, whichever way the caller asks it drawn, and the
+// light model is one-sided again for what is drawn after it; a GMS file read into the
+// same object afterwards is the viewer's stream again.
+TEST_F(MeshDraw, AnImportedFrameGoesAsArraysLitOnBothFaces) {
+    LoadText(mesh, kTwoTriangles);
+    mesh.Draw();
+    const Corners perTriangle = CornersOfBeginEnd(RecordedGlCalls());
+    mesh.Imported = true;
+    for (const MeshSubmission submission : {MeshSubmission::PerTriangle, MeshSubmission::Batched}) {
+        RecordedGlCalls().clear();
+        mesh.Draw(submission);
+        const std::vector<GlCall>& calls = RecordedGlCalls();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls.front().kind, GlCall::LightModel);
+        EXPECT_EQ(calls.front().mode, GLenum(GL_LIGHT_MODEL_TWO_SIDE));
+        EXPECT_EQ(calls.front().value, GL_TRUE);
+        EXPECT_EQ(calls.back().kind, GlCall::LightModel);
+        EXPECT_EQ(calls.back().value, GL_FALSE);
+        EXPECT_EQ(CornersOfArrays(calls), perTriangle);
+    }
+
+    LoadText(mesh, kTwoTriangles);
+    EXPECT_FALSE(mesh.Imported);
+    RecordedGlCalls().clear();
+    mesh.Draw();
+    EXPECT_EQ(RecordedGlCalls().front().kind, GlCall::Begin);
 }
 
 TEST_F(MeshDraw, NothingAtAllWithoutFrames) {

@@ -2,14 +2,15 @@
 // symlink there is replaced rather than written through, and no temporary file stays
 // behind a failure, a signal, or (by the next run's cleaning) a kill.
 
-#include "Errors.h"
 #include "OutputFile.h"
+#include "Errors.h"
 #include "TempFolder.h"
 
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,7 +38,8 @@ TEST(OutputFile, ReplacesThePathOnlyOnCommit) {
         OutputFile file(path);
         Write(file, "half");
         EXPECT_EQ(ReadFile(path), "old");
-        EXPECT_EQ(Entries(folder), (std::vector<std::string>{".out.gms-tmp-" + std::to_string(getpid()), "out.gms"}));
+        EXPECT_EQ(Entries(folder), (std::vector<std::string>{
+                                       ".out.gms-tmp-" + std::to_string(getpid()), "out.gms"}));
     }
     EXPECT_EQ(ReadFile(path), "old");
     EXPECT_EQ(Entries(folder), std::vector<std::string>{"out.gms"});
@@ -137,6 +139,83 @@ TEST(OutputFile, AnEndingSignalRemovesTheTemporary) {
         EXPECT_EQ(ReadFile(path), "old");
         EXPECT_EQ(Entries(folder), std::vector<std::string>{"out.gms"});
     }
+}
+
+// A write past the limit on file size fails with its reason instead of ending the program,
+// and nothing is put in place after it, even when the writer let the failed write pass.
+TEST(OutputFile, TheLimitOnFileSizeFailsTheWriteAndTheCommit) {
+    TempFolder folder;
+    const std::string path = folder.Write("out.gms", "old");
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit limit{4, 4};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int verdict = 3; // the commit went through
+        {
+            OutputFile file(path);
+            const bool refused = write(file.Fd(), "too long", 8) == 4 &&
+                                 write(file.Fd(), "long", 4) < 0 && errno == EFBIG;
+            try {
+                file.Commit();
+            } catch (const EInOutError& e) {
+                const bool named =
+                    std::string(e.what()) == "Cannot write " + path + ": File too large";
+                verdict = refused && named ? 0 : 2;
+            }
+        }
+        _exit(verdict);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"out.gms"});
+}
+
+// A file manager's thumbnailer makes the output empty and reads it back through the
+// descriptor it keeps: an empty regular file is written in place, anything else replaced.
+TEST(OutputFile, AnEmptyFileIsWrittenInPlaceWhenAskedFor) {
+    constexpr auto kInPlace = OutputFile::Placing::kIntoEmptyFile;
+    TempFolder folder;
+    const std::string path = folder.Write("thumb.png", "");
+    const int kept = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(kept, 0);
+    {
+        OutputFile file(path, kInPlace);
+        Write(file, "picture");
+        file.Commit();
+    }
+    char read[16] = {};
+    EXPECT_EQ(pread(kept, read, sizeof read, 0), 7);
+    EXPECT_EQ(std::string(read), "picture");
+    close(kept);
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"thumb.png"});
+
+    // Uncommitted, the file is left as empty as it was given.
+    const std::string failed = folder.Write("failed.png", "");
+    {
+        OutputFile file(failed, kInPlace);
+        Write(file, "half");
+    }
+    EXPECT_EQ(ReadFile(failed), "");
+
+    // A file with contents, and a symlink to an empty file, are replaced as ever.
+    const std::string full = folder.Write("full.png", "old");
+    const int fullKept = open(full.c_str(), O_RDONLY);
+    const std::string target = folder.Write("target.png", "");
+    const std::string link = folder.File("link.png");
+    fs::create_symlink(target, link);
+    for (const std::string& p : {full, link}) {
+        OutputFile file(p, kInPlace);
+        Write(file, "new");
+        file.Commit();
+        EXPECT_EQ(ReadFile(p), "new");
+    }
+    EXPECT_EQ(pread(fullKept, read, sizeof read, 0), 3);
+    EXPECT_EQ(std::string(read, 3), "old"); // the descriptor still holds the replaced file
+    close(fullKept);
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(ReadFile(target), "");
 }
 
 } // namespace

@@ -50,9 +50,12 @@ struct Pipe {
 std::vector<ChannelMessage> ReadAll(int fd) {
     std::vector<ChannelMessage> messages;
     std::size_t lastFrame = 0; // 0 for none, else its place + 1
+    std::shared_ptr<const ModelMaterials> materials;
     for (;;) {
-        ChannelMessage m = ReadMessage(fd, lastFrame ? &messages[lastFrame - 1].frame : nullptr);
+        ChannelMessage m =
+            ReadMessage(fd, lastFrame ? &messages[lastFrame - 1].frame : nullptr, materials);
         if (m.kind == ChannelMessage::End) return messages;
+        if (m.kind == ChannelMessage::Materials) materials = m.materials;
         messages.push_back(std::move(m));
         if (messages.back().kind == ChannelMessage::Frame) lastFrame = messages.size();
     }
@@ -82,8 +85,9 @@ TEST(ImportChannel, FramesPutInAnyOrderArriveInOrderWithTheirRepeatedFaces) {
     // enough that the pipe fills while they are sent.
     std::vector<MeshFrame> frames;
     for (int i = 0; i < 24; ++i)
-        frames.push_back(i < 10 ? Frame(4 + i % 2, square) : i < 20 ? Frame(5, fan)
-                                                                    : Frame(60000, fan));
+        frames.push_back(i < 10   ? Frame(4 + i % 2, square)
+                         : i < 20 ? Frame(5, fan)
+                                  : Frame(60000, fan));
     Pipe pipe;
     std::thread send([&] {
         FrameSender sender(pipe.write);
@@ -91,7 +95,8 @@ TEST(ImportChannel, FramesPutInAnyOrderArriveInOrderWithTheirRepeatedFaces) {
         for (int t = 0; t < 4; ++t) // each thread its frames, last first
             makers.emplace_back([&, t] {
                 for (int i = static_cast<int>(frames.size()) - 4 + t; i >= 0; i -= 4)
-                    sender.Put(static_cast<std::size_t>(i), MeshFrame(frames[static_cast<std::size_t>(i)]));
+                    sender.Put(static_cast<std::size_t>(i),
+                               MeshFrame(frames[static_cast<std::size_t>(i)]));
             });
         for (std::thread& m : makers)
             m.join();
@@ -158,7 +163,8 @@ TEST(ImportChannel, WhatIsNoFrameIsRefused) {
         {"a frame cut short", good.substr(0, header + 20)},
         {"a corner outside its frame", farCorner},
         {"repeated faces before any frame", good.substr(firstFrame.size())},
-        {"repeated faces of another count", firstFrame + "frame 3 2 same\n" + std::string(144, '\0')},
+        {"repeated faces of another count",
+         firstFrame + "frame 3 2 same\n" + std::string(144, '\0')},
         {"repeated faces past the vertices", SentBytes({Frame(3, one), Frame(2, one)})},
         {"a negative count", "frame -1 0\n"},
         {"no message", "frames\n"},
@@ -169,6 +175,90 @@ TEST(ImportChannel, WhatIsNoFrameIsRefused) {
                   static_cast<ssize_t>(c.bytes.size()));
         pipe.CloseWrite();
         EXPECT_THROW(ReadAll(pipe.read), std::runtime_error) << c.name;
+    }
+}
+
+// A frame of `Frame(3, one)` in colours: a texture point and a colour per vertex, its one
+// face in the second material, which has the 2 x 1 texture.
+MeshFrame ColouredFrame(const std::shared_ptr<const ModelMaterials>& materials) {
+    MeshFrame f = Frame(3, {{0, 1, 2}});
+    f.Colours.TexturePoints = {{0, 0}, {1, 0}, {0, 1}};
+    f.Colours.VertexColours = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 128}};
+    f.Colours.FaceMaterials = {1};
+    f.Materials = materials;
+    return f;
+}
+
+std::shared_ptr<const ModelMaterials> TwoMaterials() {
+    auto m = std::make_shared<ModelMaterials>();
+    m->Materials = {{{0.5f, 0.5f, 0.5f, 1.0f}, -1}, {{1.0f, 1.0f, 1.0f, 1.0f}, 0}};
+    m->Textures = {{2, 1, {1, 2, 3, 4, 5, 6, 7, 8}}};
+    return m;
+}
+
+TEST(ImportChannel, ColoursArriveWithTheirFramesAndTheMaterialsOnce) {
+    const auto materials = TwoMaterials();
+    const std::vector<MeshFrame> sent = {ColouredFrame(materials), ColouredFrame(materials)};
+    const std::string bytes = SentBytes(sent);
+    EXPECT_EQ(bytes.find("materials 2 1\n"), 0u);
+    EXPECT_EQ(bytes.find("materials ", 1), std::string::npos);
+    Pipe pipe;
+    std::thread send([&] {
+        [[maybe_unused]] const auto n = write(pipe.write, bytes.data(), bytes.size());
+        pipe.CloseWrite();
+    });
+    const std::vector<ChannelMessage> got = ReadAll(pipe.read);
+    send.join();
+    std::vector<const MeshFrame*> frames;
+    for (const ChannelMessage& m : got)
+        if (m.kind == ChannelMessage::Frame) frames.push_back(&m.frame);
+    ASSERT_EQ(frames.size(), 2u);
+    for (const MeshFrame* f : frames) {
+        EXPECT_EQ(f->Colours, sent.front().Colours);
+        ASSERT_TRUE(f->Materials);
+        EXPECT_EQ(*f->Materials, *materials);
+    }
+    EXPECT_EQ(frames[0]->Materials, frames[1]->Materials); // one copy for the model
+}
+
+TEST(ImportChannel, ColoursThatAreNotTheModelsAreRefused) {
+    const std::string good = SentBytes({ColouredFrame(TwoMaterials())});
+    const std::size_t frame = good.find("frame ");
+    const std::string materials = good.substr(0, frame);
+    std::string farTexture = good; // the second material's texture: 1 of 1
+    farTexture[good.find('\n') + 1 + 20 + 16] = 1;
+    std::string farMaterial = good; // the face's material, the frame's last four bytes
+    farMaterial[good.find("frames ") - 4] = 2;
+    // Materials of `count` textures of one size, their pixels not sent.
+    const auto texturesOf = [](int width, int height, int count = 1) {
+        std::string bytes = "materials 0 " + std::to_string(count) + "\n";
+        for (int i = 0; i < count; ++i) {
+            bytes.append(reinterpret_cast<const char*>(&width), 4);
+            bytes.append(reinterpret_cast<const char*>(&height), 4);
+        }
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"a texture the materials do not hold", farTexture},
+        {"a material the frame's model does not hold", farMaterial},
+        {"a coloured frame before any materials", good.substr(frame)},
+        {"a texture wider than the import makes", texturesOf(8192, 1)},
+        {"a texture of no pixels", texturesOf(0, 4)},
+        {"textures past the bound in all", texturesOf(4096, 4096, 5)},
+        {"materials cut short", materials.substr(0, materials.size() - 3)},
+    };
+    for (const Case& c : cases) {
+        Pipe pipe;
+        std::thread send([&] {
+            [[maybe_unused]] const auto n = write(pipe.write, c.bytes.data(), c.bytes.size());
+            pipe.CloseWrite();
+        });
+        EXPECT_THROW(ReadAll(pipe.read), std::runtime_error) << c.name;
+        send.join();
     }
 }
 

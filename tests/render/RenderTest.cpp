@@ -2,9 +2,9 @@
 // elsewhere, the frame asked for, and a sheet of frames with their numbers.
 
 #include "Render.h"
-#include "MeshFrame.h"
 #include "GmsWriter.h"
 #include "Mesh.h"
+#include "MeshFrame.h"
 #include "TempFolder.h"
 
 #include <array>
@@ -122,6 +122,29 @@ TEST(Render, LargeFrameDrawsEveryTriangleInItsOrder) {
     const Picture p = RenderAnimation(a.mesh, Wide());
     ExpectColour(PixelAt(p, 0.85, 0.5), kLitObject);
     ExpectColour(PixelAt(p, 0.15, 0.5), kLitObject);
+}
+
+// A square facing away from the camera, its normals agreeing with its winding (Square's
+// corners run counter-clockwise about -Y), so it shows its back face. A GMS file's back
+// face gets the ambient light alone, as in the viewer; a model's is lit as its front.
+TEST(Render, AModelsBackFaceIsLitAsItsFront) {
+    MeshFrame away = Square(0);
+    away.FaceNormals.assign(2, {0, -1, 0});
+    away.VertexNormals.assign(4, {0, -1, 0});
+    RenderOptions options;
+    options.Width = options.Height = 64;
+    for (const bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth ? "smooth" : "facets");
+        options.Smooth = smooth;
+        Animation gms({away});
+        const Rgba unlit = PixelAt(RenderAnimation(gms.mesh, options), 0.5, 0.5);
+        EXPECT_LT(unlit[1], kLitObject[1] / 2);
+
+        TGLMultyMesh model;
+        AssignFrames(model, {away});
+        model.Imported = true;
+        ExpectColour(PixelAt(RenderAnimation(model, options), 0.5, 0.5), kLitObject);
+    }
 }
 
 TEST(Render, SheetShowsEvenlySpacedFramesWithTheirNumbers) {

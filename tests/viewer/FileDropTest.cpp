@@ -67,7 +67,8 @@ private slots:
         QVERIFY(OpenForm());
         dances->WriteDance("two.gms", 2);
         dances->WriteDance("ONE.GMS", 1);
-        dances->WriteDance("notes.txt", 2);
+        dances->WriteDance("dance.txt", 2); // GMS by its first line, as its file type says
+        dances->Write("notes.txt", "New objects to buy\n");
         dances->WriteDance("empty.gms", 0);
         WriteTwoBoneGltf(dances->File("bend.gltf"));
         WriteMd2(dances->File("Keys.MD2"), 3);
@@ -94,6 +95,10 @@ private slots:
         QVERIFY(DragAndDrop(Files({File("ONE.GMS")}), OverPicture()));
         QCOMPARE(DancerMesh->FrameCount(), 1);
         QVERIFY(!form->N2->isEnabled());
+
+        // Nor does the name at all when the first line is a GMS file's.
+        QVERIFY(DragAndDrop(Files({File("dance.txt")}), OverPicture()));
+        QCOMPARE(DancerMesh->FrameCount(), 2);
         QCOMPARE(errors, QStringList());
     }
 
@@ -117,6 +122,42 @@ private slots:
         QVERIFY(DancerMesh->AutoScale);
         QVERIFY(!DancerMesh->Animate);
         QCOMPARE(form->N2->isEnabled(), frames > 1);
+    }
+
+    // A Quake III player's folder is one character, playing its idle.
+    void aDroppedPlayerFolderBecomesTheFigure() {
+        const std::string folder = dances->File("player");
+        QVERIFY(QDir().mkpath(QString::fromStdString(folder)));
+        WritePlayer(folder);
+        QVERIFY(DragAndDrop(Files({File("player")}), OverPicture()));
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(DancerMesh->FrameCount(), 12); // LEGS_IDLE: 0.2 s, taken at 60 a second
+    }
+
+    // The command line's import options reach the import: an animation by name or by its
+    // number in `gms info` is the same, and --fps sets the frames a second.
+    void theImportOptionsChooseThePlayersAnimation() {
+        const std::string folder = dances->File("player");
+        QVERIFY(QDir().mkpath(QString::fromStdString(folder)));
+        WritePlayer(folder);
+        const auto torsoOfFirstFrame = [this, &folder](const char* animation, double fps) {
+            ImportOptions choices;
+            choices.Animation = animation;
+            choices.Fps = fps;
+            Guarded([&] { form->OpenFigureFiles({folder}, choices); });
+            return DancerMesh->FrameCount() > 0 ? (*DancerMesh->Meshes)[0]->Vertices[4] : TVertex{};
+        };
+        const TVertex idle = torsoOfFirstFrame("", 60);
+        const TVertex byName = torsoOfFirstFrame("TORSO_GESTURE", 60);
+        QCOMPARE(DancerMesh->FrameCount(), 12);
+        const TVertex byIndex = torsoOfFirstFrame("6", 30);
+        QCOMPARE(DancerMesh->FrameCount(), 6);
+        QCOMPARE(errors, QStringList());
+        const auto same = [](TVertex a, TVertex b) {
+            return a.x == b.x && a.y == b.y && a.z == b.z;
+        };
+        QVERIFY(same(byIndex, byName));
+        QVERIFY(!same(byName, idle)); // the torso at the gesture's keyframe 2, not the stand's 5
     }
 
     // One model of each common format (Debian's assimp test models): binary glTF, COLLADA,
@@ -194,7 +235,8 @@ private slots:
     // "Анимировать" stays as it was.
     void aDroppedFileThatFailsShowsTheErrorBox() {
         QVERIFY(DragAndDrop(Files({File("missing.gms")}), OverPicture()));
-        QCOMPARE(errors, QStringList({QStringLiteral("File not found.")}));
+        QCOMPARE(errors, QStringList({QString::fromStdString(dances->File("missing.gms")) +
+                                      QStringLiteral(": File not found.")}));
         QCOMPARE(DancerMesh->FrameCount(), 0);
         QVERIFY(!DancerMesh->AutoScale);
         QVERIFY(form->N2->isEnabled());
@@ -213,6 +255,9 @@ private slots:
         QTest::newRow("broken glTF")
             << QStringLiteral("broken.glb") << QByteArray("glTF\2\0\0\0garbage")
             << QStringLiteral("broken.glb: ") << true;
+        QTest::newRow("GMS with a bad number, at its line and column")
+            << QStringLiteral("bad.gms") << QByteArray("New object\nnumverts numfaces\n4 two\n")
+            << QStringLiteral("bad.gms:3:3: Invalid numeric input: \"two\"") << true;
         QTest::newRow("OBJ of points alone")
             << QStringLiteral("points.obj") << QByteArray("v 0 0 0\nv 1 0 0\nv 0 1 0\np 1 2 3\n")
             << QStringLiteral("points.obj: ") << true;

@@ -3,6 +3,7 @@
 // toolbar and the spin; their failures; and the access keys of the menus.
 
 #include "Application.h"
+#include "ColouredModels.h"
 #include "DanceFolder.h"
 #include "FloatingPoint.h"
 #include "GLArea.h"
@@ -122,6 +123,25 @@ private slots:
         QVERIFY2(errors[0].startsWith(QString::fromStdString(dances->File("missing.glb")) + ": "),
                  qPrintable(errors[0]));
         QCOMPARE(DancerMesh->FrameCount(), 0);
+    }
+
+    // A textured model shows its texture where its front faces us, lit head-on: the texel
+    // itself (its white material is lit to the full); with --plain, the viewer's colour.
+    void aModelIsDrawnInItsOwnColoursUnlessPlain() {
+        WriteTexturedCube(dances->Path().string());
+        Load("cube.obj");
+        QCOMPARE(errors, QStringList());
+        const Rgba8 texel = kCubeTexels[0];
+        const QColor own = FigureColour();
+        QVERIFY2(std::abs(own.red() - texel[0]) <= 3 && std::abs(own.green() - texel[1]) <= 3 &&
+                     std::abs(own.blue() - texel[2]) <= 3,
+                 qPrintable(own.name()));
+        form->PlainFigures = true;
+        Load("cube.obj");
+        const QColor plain = FigureColour();
+        QVERIFY2(std::abs(plain.red() - 122) <= 2 && std::abs(plain.green() - 184) <= 2 &&
+                     std::abs(plain.blue() - 184) <= 2,
+                 qPrintable(plain.name()));
     }
 
     void cancellingTheDialogChangesNothing() {

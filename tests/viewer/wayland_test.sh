@@ -2,7 +2,8 @@
 # The viewer as a native Wayland client, in a headless weston of its own (a private
 # runtime folder and socket, whatever the session has): the real program's picture as
 # the compositor shows it (pink, with every object in the lit colour where it stands),
-# then the keys, the drag, the menu and the panel in-process.
+# its app id (the desktop entry's name, by which the compositor finds its icon), then the
+# keys, the drag, the menu and the panel in-process.
 #
 #   wayland_test.sh PROGRAM SCENE_FOLDER WAYLAND_SESSION_TEST
 set -eu
@@ -42,7 +43,8 @@ for _ in $(seq 100); do
 done
 [ -S "$work/$WAYLAND_DISPLAY" ] || fail "no weston socket"
 
-(cd "$scene" && exec "$program") >"$work/program.log" 2>&1 &
+# The protocol's messages are written to the log, for the app id.
+(cd "$scene" && WAYLAND_DEBUG=client exec "$program") >"$work/program.log" 2>&1 &
 program_pid=$!
 
 # The screen, once the picture covers most of the window and stands still (the same
@@ -56,7 +58,11 @@ for _ in $(seq 40); do
     mkdir -p "$work/shots"
     (cd "$work/shots" && timeout 10 weston-screenshooter >/dev/null 2>&1) || continue
     mv "$work"/shots/*.png "$shot" 2>/dev/null || continue
-    pink_area=$(convert "$shot" -fill black +opaque 'rgb(255,128,128)' -trim \
+    # The pink of the window's icon in its title bar is no part of the picture: pink
+    # areas smaller than the icon are left out.
+    pink_area=$(convert "$shot" -fill black +opaque 'rgb(255,128,128)' \
+        -fill white -opaque 'rgb(255,128,128)' -define connected-components:area-threshold=5000 \
+        -define connected-components:mean-color=true -connected-components 4 -trim \
         -format '%w %h %X %Y' info: 2>/dev/null || true)
     set -- $pink_area
     [ $# -eq 4 ] && [ "$1" -gt 800 ] && [ "$2" -gt 600 ] && [ "$pink_area" = "$last_area" ] && break
@@ -88,6 +94,9 @@ for object in "figure 0 0.3 0" "birch 2 0.3 0" "oak 2 0.3 -7" "fir -2 0.2 -7" "p
     lit_near $(pixel_of "$2" "$3" "$4") || fail "the $1 is not where it stands (picture $pink_area)"
 done
 echo "PASS: the program's picture under weston: pink, every object in place ($pink_area)"
+grep -q 'xdg_toplevel@[0-9]*\.set_app_id("korveldwarf")' "$work/program.log" ||
+    fail "the window's app id is not the desktop entry's name"
+echo "PASS: the window's app id is korveldwarf"
 kill "$program_pid"
 wait "$program_pid" 2>/dev/null || true
 program_pid=""

@@ -1,0 +1,52 @@
+#pragma once
+// How a model imported from another format is drawn in the viewer's frame pass and in
+// every offscreen picture alike (TGLMultyMesh::Draw hands its frames here): from GL
+// buffers, each frame of the animation filled once, in the model's own colours where it
+// has them (its materials' base colours and vertex colours, and its textures modulated by
+// the lit colour) and in the current colour where it has none, lit on both faces, since a
+// model's surfaces are often open or wound either way. A GMS figure keeps its own stream
+// of GL calls.
+
+#include "Mesh.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class FigureBuffers final : public FigureDraw {
+public:
+    // In the GL context that is current, which must be current whenever this draws and
+    // when it is destroyed.
+    FigureBuffers() = default;
+    ~FigureBuffers();
+    FigureBuffers(const FigureBuffers&) = delete;
+    FigureBuffers& operator=(const FigureBuffers&) = delete;
+
+    // Frame `frame` of `animation` (one it holds) at the current matrix, as it stands: no
+    // scale, no step. The buffers and textures of an animation drawn before go when
+    // another comes.
+    void DrawFrame(const TGLMultyMesh& animation, std::int32_t frame, bool smooth) override;
+
+    // The GL objects freed (the context current).
+    void Release();
+
+private:
+    struct Batch {
+        std::int32_t Texture;      // index into textures_, or -1
+        std::int32_t First, Count; // corners
+    };
+    struct FrameBuffer {
+        unsigned Name = 0; // 0: not filled
+        bool Smooth = false;
+        std::vector<Batch> Batches;
+    };
+
+    void Adopt(const TGLMultyMesh& animation);
+    void Fill(FrameBuffer& buffer, const TGLMesh& mesh, std::size_t frame, bool smooth) const;
+
+    std::shared_ptr<const FigureColours> figure_; // whose buffers these are
+    std::vector<unsigned> textures_;
+    std::vector<FrameBuffer> frames_;
+    std::size_t bytes_ = 0; // the buffers' bytes, within kMostBufferBytes
+};
