@@ -197,8 +197,7 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
             const int row = static_cast<int>(i) / columns;
             const int x = column * cellWidth;
             const int y = options.Height - (row + 1) * cellHeight;
-            DrawFigureFrame(animation, frames[i], camera, {x, y, cellWidth, cellHeight},
-                            &imported);
+            DrawFigureFrame(animation, frames[i], camera, {x, y, cellWidth, cellHeight}, &imported);
             DrawLabel(frames[i], x, y, cellWidth, cellHeight);
         }
     }
