@@ -195,10 +195,12 @@ std::vector<std::string> ExportFrames(const ExportOptions& options) {
         // The 3MF exporter writes its archive by name, not through the files' IOSystem.
         const bool byName = format == "3mf";
         const std::string target = byName ? files->ByName(path) : path;
-        if (exporter.Export(scene.get(), format, target) != AI_SUCCESS)
-            throw std::runtime_error(files->Failure().empty()
-                                         ? path + ": " + exporter.GetErrorString()
-                                         : files->Failure());
+        if (exporter.Export(scene.get(), format, target) != AI_SUCCESS) {
+            if (!files->Failure().empty()) throw std::runtime_error(files->Failure());
+            const std::string reason = exporter.GetErrorString();
+            throw std::runtime_error(
+                path + ": " + (reason.empty() ? "the exporter failed and gave no reason" : reason));
+        }
         if (byName) RequireWholeArchive(target, path);
         written.push_back(path);
     }
