@@ -4,7 +4,7 @@
 #include "ExportFiles.h"
 #include "Facing.h"
 #include "FileNames.h"
-#include "LoadGms.h"
+#include "InputFile.h"
 #include "Mesh.h"
 
 #include <assimp/Exporter.hpp>
@@ -162,9 +162,8 @@ std::vector<std::string> ExportFrames(const ExportOptions& options) {
 
     TGLMultyMesh animation;
     GmsLoadReport report;
-    LoadGms(animation, options.Input, &report);
+    LoadGmsInput(animation, options.Input, &report);
     const int count = animation.FrameCount();
-    if (count == 0) throw std::runtime_error(options.Input + ": no frames to export");
     if (!options.All && (options.Frame < 0 || options.Frame >= count))
         throw std::runtime_error(options.Input + ": no frame " + std::to_string(options.Frame) +
                                  "; the file holds frames 0 to " + std::to_string(count - 1));
