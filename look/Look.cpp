@@ -56,14 +56,31 @@ void TurnObject(float turnAboutZ) {
     glRotatef(turnAboutZ, 0.0f, 0.0f, 1.0f);
 }
 
-void DrawSceneObject(int index, TGLMultyMesh* mesh, std::int32_t colourMode,
-                     MeshSubmission submission, FigureDraw* imported) {
+namespace {
+
+// What an object of the table has before its mesh: its turns, the prop's squash, its colour
+// in colour mode 1.
+void PlaceSceneObject(int index, std::int32_t colourMode) {
     const SceneObjectLook& look = kSceneObjects[index];
     TurnObject(look.TurnAboutZ);
     if (index == kPropIndex) glScalef(0.5f, 1.0f, 0.2f);
     if (colourMode == 1 && look.Colour)
         glColor3f(look.Colour->Red, look.Colour->Green, look.Colour->Blue);
+}
+
+} // namespace
+
+void DrawSceneObject(int index, TGLMultyMesh* mesh, std::int32_t colourMode,
+                     MeshSubmission submission, FigureDraw* imported) {
+    PlaceSceneObject(index, colourMode);
     if (mesh) mesh->Draw(submission, imported);
+}
+
+void DrawSceneObjectFrame(int index, const TGLMultyMesh& mesh, std::int32_t frame,
+                          std::int32_t colourMode, MeshSubmission submission,
+                          FigureDraw* imported) {
+    PlaceSceneObject(index, colourMode);
+    mesh.DrawFrame(frame, submission, imported);
 }
 
 void DrawFramePass(const PlacedObject (&objects)[kSceneObjectCount], std::int32_t colourMode,

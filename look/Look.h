@@ -84,6 +84,10 @@ void TurnObject(float turnAboutZ);
 // its frames sent as `submission` says, an imported one's through `imported`.
 void DrawSceneObject(int index, TGLMultyMesh* mesh, std::int32_t colourMode,
                      MeshSubmission submission, FigureDraw* imported = nullptr);
+// The same with frame `frame` of `mesh`, which stays as it is (TGLMultyMesh::DrawFrame).
+void DrawSceneObjectFrame(int index, const TGLMultyMesh& mesh, std::int32_t frame,
+                          std::int32_t colourMode, MeshSubmission submission,
+                          FigureDraw* imported = nullptr);
 
 // What the frame pass draws: each object's mesh (none for an empty slot) where it stands.
 struct PlacedObject {

@@ -4,7 +4,7 @@
 // meets a number cut in two but a token longer than a window, which comes in windows of
 // its own and is taken in pieces (GmsLongNumber.h); a block or a record may go on in the
 // next window, and the parser keeps its place for that between calls. The end of the file
-// is one more call, finish(): there a line read is empty, a number is 0 and a skip does
+// is one more call, Finish(): there a line read is empty, a number is 0 and a skip does
 // nothing.
 
 #include "GmsLoadReport.h"
@@ -51,9 +51,9 @@ public:
     std::unique_ptr<TGLMesh> TakeFrame() { return std::move(mesh_); }
     std::int64_t BlockEnd() const { return block_.End; }
 
-    // For a single block whose records are read elsewhere (on several threads): parse()
+    // For a single block whose records are read elsewhere (on several threads): Parse()
     // returns true where its vertex records begin, and AtRecords() tells that it stopped
-    // there; the frame's arrays are then sized for the counts, frame() shows them, and
+    // there; the frame's arrays are then sized for the counts, Frame() shows them, and
     // CompleteRecords() ends the block with what the records gave.
     void StopAtRecords() { stopAtRecords_ = true; }
     bool AtRecords() const { return atRecords_; }
@@ -112,7 +112,7 @@ private:
     const unsigned addressBits_;
 
     Phase phase_ = Phase::Outside;
-    bool atEnd_ = false;       // in finish(): the file has ended
+    bool atEnd_ = false;       // in Finish(): the file has ended
     int linesToSkip_ = 0;      // before the phase's records
     std::int64_t recordsRead_ = 0; // of the phase
     int numbersTaken_ = 0;     // of a record that goes on in the next window

@@ -115,20 +115,23 @@ void TGLMultyMesh::Draw(MeshSubmission submission, FigureDraw* imported) {
     const std::int32_t count = FrameCount();
     if (count == 0) return;
     if (CurrentFrame < 0 || CurrentFrame >= count) CurrentFrame = 0;
-    const TGLMesh& frame = *(*Meshes)[static_cast<std::size_t>(CurrentFrame)];
-    if (AutoScale) {
-        Scale = frame.Extent;
-        glScalef(Scale, Scale, Scale);
-    }
+    if (AutoScale) Scale = (*Meshes)[static_cast<std::size_t>(CurrentFrame)]->Extent;
+    DrawFrame(CurrentFrame, submission, imported);
+    if (Animate && ++CurrentFrame > count - 1) CurrentFrame = 0;
+}
+
+void TGLMultyMesh::DrawFrame(std::int32_t index, MeshSubmission submission,
+                             FigureDraw* imported) const {
+    const TGLMesh& frame = *(*Meshes)[static_cast<std::size_t>(index)];
+    if (AutoScale) glScalef(frame.Extent, frame.Extent, frame.Extent);
     if (Imported && imported)
-        imported->DrawFrame(*this, CurrentFrame, Smooth);
+        imported->DrawFrame(*this, index, Smooth);
     else if (Imported)
         DrawImported(frame, Smooth);
     else if (submission == MeshSubmission::PerTriangle)
         frame.Draw(Smooth);
     else
         frame.DrawBatched(Smooth);
-    if (Animate && ++CurrentFrame > count - 1) CurrentFrame = 0;
 }
 
 // ---- reading ------------------------------------------------------------------------

@@ -115,6 +115,12 @@ public:
     // both lit on both faces, the light model put back after.
     void Draw();
     void Draw(MeshSubmission submission, FigureDraw* imported = nullptr);
+    // Frame `frame` (one the animation holds) as Draw draws the current one, auto-scaled by
+    // its own Extent when AutoScale is set; the animation's state (CurrentFrame, Scale) stays
+    // as it is, so threads with GL contexts of their own may draw frames of one animation
+    // side by side.
+    void DrawFrame(std::int32_t frame, MeshSubmission submission,
+                   FigureDraw* imported = nullptr) const;
 
     std::int32_t FrameCount() const;
 };

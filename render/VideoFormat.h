@@ -30,6 +30,7 @@ struct VideoSettings {
     bool Transparent = false;
     int Quality = -1; // the CRF; -1 for the format's default
     int Threads = 0;  // the encoder's; 0 for as many as the machine has
+    int Workers = 1;  // the threads that convert frames side by side
 };
 
 // The settings `format` can carry nearest to those asked (even sizes for H.264, at most
