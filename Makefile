@@ -32,8 +32,10 @@ run: viewer
 
 test: build sanitize tsan
 	$(ONX) ctest --test-dir $(BUILD) --output-on-failure
+	@tools/skip-reasons $(BUILD)
 	$(ONX) --wm ctest --test-dir $(BUILD) --output-on-failure -L window
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp $(ONX) ctest --test-dir $(SANITIZE) --output-on-failure -LE window
+	@tools/skip-reasons $(SANITIZE)
 	ASAN_OPTIONS=detect_leaks=0 $(ONX) ctest --test-dir $(SANITIZE) --output-on-failure -L window
 
 # The Debian package: build/korveldwarf_VERSION_ARCH.deb.

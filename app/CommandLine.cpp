@@ -27,7 +27,8 @@ const ImportChoice* ChoiceNamed(std::string_view argument) {
 std::string ChoicesHelp() {
     std::string text;
     for (const ImportChoice& choice : ImportChoices()) {
-        std::string line = "      " + std::string(choice.Name) + " " + choice.Value;
+        std::string line = "      " + std::string(choice.Name) +
+                           (choice.Value ? std::string(" ") + choice.Value : "");
         line += std::string(line.size() < 31 ? 31 - line.size() : 1, ' ');
         std::string word, words = choice.Help;
         for (std::size_t at = 0; at <= words.size(); ++at) {
@@ -68,7 +69,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (const ImportChoice* choice = option ? ChoiceNamed(argument) : nullptr) {
             const std::size_t equals = argument.find('=');
             std::string value;
-            if (equals != std::string_view::npos)
+            if (!choice->Value) {
+                if (equals != std::string_view::npos)
+                    return UsageError("option '" + std::string(choice->Name) + "' takes no value");
+            } else if (equals != std::string_view::npos)
                 value = argument.substr(equals + 1);
             else if (i + 1 < argc)
                 value = argv[++i];

@@ -3,6 +3,7 @@
 // line, and the message loop. At the end the windows go in the reverse order of their
 // creation.
 
+#include "AddressSpace.h"
 #include "Application.h"
 #include "CommandLine.h"
 #include "FloatingPoint.h"
@@ -14,6 +15,7 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
+    ShareMallocArenaUnderLimit();
     SetFloatingPointControl();
 
     const CommandLine line = ParseCommandLine(argc, argv);
@@ -29,6 +31,13 @@ int main(int argc, char** argv) {
         return 2;
     case CommandLine::Action::Run:
         break;
+    }
+
+    try {
+        FitRendererToAddressSpace();
+    } catch (const std::exception& e) {
+        std::cerr << "korveldwarf: " << e.what() << "\n";
+        return 1;
     }
 
     // Qt sees the program's name alone: its own options (-reverse, -qwindowtitle ...)

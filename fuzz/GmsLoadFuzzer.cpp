@@ -59,11 +59,11 @@ void checkFrame(const TGLMesh& frame) {
 
 struct Load {
     TGLMultyMesh mesh;
-    TGmsLoadReport report;
+    GmsLoadReport report;
     std::string failure;
 };
 
-void load(Load& into, TGmsLoadOptions options) {
+void load(Load& into, GmsLoadOptions options) {
     options.Report = &into.report;
     try {
         into.mesh.LoadFromFile(inputFile().path, options);

@@ -1,9 +1,10 @@
 #include "Check.h"
 
+#include "Errors.h"
 #include "FanOut.h"
 #include "FilePlaces.h"
 #include "GmsRecordFinder.h"
-#include "GmsText.h"
+#include "InputFile.h"
 #include "LoadGms.h"
 #include "VertexMath.h"
 
@@ -40,13 +41,13 @@ bool Finite(const TVertex& v) {
 // The faces a frame's reading dropped, in file order, to tell a kept face's index in the file.
 class DroppedRuns {
 public:
-    void Add(const TGmsDroppedFace& d) { runs_.push_back(d); }
-    const std::vector<TGmsDroppedFace>& Runs() const { return runs_; }
+    void Add(const GmsDroppedFace& d) { runs_.push_back(d); }
+    const std::vector<GmsDroppedFace>& Runs() const { return runs_; }
 
     // Walks kept faces in order: the file's index of each, for the next kept one asked.
     class Walk {
     public:
-        explicit Walk(const std::vector<TGmsDroppedFace>& runs) : runs_(runs) {}
+        explicit Walk(const std::vector<GmsDroppedFace>& runs) : runs_(runs) {}
         std::int64_t FileFace(std::int64_t kept) {
             while (next_ < runs_.size() && runs_[next_].Face <= kept + skipped_)
                 skipped_ += runs_[next_++].Count;
@@ -54,14 +55,14 @@ public:
         }
 
     private:
-        const std::vector<TGmsDroppedFace>& runs_;
+        const std::vector<GmsDroppedFace>& runs_;
         std::size_t next_ = 0;
         std::int64_t skipped_ = 0;
     };
     std::int64_t FileFace(std::int64_t kept) const { return Walk(runs_).FileFace(kept); }
 
 private:
-    std::vector<TGmsDroppedFace> runs_;
+    std::vector<GmsDroppedFace> runs_;
 };
 
 // The cases of each kind among a frame's records.
@@ -73,9 +74,9 @@ struct FrameCases {
 // Only the records the file holds are looked at: those it ends before are zeros the
 // truncation warning has told of already, and may be billions. The first case of each
 // kind is found in the file by `records`.
-FrameCases CasesOf(const TGLMesh& frame, const TGmsBlockReport& block, const DroppedRuns& dropped,
+FrameCases CasesOf(const TGLMesh& frame, const GmsBlockReport& block, const DroppedRuns& dropped,
                    GmsRecordFinder& records) {
-    const auto supplied = [&block](TGmsSection section) { return block.RecordsRead[section]; };
+    const auto supplied = [&block](GmsSection section) { return block.RecordsRead[section]; };
     FrameCases cases;
     cases.infiniteExtent = std::isinf(frame.Extent);
     for (std::int64_t v = 0; v < supplied(kGmsVertices); ++v)
@@ -102,7 +103,7 @@ FrameCases CasesOf(const TGLMesh& frame, const TGmsBlockReport& block, const Dro
         if (normalSupplied && std::abs(Length(stored) - 1.0) > kUnitTolerance)
             cases.notUnitFace.Add(f);
     }
-    const auto find = [&](Counted& kind, TGmsSection section) {
+    const auto find = [&](Counted& kind, GmsSection section) {
         if (kind.count == 0) return;
         if (section == kGmsFaces || section == kGmsFaceNormals)
             kind.first = dropped.FileFace(kind.first);
@@ -149,7 +150,7 @@ private:
 // and a buffer.
 class Checker {
 public:
-    Checker(const std::string& path, const TGmsLoadReport& report)
+    Checker(const std::string& path, const GmsLoadReport& report)
         : path_(path), places_(path), report_(report) {}
 
     std::size_t Warnings() const { return warnings_; }
@@ -158,7 +159,7 @@ public:
     void Check(const std::vector<TGLMesh*>& frames) {
         const std::size_t count = std::min(frames.size(), report_.Blocks.size());
         std::vector<DroppedRuns> dropped(count);
-        for (const TGmsDroppedFace& d : report_.DroppedFaces)
+        for (const GmsDroppedFace& d : report_.DroppedFaces)
             if (static_cast<std::size_t>(d.Frame) < count)
                 dropped[static_cast<std::size_t>(d.Frame)].Add(d);
         // Each thread takes runs of frames in turn, so that its finder reads only their part
@@ -231,7 +232,7 @@ private:
     }
 
     void WarnFrame(int index, const FrameCases& cases, const DroppedRuns& dropped) {
-        const TGmsBlockReport& block = report_.Blocks[static_cast<std::size_t>(index)];
+        const GmsBlockReport& block = report_.Blocks[static_cast<std::size_t>(index)];
         if (block.RanIntoNextBlock)
             Warn(block.Start, index) << "the block reads on past a later \"New object\" line, "
                                         "which opens no block of its own";
@@ -257,12 +258,12 @@ private:
                   "vertex normal");
     }
 
-    void WarnDropped(int index, const TGmsBlockReport& block, const DroppedRuns& dropped) {
+    void WarnDropped(int index, const GmsBlockReport& block, const DroppedRuns& dropped) {
         if (dropped.Runs().empty()) return;
         std::int64_t count = 0;
-        for (const TGmsDroppedFace& d : dropped.Runs())
+        for (const GmsDroppedFace& d : dropped.Runs())
             count += d.Count;
-        const TGmsDroppedFace& first = dropped.Runs().front();
+        const GmsDroppedFace& first = dropped.Runs().front();
         if (first.Offset < 0)
             Warn(block.End, index) << Plural{count, "face", "faces"}
                                    << " dropped: the file ends before face " << first.Face + 1;
@@ -282,7 +283,7 @@ private:
 
     std::string path_;
     FilePlaces places_;
-    const TGmsLoadReport& report_;
+    const GmsLoadReport& report_;
     std::size_t warnings_ = 0; // printed
     std::string out_;          // not yet written
 
@@ -300,19 +301,31 @@ int RunCheck(const std::vector<std::string>& paths, bool strict) {
     int status = 0;
     for (const std::string& path : paths) {
         TGLMultyMesh animation;
-        TGmsLoadReport report;
+        GmsLoadReport report;
         std::string failure;
         try {
-            RequireGmsText(path);
-            LoadGms(animation, path, &report);
-            RequireMesh(path, animation.FrameCount());
+            LoadGmsInput(animation, path, &report);
         } catch (const EGmsLoadError& e) {
             failure = e.what();
+        } catch (const EInOutError& e) {
+            // Not a file to read at all (a FIFO, a folder): no warnings to look for in it.
+            std::fprintf(stderr, "gms: %s\n", e.what());
+            status = 1;
+            continue;
         }
+        // The frames before any whose counts are below 0: what else that one holds follows
+        // from its counts, which are the error.
+        std::vector<TGLMesh*> frames =
+            animation.Meshes ? *animation.Meshes : std::vector<TGLMesh*>();
+        for (std::size_t f = 0; f < frames.size() && f < report.Blocks.size(); ++f)
+            if (report.Blocks[f].VertexCount < 0 || report.Blocks[f].FaceCount < 0) {
+                frames.resize(f);
+                break;
+            }
         Checker checker(path, report);
-        if (animation.Meshes) checker.Check(*animation.Meshes);
+        checker.Check(frames);
         if (!failure.empty()) {
-            std::fprintf(stderr, "%s\n", failure.c_str());
+            std::fprintf(stderr, "gms: %s\n", failure.c_str());
             status = 1;
         } else if (strict && checker.Warnings() > 0) {
             status = 1;

@@ -36,6 +36,8 @@ CLI::Option* AddPairOption(CLI::App& command, const std::string& name, int& firs
 
 void AddImportChoices(CLI::App& command, ImportOptions& options) {
     for (const ImportChoice& choice : ImportChoices()) {
+        // A flag is of the import's limits, which AddLimitOptions gives every command.
+        if (!choice.Value) continue;
         const std::string name = choice.Name;
         command
             .add_option_function<std::string>(
@@ -72,8 +74,14 @@ void AddLimitOptions(CLI::App& command, ImportLimits& limits) {
             "memory assimp may take over a model, such as 8G (default 4G, or "
             "KORVELDWARF_IMPORT_MEMORY)")
         ->type_name("SIZE");
-    command.add_flag_function(
-        "--read-anywhere", [&limits](std::int64_t) { limits.Reach = ReferenceReach::Anywhere; },
-        "let a model's references (buffers, textures, material libraries) be read from "
-        "anywhere, not only from the model's own folder and below");
+    for (const ImportChoice& choice : ImportChoices())
+        if (!choice.Value)
+            command.add_flag_function(
+                choice.Name,
+                [&limits, name = std::string(choice.Name)](std::int64_t) {
+                    ImportOptions options;
+                    SetImportChoice(options, name, "");
+                    limits.Reach = options.Limits.Reach;
+                },
+                choice.Help);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The files assimp's exporters write (an OBJ's .mtl beside it too), each an OutputFile:
-// none is in its place until the whole export has succeeded and commit() puts them all
+// none is in its place until the whole export has succeeded and Commit() puts them all
 // there. The 3MF exporter writes its zip archive by name, past any IOSystem: it is given
 // the name of an OutputFile's temporary (ByName), which it truncates and writes.
 

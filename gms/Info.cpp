@@ -3,8 +3,7 @@
 #include "Facing.h"
 
 #include "FanOut.h"
-#include "GmsText.h"
-#include "LoadGms.h"
+#include "InputFile.h"
 #include "ModelFormats.h"
 #include "ModelImport.h"
 #include "PlayerFiles.h"
@@ -127,11 +126,9 @@ std::vector<FrameBox> BoxesOf(const std::vector<TGLMesh*>& frames) {
 
 std::string GmsEntry(const std::string& path, bool json) {
     TGLMultyMesh animation;
-    TGmsLoadReport report;
-    RequireGmsText(path);
+    GmsLoadReport report;
     const auto start = std::chrono::steady_clock::now();
-    LoadGms(animation, path, &report);
-    RequireMesh(path, animation.FrameCount());
+    LoadGmsInput(animation, path, &report);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
@@ -154,7 +151,7 @@ std::string GmsEntry(const std::string& path, bool json) {
                 box[k].Add(b.high[k]);
             }
     std::int64_t dropped = 0;
-    for (const TGmsDroppedFace& d : report.DroppedFaces)
+    for (const GmsDroppedFace& d : report.DroppedFaces)
         dropped += d.Count;
 
     Entry e(path, json);
@@ -234,6 +231,7 @@ std::string Entry(const std::string& path, bool json, const ImportLimits& limits
     if (KindOfFile(path) == FileKind::Gms) return GmsEntry(path, json);
     PlayerFiles player;
     if (FindPlayer({path}, player)) return PlayerEntry(path, player, json);
+    RequireInputFile(path);
     return ModelEntry(path, json, limits);
 }
 

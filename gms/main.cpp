@@ -2,6 +2,7 @@
 // the command chosen; each command's options are set up in its own *Command.cpp, its work
 // in the file named for it.
 
+#include "AddressSpace.h"
 #include "Batch.h"
 #include "Commands.h"
 #include "EndingSignals.h"
@@ -12,6 +13,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
+    ShareMallocArenaUnderLimit();
     RecordCommandLine(argc, argv);
     CLI::App app("Inspect, check, import, export and render GMS animations, the meshes "
                  "korveldwarf plays.",

@@ -5,14 +5,14 @@
 
 namespace {
 
-constexpr TLookColour kBlue = {0.0f, 0.0f, 1.0f};
-constexpr TLookColour kRed = {1.0f, 0.0f, 0.0f};
-constexpr TLookColour kGreen = {0.0f, 1.0f, 0.0f};
-constexpr TLookColour kYellow = {1.0f, 1.0f, 0.0f};
+constexpr LookColour kBlue = {0.0f, 0.0f, 1.0f};
+constexpr LookColour kRed = {1.0f, 0.0f, 0.0f};
+constexpr LookColour kGreen = {0.0f, 1.0f, 0.0f};
+constexpr LookColour kYellow = {1.0f, 1.0f, 0.0f};
 
 } // namespace
 
-const TSceneObjectLook kSceneObjects[kSceneObjectCount] = {
+const SceneObjectLook kSceneObjects[kSceneObjectCount] = {
     {"3/1.gms", {0.0f, 0.0f, 0.0f}, 180.0f, &kBlue},
     {"tree/bereza.gms", {2.0f, 0.0f, 0.0f}, 90.0f, &kRed},
     {"tree/dub.gms", {2.0f, 0.0f, -7.0f}, 90.0f, &kGreen},
@@ -56,22 +56,39 @@ void TurnObject(float turnAboutZ) {
     glRotatef(turnAboutZ, 0.0f, 0.0f, 1.0f);
 }
 
-void DrawSceneObject(int index, TGLMultyMesh* mesh, std::int32_t colourMode,
-                     MeshSubmission submission, FigureDraw* imported) {
-    const TSceneObjectLook& look = kSceneObjects[index];
+namespace {
+
+// What an object of the table has before its mesh: its turns, the prop's squash, its colour
+// in colour mode 1.
+void PlaceSceneObject(int index, std::int32_t colourMode) {
+    const SceneObjectLook& look = kSceneObjects[index];
     TurnObject(look.TurnAboutZ);
     if (index == kPropIndex) glScalef(0.5f, 1.0f, 0.2f);
     if (colourMode == 1 && look.Colour)
         glColor3f(look.Colour->Red, look.Colour->Green, look.Colour->Blue);
+}
+
+} // namespace
+
+void DrawSceneObject(int index, TGLMultyMesh* mesh, std::int32_t colourMode,
+                     MeshSubmission submission, FigureDraw* imported) {
+    PlaceSceneObject(index, colourMode);
     if (mesh) mesh->Draw(submission, imported);
 }
 
-void DrawFramePass(const TPlacedObject (&objects)[kSceneObjectCount], std::int32_t colourMode,
+void DrawSceneObjectFrame(int index, const TGLMultyMesh& mesh, std::int32_t frame,
+                          std::int32_t colourMode, MeshSubmission submission,
+                          FigureDraw* imported) {
+    PlaceSceneObject(index, colourMode);
+    mesh.DrawFrame(frame, submission, imported);
+}
+
+void DrawFramePass(const PlacedObject (&objects)[kSceneObjectCount], std::int32_t colourMode,
                    const std::function<void()>& figurePlaced, FigureDraw* imported) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (int i = 0; i < kSceneObjectCount; ++i) {
         TGLMultyMesh* mesh = objects[i].Mesh;
-        const TPosition& at = objects[i].Position;
+        const ScenePosition& at = objects[i].Position;
         if (i == kPropIndex && mesh) mesh->Animate = !mesh->Animate;
 
         glPushMatrix();

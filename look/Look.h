@@ -13,36 +13,36 @@
 #include <functional>
 
 // A position in scene units.
-struct TPosition {
+struct ScenePosition {
     float X, Y, Z;
 };
 
-struct TLookColour {
+struct LookColour {
     float Red, Green, Blue;
 };
 
 // The background every frame is cleared to, and the colour every object has until colour
 // mode 1 gives each its own.
-constexpr TLookColour kBackgroundColour = {1.0f, 0.5f, 0.5f};
-constexpr TLookColour kDefaultColour = {0.4f, 0.6f, 0.6f};
+constexpr LookColour kBackgroundColour = {1.0f, 0.5f, 0.5f};
+constexpr LookColour kDefaultColour = {0.4f, 0.6f, 0.6f};
 
 // The vertical field of the view, in degrees.
 constexpr double kFieldOfView = 40.0;
 
 // One object of the scene: its file, where it stands at start, its turn about its own Z
 // axis and its colour in colour mode 1 (none for the prop, which keeps the fir's).
-struct TSceneObjectLook {
+struct SceneObjectLook {
     // Within the scene folder, the folder the program was first written in
     // ("D:\prog\opengl\Ch04\", see DosPath.h).
     const char* SceneFile;
-    TPosition Start;
+    ScenePosition Start;
     float TurnAboutZ;
-    const TLookColour* Colour;
+    const LookColour* Colour;
 };
 
 // Figure, birch, oak, fir and prop, in the order of loading and drawing.
 constexpr int kSceneObjectCount = 5;
-extern const TSceneObjectLook kSceneObjects[kSceneObjectCount];
+extern const SceneObjectLook kSceneObjects[kSceneObjectCount];
 constexpr int kFigureIndex = 0;
 constexpr int kPropIndex = 4;
 
@@ -84,11 +84,15 @@ void TurnObject(float turnAboutZ);
 // its frames sent as `submission` says, an imported one's through `imported`.
 void DrawSceneObject(int index, TGLMultyMesh* mesh, std::int32_t colourMode,
                      MeshSubmission submission, FigureDraw* imported = nullptr);
+// The same with frame `frame` of `mesh`, which stays as it is (TGLMultyMesh::DrawFrame).
+void DrawSceneObjectFrame(int index, const TGLMultyMesh& mesh, std::int32_t frame,
+                          std::int32_t colourMode, MeshSubmission submission,
+                          FigureDraw* imported = nullptr);
 
 // What the frame pass draws: each object's mesh (none for an empty slot) where it stands.
-struct TPlacedObject {
+struct PlacedObject {
     TGLMultyMesh* Mesh;
-    TPosition Position;
+    ScenePosition Position;
 };
 
 // Clears the frame and draws the five objects relative to the current modelview matrix,
@@ -97,5 +101,5 @@ struct TPlacedObject {
 // translation. With `colourMode` 1 each object but the prop gets its own colour. A GMS
 // file's triangles go out one glBegin/glEnd pair each; an imported object's through
 // `imported` (see TGLMultyMesh::Draw).
-void DrawFramePass(const TPlacedObject (&objects)[kSceneObjectCount], std::int32_t colourMode,
+void DrawFramePass(const PlacedObject (&objects)[kSceneObjectCount], std::int32_t colourMode,
                    const std::function<void()>& figurePlaced = {}, FigureDraw* imported = nullptr);

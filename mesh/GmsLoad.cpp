@@ -151,7 +151,7 @@ struct BlockRead {
     std::unique_ptr<TGLMesh> frame;
     std::int64_t end = 0;
     std::exception_ptr failure;
-    TGmsLoadReport report; // this block's part, when a report is wanted
+    GmsLoadReport report;  // this block's part, when a report is wanted
     bool ranOn = false;    // not read: it goes on past the next block start, or holds a
                            // line too long for a thread of a split load
 };
@@ -245,9 +245,9 @@ BlockRead ReadLargeBlock(const GmsFile& file, const BlockStart& start, std::int6
 }
 
 // A block's part of the report goes behind the blocks before it.
-void AddToReport(TGmsLoadReport& report, TGmsLoadReport& part) {
+void AddToReport(GmsLoadReport& report, GmsLoadReport& part) {
     const auto frame = static_cast<std::int32_t>(report.Blocks.size());
-    for (TGmsDroppedFace& face : part.DroppedFaces) {
+    for (GmsDroppedFace& face : part.DroppedFaces) {
         face.Frame = frame;
         report.DroppedFaces.push_back(face);
     }
@@ -261,7 +261,7 @@ void AddToReport(TGmsLoadReport& report, TGmsLoadReport& part) {
 // False, having read nothing, when the file's blocks are too small to share out.
 bool ReadInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
                     const GmsParseSettings& settings, std::size_t chunkBytes, int threads) {
-    TGmsLoadReport* const report = settings.report;
+    GmsLoadReport* const report = settings.report;
     // The block starts, a range of the file on each thread.
     const std::int64_t size = file.size();
     const auto searchRange = kReadsPerSearchRange * static_cast<std::int64_t>(chunkBytes);
@@ -343,7 +343,7 @@ bool ReadInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
 } // namespace
 
 void ReadGmsFrames(const GmsFile& file, std::vector<TGLMesh*>& frames,
-                   const TGmsLoadOptions& options) {
+                   const GmsLoadOptions& options) {
     const std::size_t chunkBytes =
         options.ChunkBytes > 0 ? options.ChunkBytes : GmsWindowSource::kChunkBytes;
     int threads = options.Threads;

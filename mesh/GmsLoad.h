@@ -10,4 +10,4 @@
 // Appends the file's frames to `frames` in file order; on a failure the frames of the
 // blocks completed before it stay there. Throws as LoadFromFile does.
 void ReadGmsFrames(const GmsFile& file, std::vector<TGLMesh*>& frames,
-                   const TGmsLoadOptions& options);
+                   const GmsLoadOptions& options);

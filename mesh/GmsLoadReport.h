@@ -8,9 +8,9 @@
 #include <vector>
 
 // A block's sections of records, in file order.
-enum TGmsSection { kGmsVertices, kGmsFaces, kGmsFaceNormals, kGmsVertexNormals };
+enum GmsSection { kGmsVertices, kGmsFaces, kGmsFaceNormals, kGmsVertexNormals };
 
-struct TGmsBlockReport {
+struct GmsBlockReport {
     std::int64_t Start = -1;      // the block's "New object" line
     std::int64_t CountsLine = -1; // its "numverts numfaces" line; -1 when the file ended first
     std::int64_t End = -1;        // just past the last byte the block consumed
@@ -28,10 +28,10 @@ struct TGmsBlockReport {
     std::int64_t SectionStart[4] = {-1, -1, -1, -1};
     std::int64_t RecordsRead[4] = {0, 0, 0, 0};
 
-    bool operator==(const TGmsBlockReport&) const = default;
+    bool operator==(const GmsBlockReport&) const = default;
 };
 
-struct TGmsDroppedFace {
+struct GmsDroppedFace {
     std::int32_t Frame = 0;    // the block's index in the file
     std::int32_t Face = 0;     // the face record's index within its block
     std::int64_t Offset = -1;  // the record's first number; -1 past the end of the file
@@ -39,14 +39,14 @@ struct TGmsDroppedFace {
     // (Offset -1): a count of two billion faces in a short file is one entry, not two billion.
     std::int32_t Count = 1;
 
-    bool operator==(const TGmsDroppedFace&) const = default;
+    bool operator==(const GmsDroppedFace&) const = default;
 };
 
-struct TGmsLoadReport {
-    std::vector<TGmsBlockReport> Blocks; // every block begun, in file order; a failing one last
-    std::vector<TGmsDroppedFace> DroppedFaces;
+struct GmsLoadReport {
+    std::vector<GmsBlockReport> Blocks; // every block begun, in file order; a failing one last
+    std::vector<GmsDroppedFace> DroppedFaces;
     std::int64_t FailureOffset = -1; // first byte of the number (or record) that failed
     std::string FailureText;         // that number's text as the file holds it, e.g. "1,5"
 
-    bool operator==(const TGmsLoadReport&) const = default;
+    bool operator==(const GmsLoadReport&) const = default;
 };

@@ -172,7 +172,7 @@ const char* GmsParser::FindBlock(const char* p, const char* end) {
 
 void GmsParser::BeginBlock(std::int64_t markerOffset) {
     mesh_ = std::make_unique<TGLMesh>();
-    block_ = TGmsBlockReport{};
+    block_ = GmsBlockReport{};
     block_.Start = markerOffset;
     dropped_.clear();
     droppedRun_ = 0;
@@ -348,7 +348,7 @@ bool GmsParser::SeekCounts(const char*& p, const char* end) {
 
 // Ignored lines count as whole lines, whatever they hold. The section's records begin
 // after them.
-bool GmsParser::SkipLines(const char*& p, const char* end, TGmsSection section) {
+bool GmsParser::SkipLines(const char*& p, const char* end, GmsSection section) {
     if (linesToSkip_ == 0) return true;
     for (; linesToSkip_ > 0; --linesToSkip_) {
         if (p == end) {

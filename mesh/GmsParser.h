@@ -4,7 +4,7 @@
 // meets a number cut in two but a token longer than a window, which comes in windows of
 // its own and is taken in pieces (GmsLongNumber.h); a block or a record may go on in the
 // next window, and the parser keeps its place for that between calls. The end of the file
-// is one more call, finish(): there a line read is empty, a number is 0 and a skip does
+// is one more call, Finish(): there a line read is empty, a number is 0 and a skip does
 // nothing.
 
 #include "GmsLoadReport.h"
@@ -27,7 +27,7 @@ inline constexpr std::string_view kGmsBlockMarker = "New object";
 
 // What a parser is told of the load and the file.
 struct GmsParseSettings {
-    TGmsLoadReport* report = nullptr; // filled in when given
+    GmsLoadReport* report = nullptr; // filled in when given
     std::int64_t fileSize = 0; // 0 when unknown; bounds the records a block can hold
     unsigned addressBits = 8 * sizeof(void*); // a block's size must fit in an address this wide
 };
@@ -51,9 +51,9 @@ public:
     std::unique_ptr<TGLMesh> TakeFrame() { return std::move(mesh_); }
     std::int64_t BlockEnd() const { return block_.End; }
 
-    // For a single block whose records are read elsewhere (on several threads): parse()
+    // For a single block whose records are read elsewhere (on several threads): Parse()
     // returns true where its vertex records begin, and AtRecords() tells that it stopped
-    // there; the frame's arrays are then sized for the counts, frame() shows them, and
+    // there; the frame's arrays are then sized for the counts, Frame() shows them, and
     // CompleteRecords() ends the block with what the records gave.
     void StopAtRecords() { stopAtRecords_ = true; }
     bool AtRecords() const { return atRecords_; }
@@ -90,7 +90,7 @@ private:
     // Reads on in the current block; nullptr when the window ends first.
     const char* ReadNextMesh(const char* p, const char* end);
     bool SeekCounts(const char*& p, const char* end);
-    bool SkipLines(const char*& p, const char* end, TGmsSection section);
+    bool SkipLines(const char*& p, const char* end, GmsSection section);
     // storeRun is only called for records of three numbers.
     template <class Value, int count, class Store, class StoreRun = std::nullptr_t>
     bool ReadRecords(const char*& p, const char* end, std::int64_t records, Store store,
@@ -107,12 +107,12 @@ private:
     std::int64_t OffsetOf(const char* p) const { return windowOffset_ + (p - windowBegin_); }
 
     std::vector<TGLMesh*>* const frames_; // nullptr: a single block
-    TGmsLoadReport* const report_;
+    GmsLoadReport* const report_;
     const std::int64_t fileSize_;
     const unsigned addressBits_;
 
     Phase phase_ = Phase::Outside;
-    bool atEnd_ = false;       // in finish(): the file has ended
+    bool atEnd_ = false;       // in Finish(): the file has ended
     int linesToSkip_ = 0;      // before the phase's records
     std::int64_t recordsRead_ = 0; // of the phase
     int numbersTaken_ = 0;     // of a record that goes on in the next window
@@ -121,7 +121,7 @@ private:
     std::int64_t recordOffset_ = -1; // where that record began
 
     std::unique_ptr<TGLMesh> mesh_;
-    TGmsBlockReport block_;
+    GmsBlockReport block_;
     std::int32_t blocksBegun_ = 0;
     std::vector<FaceRun> dropped_;
     std::size_t droppedRun_ = 0; // the first run not wholly before the face normal being read
@@ -135,7 +135,7 @@ private:
     bool midLine_ = false; // the window being parsed ends inside a line
     Pending pending_ = Pending::None;
     std::int64_t pendingStart_ = 0; // the pending line's first byte
-    TGmsSection pendingSection_ = kGmsVertices; // of an ignored line
+    GmsSection pendingSection_ = kGmsVertices; // of an ignored line
     LineMatch blockMatch_, countsMatch_;
     std::optional<GmsLongNumber> longNumber_; // a number that goes on past the window
     std::int64_t longNumberStart_ = 0;

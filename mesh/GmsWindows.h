@@ -62,7 +62,7 @@ public:
     // Makes Next() stop (return false, with LineTooLong() true) at a line longer than
     // `bytes`, instead of growing the buffer for it.
     void LimitLines(std::size_t bytes) { lineLimit_ = bytes; }
-    // Makes next() hand out a line longer than `bytes` in windows that end inside it, and a
+    // Makes Next() hand out a line longer than `bytes` in windows that end inside it, and a
     // token longer than that in pieces.
     void CutLines(std::size_t bytes) { cutLimit_ = bytes; }
     // Makes a positioned source end at `offset`, the file's size as it was opened: the
@@ -76,7 +76,7 @@ public:
     // A window stays valid until the next call. EInOutError when a read fails.
     bool Next(GmsWindow& window);
 
-    // Where the file ended, once next() has returned false.
+    // Where the file ended, once Next() has returned false.
     std::int64_t EndOffset() const { return bufferOffset_ + static_cast<std::int64_t>(size_); }
 
 private:

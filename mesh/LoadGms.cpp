@@ -7,10 +7,10 @@ namespace {
 
 // A failure with no number of its own (memory for a block's arrays) is placed at the
 // counts of the block being read.
-std::int64_t FailureOffset(const TGmsLoadReport& report) {
+std::int64_t FailureOffset(const GmsLoadReport& report) {
     if (report.FailureOffset >= 0) return report.FailureOffset;
     if (!report.Blocks.empty()) {
-        const TGmsBlockReport& last = report.Blocks.back();
+        const GmsBlockReport& last = report.Blocks.back();
         return last.CountsLine >= 0 ? last.CountsLine : last.Start;
     }
     return -1;
@@ -18,9 +18,9 @@ std::int64_t FailureOffset(const TGmsLoadReport& report) {
 
 } // namespace
 
-void LoadGms(TGLMultyMesh& animation, const std::string& path, TGmsLoadReport* report) {
-    TGmsLoadReport own;
-    TGmsLoadReport& used = report ? *report : own;
+void LoadGms(TGLMultyMesh& animation, const std::string& path, GmsLoadReport* report) {
+    GmsLoadReport own;
+    GmsLoadReport& used = report ? *report : own;
     try {
         animation.LoadFromFile(path, &used);
     } catch (const EProgramError& e) {

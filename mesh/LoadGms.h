@@ -17,4 +17,4 @@ public:
 // Fills `report` when given. Throws EGmsLoadError with "PATH:LINE:COLUMN: MESSAGE: "TEXT""
 // (or "PATH: MESSAGE" where the failure has no place) where the reader throws; the frames
 // completed before the failure stay in `animation`, as in the viewer.
-void LoadGms(TGLMultyMesh& animation, const std::string& path, TGmsLoadReport* report = nullptr);
+void LoadGms(TGLMultyMesh& animation, const std::string& path, GmsLoadReport* report = nullptr);

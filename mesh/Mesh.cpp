@@ -115,33 +115,36 @@ void TGLMultyMesh::Draw(MeshSubmission submission, FigureDraw* imported) {
     const std::int32_t count = FrameCount();
     if (count == 0) return;
     if (CurrentFrame < 0 || CurrentFrame >= count) CurrentFrame = 0;
-    const TGLMesh& frame = *(*Meshes)[static_cast<std::size_t>(CurrentFrame)];
-    if (AutoScale) {
-        Scale = frame.Extent;
-        glScalef(Scale, Scale, Scale);
-    }
+    if (AutoScale) Scale = (*Meshes)[static_cast<std::size_t>(CurrentFrame)]->Extent;
+    DrawFrame(CurrentFrame, submission, imported);
+    if (Animate && ++CurrentFrame > count - 1) CurrentFrame = 0;
+}
+
+void TGLMultyMesh::DrawFrame(std::int32_t index, MeshSubmission submission,
+                             FigureDraw* imported) const {
+    const TGLMesh& frame = *(*Meshes)[static_cast<std::size_t>(index)];
+    if (AutoScale) glScalef(frame.Extent, frame.Extent, frame.Extent);
     if (Imported && imported)
-        imported->DrawFrame(*this, CurrentFrame, Smooth);
+        imported->DrawFrame(*this, index, Smooth);
     else if (Imported)
         DrawImported(frame, Smooth);
     else if (submission == MeshSubmission::PerTriangle)
         frame.Draw(Smooth);
     else
         frame.DrawBatched(Smooth);
-    if (Animate && ++CurrentFrame > count - 1) CurrentFrame = 0;
 }
 
 // ---- reading ------------------------------------------------------------------------
 
 void TGLMultyMesh::LoadFromFile(const std::string& FileName) {
-    LoadFromFile(FileName, TGmsLoadOptions{});
+    LoadFromFile(FileName, GmsLoadOptions{});
 }
 
-void TGLMultyMesh::LoadFromFile(const std::string& FileName, TGmsLoadReport* report) {
-    LoadFromFile(FileName, TGmsLoadOptions{.Report = report});
+void TGLMultyMesh::LoadFromFile(const std::string& FileName, GmsLoadReport* report) {
+    LoadFromFile(FileName, GmsLoadOptions{.Report = report});
 }
 
-void TGLMultyMesh::LoadFromFile(const std::string& FileName, const TGmsLoadOptions& options) {
+void TGLMultyMesh::LoadFromFile(const std::string& FileName, const GmsLoadOptions& options) {
     try {
         if (Meshes) {
             for (TGLMesh* frame : *Meshes)
@@ -152,7 +155,7 @@ void TGLMultyMesh::LoadFromFile(const std::string& FileName, const TGmsLoadOptio
         Meshes = new std::vector<TGLMesh*>;
         Imported = false;
         Colours.reset();
-        if (options.Report) *options.Report = TGmsLoadReport{};
+        if (options.Report) *options.Report = GmsLoadReport{};
 
         GmsFile File(FileName, options.AllowPipes);
         ReadGmsFrames(File, *Meshes, options);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-struct TGmsLoadReport;
+struct GmsLoadReport;
 struct MeshFrame;
 struct FigureColours;
 class TGLMultyMesh;
@@ -24,8 +24,8 @@ class TGLMultyMesh;
 enum class MeshSubmission { PerTriangle, Batched };
 
 // How a tool or a test wants a file loaded; the viewer takes the defaults.
-struct TGmsLoadOptions {
-    TGmsLoadReport* Report = nullptr; // filled with what the load saw, when given
+struct GmsLoadOptions {
+    GmsLoadReport* Report = nullptr;  // filled with what the load saw, when given
     bool AllowPipes = false;          // read pipes, devices and sockets too, not only files
     // For tests and benchmarks: the size of each read (0: the reader's own), the threads
     // to read with (0: as the machine and the file's size suggest; 1: one pass), and the
@@ -105,8 +105,8 @@ public:
     // EOutOfMemory; the frames completed before a failure stay. Anything but a regular
     // file fails with "File access denied" unless the options allow pipes.
     void LoadFromFile(const std::string& FileName);
-    void LoadFromFile(const std::string& FileName, TGmsLoadReport* report);
-    void LoadFromFile(const std::string& FileName, const TGmsLoadOptions& options);
+    void LoadFromFile(const std::string& FileName, GmsLoadReport* report);
+    void LoadFromFile(const std::string& FileName, const GmsLoadOptions& options);
 
     // Draws the current frame (auto-scaled onto the current matrix, no push or pop)
     // and steps on when Animate is set. Nothing at all without frames. A GMS file's frame
@@ -115,6 +115,12 @@ public:
     // both lit on both faces, the light model put back after.
     void Draw();
     void Draw(MeshSubmission submission, FigureDraw* imported = nullptr);
+    // Frame `frame` (one the animation holds) as Draw draws the current one, auto-scaled by
+    // its own Extent when AutoScale is set; the animation's state (CurrentFrame, Scale) stays
+    // as it is, so threads with GL contexts of their own may draw frames of one animation
+    // side by side.
+    void DrawFrame(std::int32_t frame, MeshSubmission submission,
+                   FigureDraw* imported = nullptr) const;
 
     std::int32_t FrameCount() const;
 };

@@ -41,10 +41,11 @@ constexpr int kDroppedComponents = aiComponent_NORMALS | aiComponent_TANGENTS_AN
 constexpr int kDroppedForColours = aiComponent_NORMALS | aiComponent_TANGENTS_AND_BITANGENTS |
                                    aiComponent_LIGHTS | aiComponent_CAMERAS;
 
-// The scene is checked first: a loader may leave pointers unset that the steps after it,
-// and our pose, would follow.
-constexpr unsigned kSteps = aiProcess_ValidateDataStructure | aiProcess_Triangulate |
-                            aiProcess_RemoveComponent | aiProcess_SortByPType;
+// The scene is checked first, on its own: a loader may leave pointers unset (an MD3's
+// first mesh, where its first surface is empty) that our list of what is left out, the
+// steps after it and our pose would follow.
+constexpr unsigned kSteps =
+    aiProcess_Triangulate | aiProcess_RemoveComponent | aiProcess_SortByPType;
 
 std::string ListAnimations(const aiScene& scene) {
     std::string list;
@@ -183,13 +184,27 @@ std::string LeftOutOf(const aiScene& scene) {
     return list;
 }
 
+// A file of animations without a mesh, which assimp would read as something else: an
+// .md5anim as the shape of its skeleton, an IQM file as a scene of nothing (its reader
+// takes no animation), refused with "aiScene::mNumMeshes is 0".
+bool HoldsAnimationsOnly(const std::string& path) {
+    if (NameEndsWith(path, ".md5anim")) return true;
+    std::ifstream file(path, std::ios::binary);
+    char header[88] = {};
+    if (!file.read(header, sizeof header) || std::memcmp(header, "INTERQUAKEMODEL", 16) != 0)
+        return false;
+    std::uint32_t meshes, animations; // little-endian, as IQM stores them
+    std::memcpy(&meshes, header + 36, 4);
+    std::memcpy(&animations, header + 84, 4);
+    return meshes == 0 && animations > 0;
+}
+
 } // namespace
 
 ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices,
                        ReferenceReach reach, bool colours)
     : importer_(std::make_unique<Assimp::Importer>()) {
-    // assimp gives an animation file alone the shape of its skeleton: no mesh of the maker's.
-    if (NameEndsWith(path, ".md5anim")) throw EImportError(path + " holds animations but no mesh");
+    if (HoldsAnimationsOnly(path)) throw EImportError(path + " holds animations but no mesh");
     auto* guard = new ReferenceGuard(path, reach);
     importer_->SetIOHandler(guard); // the importer owns it
     importer_->SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS,
@@ -208,6 +223,9 @@ ModelScene::ModelScene(const std::string& path, int keyframe, bool joinVertices,
         if (NameEndsWith(path, ".md5mesh")) JoinMd5Animations(scene, path, reach);
         for (const std::string& repair : RepairScene(scene))
             ImportWarning(path, repair);
+        scene_ = importer_->ApplyPostProcessing(aiProcess_ValidateDataStructure);
+    }
+    if (scene_) {
         leftOut_ = LeftOutOf(*scene_);
         scene_ = importer_->ApplyPostProcessing(
             joinVertices ? kSteps | aiProcess_JoinIdenticalVertices : kSteps);
@@ -346,8 +364,10 @@ ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOption
 // The axes the file states, else its format's.
 FileAxes AxesOf(const aiScene& scene, const std::string& path) {
     FileAxes axes = AxesOfFormat(path, MagicOf(path));
-    // FBX's GlobalSettings, as assimp keeps them; it turns a COLLADA file by its up_axis
-    // itself.
+    // assimp turns a COLLADA file by its up_axis itself, to its own convention.
+    if (NameEndsWith(path, ".dae") || NameEndsWith(path, ".zae"))
+        axes.Rule = "the file's own up_axis, which assimp applies (" + AxesText(axes.Axes) + ")";
+    // FBX's GlobalSettings, as assimp keeps them.
     std::int32_t up, upSign, front, frontSign;
     const aiMetadata* data = scene.mMetaData;
     if (data && data->Get("UpAxis", up) && data->Get("UpAxisSign", upSign) &&

@@ -113,6 +113,9 @@ const std::vector<ImportChoice> kImportChoices = {
      "names"},
     {"--front", "AXIS", "the axis the model faces, likewise"},
     {"--fps", "N", "frames a second the animation is taken at (default 60)"},
+    {"--read-anywhere", nullptr,
+     "read the files a model names (buffers, textures, material libraries) from anywhere, "
+     "not only from the model's own folder and below"},
 };
 
 constexpr double kSlowestFps = 0.001, kFastestFps = 100000;
@@ -141,6 +144,8 @@ void SetImportChoice(ImportOptions& options, const std::string& name, const std:
             throw std::invalid_argument("expected frames a second from 0.001 to 100000, not \"" +
                                         value + "\"");
         options.Fps = fps;
+    } else if (name == "--read-anywhere") {
+        options.Limits.Reach = ReferenceReach::Anywhere;
     } else {
         throw std::invalid_argument("no import choice " + name);
     }

@@ -20,14 +20,14 @@ std::string ReachWord(ReferenceReach reach);
 ReferenceReach ReachFromWord(const std::string& word);
 
 // The import's choices a user makes on a command line, the same for `gms import` and the
-// viewer: --animation, --up, --front and --fps.
+// viewer: --animation, --up, --front, --fps and the flag --read-anywhere.
 struct ImportChoice {
     const char* Name;  // "--up"
-    const char* Value; // the value's name in the help, "AXIS"
+    const char* Value; // the value's name in the help, "AXIS"; null for a flag
     const char* Help;
 };
 const std::vector<ImportChoice>& ImportChoices();
 
-// Sets the choice `name` (one of ImportChoices) in `options` from the text the user gave.
-// Throws std::invalid_argument saying what the value should be.
+// Sets the choice `name` (one of ImportChoices) in `options` from the text the user gave
+// (empty for a flag). Throws std::invalid_argument saying what the value should be.
 void SetImportChoice(ImportOptions& options, const std::string& name, const std::string& value);

@@ -18,7 +18,8 @@ public:
     bool Exists(const char* path) const override;
     Assimp::IOStream* Open(const char* path, const char* mode = "rb") override;
 
-    // The references refused an opening so far, each once, in the order they came.
+    // The references refused an opening so far that are there, each once, in the order
+    // they came.
     const std::vector<std::string>& Refused() const { return refused_; }
 
 private:

@@ -10,12 +10,13 @@ constexpr double kUnknownRefreshRate = 60.0;
 
 } // namespace
 
-TFramePace::TFramePace(double refreshRate, bool waits)
+FramePace::FramePace(double refreshRate, bool waits)
     : period_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-          1.0 / (refreshRate > 0.0 && std::isfinite(refreshRate) ? refreshRate : kUnknownRefreshRate)))),
+          1.0 /
+          (refreshRate > 0.0 && std::isfinite(refreshRate) ? refreshRate : kUnknownRefreshRate)))),
       waits_(waits) {}
 
-TFramePace::Clock::duration TFramePace::WaitBeforeFrame(Clock::time_point now) {
+FramePace::Clock::duration FramePace::WaitBeforeFrame(Clock::time_point now) {
     if (!waits_) return Clock::duration::zero();
     if (due_ == Clock::time_point{} || now - due_ >= period_) {
         due_ = now + period_;
@@ -29,7 +30,7 @@ TFramePace::Clock::duration TFramePace::WaitBeforeFrame(Clock::time_point now) {
 }
 
 // Mesa reads vblank_mode as a number: 0 never waits for the vertical blank.
-bool TFramePace::WaitsInThisEnvironment() {
+bool FramePace::WaitsInThisEnvironment() {
     const char* mode = std::getenv("vblank_mode");
     if (!mode || !*mode) return true;
     char* end = nullptr;

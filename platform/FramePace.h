@@ -7,13 +7,13 @@
 
 #include <chrono>
 
-class TFramePace {
+class FramePace {
 public:
     using Clock = std::chrono::steady_clock;
 
     // `refreshRate` in refreshes a second, 60 where it is unknown (0, negative or not a
     // number); `waits` false for a loop that never waits.
-    TFramePace(double refreshRate, bool waits);
+    FramePace(double refreshRate, bool waits);
 
     // How long a frame asked for at `now` waits before it is drawn: until the refresh
     // after the last frame's. A frame that comes later than that waits nothing, and the

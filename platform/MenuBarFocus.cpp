@@ -20,7 +20,7 @@ bool BelongsTo(QObject* object, QWidget* window) {
 
 } // namespace
 
-TMenuBarFocus::TMenuBarFocus(QMenuBar* bar) : QObject(bar), bar_(bar), window_(bar->window()) {
+MenuBarFocus::MenuBarFocus(QMenuBar* bar) : QObject(bar), bar_(bar), window_(bar->window()) {
     bar_->installEventFilter(this);
     window_->installEventFilter(this);
     qApp->installEventFilter(this); // presses anywhere in the window, its GL surface included
@@ -36,15 +36,15 @@ TMenuBarFocus::TMenuBarFocus(QMenuBar* bar) : QObject(bar), bar_(bar), window_(b
 
 // The bar's keyboard mode without an open drop-down (after Escape closed one, or after
 // Alt alone) shows nothing in this style, so it holds no keys: they go to the window.
-bool TMenuBarFocus::InUse() const {
+bool MenuBarFocus::InUse() const {
     return QApplication::activePopupWidget() != nullptr;
 }
 
-bool TMenuBarFocus::BarHoldsFocus() const {
+bool MenuBarFocus::BarHoldsFocus() const {
     return window_->focusWidget() == bar_;
 }
 
-bool TMenuBarFocus::eventFilter(QObject* watched, QEvent* event) {
+bool MenuBarFocus::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
         if (watched != bar_ || !BarHoldsFocus()) break;
@@ -74,13 +74,13 @@ bool TMenuBarFocus::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void TMenuBarFocus::GiveBackIfIdle() {
+void MenuBarFocus::GiveBackIfIdle() {
     if (BarHoldsFocus() && !InUse()) GiveBack();
 }
 
 // To the widget that had the focus before the bar took it, if it can still hold it;
 // otherwise to the window itself. Leaving the bar also ends its keyboard mode.
-void TMenuBarFocus::GiveBack() {
+void MenuBarFocus::GiveBack() {
     QWidget* target = lastFocus_;
     if (!target || target->window() != window_ || !target->isVisible() || !target->isEnabled())
         target = window_;

@@ -12,10 +12,10 @@
 class QMenuBar;
 class QWidget;
 
-class TMenuBarFocus : public QObject {
+class MenuBarFocus : public QObject {
 public:
     // Watches the bar, its drop-downs and its window for as long as the bar lives.
-    explicit TMenuBarFocus(QMenuBar* bar);
+    explicit MenuBarFocus(QMenuBar* bar);
 
     // A drop-down is open: then the keys are the menu's.
     bool InUse() const;

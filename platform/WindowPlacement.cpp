@@ -74,18 +74,18 @@ QPoint ClientCorner(QWidget* window) {
 
 } // namespace
 
-TWindowPlacement::TWindowPlacement(QWidget* window, QSize outerSize)
+WindowPlacement::WindowPlacement(QWidget* window, QSize outerSize)
     : QObject(window), window_(window), outerSize_(outerSize) {
     window_->resize(outerSize_);
     window_->installEventFilter(this);
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-TWindowPlacement::~TWindowPlacement() {
+WindowPlacement::~WindowPlacement() {
     QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-bool TWindowPlacement::eventFilter(QObject*, QEvent* event) {
+bool WindowPlacement::eventFilter(QObject*, QEvent* event) {
     if (event->type() == QEvent::Show && !shown_) {
         shown_ = true;
         // The native window exists now and is about to be mapped.
@@ -107,7 +107,7 @@ bool TWindowPlacement::eventFilter(QObject*, QEvent* event) {
     return false;
 }
 
-bool TWindowPlacement::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+bool WindowPlacement::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (!shown_ || eventType != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
@@ -122,7 +122,7 @@ bool TWindowPlacement::nativeEventFilter(const QByteArray& eventType, void* mess
     return false;
 }
 
-void TWindowPlacement::TakeFrame(QMargins frame) {
+void WindowPlacement::TakeFrame(QMargins frame) {
     if (frame == frame_) return;
     if (MovedByOthers(frame)) {
         frame_ = frame; // the user's place stands
@@ -134,7 +134,7 @@ void TWindowPlacement::TakeFrame(QMargins frame) {
 // Where the last placement put it, the client area sits at the frame's corner, or
 // inside the frame known then, or inside the one framing has added since; or it is
 // still where it was made, until a manager busy framing it has handled the placement.
-bool TWindowPlacement::MovedByOthers(QMargins newFrame) const {
+bool WindowPlacement::MovedByOthers(QMargins newFrame) const {
     const QPoint client = ClientCorner(window_);
     return client != target_ && client != target_ + QPoint(frame_.left(), frame_.top()) &&
            client != target_ + QPoint(newFrame.left(), newFrame.top()) && client != madeAt_;
@@ -142,7 +142,7 @@ bool TWindowPlacement::MovedByOthers(QMargins newFrame) const {
 
 // The client area is placed, not the frame: where a manager puts a frame for a
 // requested frame position differs between managers, a client's position does not.
-void TWindowPlacement::PlaceWith(QMargins frame) {
+void WindowPlacement::PlaceWith(QMargins frame) {
     frame_ = frame;
     const QRect screen = window_->screen()->geometry();
     target_ = QPoint(screen.left() + (screen.width() - outerSize_.width()) / 2,

@@ -13,11 +13,11 @@
 
 class QWidget;
 
-class TWindowPlacement : public QObject, public QAbstractNativeEventFilter {
+class WindowPlacement : public QObject, public QAbstractNativeEventFilter {
 public:
     // Places `window` at its first show and whenever its frame becomes known.
-    TWindowPlacement(QWidget* window, QSize outerSize);
-    ~TWindowPlacement() override;
+    WindowPlacement(QWidget* window, QSize outerSize);
+    ~WindowPlacement() override;
 
     // The frame the window was last placed with: none until a window manager reports one.
     QMargins Frame() const { return frame_; }

@@ -8,11 +8,15 @@ extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -26,8 +30,48 @@ void Check(int code, const std::string& what) {
     if (code < 0) throw std::runtime_error(what + ": " + AvError(code));
 }
 
-// The frame's palette for GIF is made by libavfilter, for each frame, so a picture with
-// more than 256 colours is dithered over its own colours rather than banded.
+// A GIF's one palette, when all its frames hold 256 colours or fewer between them: each
+// frame maps onto it exactly, and the file holds one colour table, not one a frame (half
+// the size of the dance's GIF).
+class GlobalPalette {
+public:
+    // Counts the frame's colours (RGB32 pixels, alpha included) until there are too many.
+    void Survey(const std::uint32_t* pixels, std::size_t count) {
+        for (std::size_t i = 0; i < count && Serves(); ++i)
+            if (pixels[i] != last_ || index_.empty()) {
+                last_ = pixels[i];
+                if (index_.emplace(last_, static_cast<std::uint8_t>(index_.size())).second)
+                    colours_.push_back(last_);
+            }
+    }
+    bool Serves() const { return colours_.size() <= 256; }
+    // The frame as indices into the palette, which goes beside them (a PAL8 frame).
+    void Map(const std::uint32_t* pixels, AVFrame& indexed) {
+        for (int y = 0; y < indexed.height; ++y) {
+            std::uint8_t* row =
+                indexed.data[0] + static_cast<std::ptrdiff_t>(y) * indexed.linesize[0];
+            for (int x = 0; x < indexed.width; ++x, ++pixels) {
+                if (*pixels != last_) {
+                    last_ = *pixels;
+                    lastIndex_ = index_.at(last_);
+                }
+                row[x] = lastIndex_;
+            }
+        }
+        auto* palette = reinterpret_cast<std::uint32_t*>(indexed.data[1]);
+        std::fill(palette, palette + 256, 0u);
+        std::copy(colours_.begin(), colours_.end(), palette);
+    }
+
+private:
+    std::unordered_map<std::uint32_t, std::uint8_t> index_;
+    std::vector<std::uint32_t> colours_; // in the order first met
+    std::uint32_t last_ = 0;
+    std::uint8_t lastIndex_ = 0;
+};
+
+// Otherwise the frame's palette for GIF is made by libavfilter, for each frame, so a picture
+// with more than 256 colours is dithered over its own colours rather than banded.
 std::string GifFilters(bool transparent) {
     return std::string("split[a][b];[a]palettegen=stats_mode=single:reserve_transparent=") +
            (transparent ? "1" : "0") + "[p];[b][p]paletteuse=new=1";
@@ -51,7 +95,8 @@ struct State {
     AVFormatContext* output = nullptr;
     AVStream* stream = nullptr;
     AVCodecContext* codec = nullptr;
-    SwsContext* scaler = nullptr;
+    AVPixelFormat into = AV_PIX_FMT_NONE; // what the encoder or the filters take
+    std::vector<SwsContext*> scalers;     // one for each thread that converts
     AVFrame* picture = nullptr;  // the drawn frame converted for the encoder or the filters
     AVFrame* filtered = nullptr; // a GIF frame out of the filters
     AVPacket* packet = nullptr;
@@ -66,14 +111,19 @@ struct State {
         if (output && output->pb) avio_closep(&output->pb);
         avformat_free_context(output);
         avcodec_free_context(&codec);
-        sws_freeContext(scaler);
+        for (SwsContext* scaler : scalers)
+            sws_freeContext(scaler);
         av_frame_free(&picture);
+        av_frame_free(&indexed);
         av_frame_free(&filtered);
         av_packet_free(&packet);
         avfilter_graph_free(&filters);
     }
 
     bool Gif() const { return std::string(format.Encoder) == "gif"; }
+    GlobalPalette palette;      // a GIF's, surveyed before its frames come
+    bool surveyed = false;      // the frames are coming: one palette serves, or filters
+    AVFrame* indexed = nullptr; // a GIF frame on the one palette
 
     void OpenCodec(const std::string& path);
     void OpenFilters();
@@ -86,7 +136,11 @@ class FfmpegVideo final : public VideoEncoder {
 public:
     FfmpegVideo(const VideoFormat& format, const VideoSettings& settings, const std::string& path,
                 const std::string& shownAs);
-    void Add(const std::uint8_t* rgba) override;
+    std::size_t ConvertedBytes() const override;
+    bool SurveysFrames() const override { return s_.Gif(); }
+    void Survey(const std::uint8_t* converted) override;
+    void Convert(const std::uint8_t* rgba, std::uint8_t* converted, int worker) const override;
+    void Add(const std::uint8_t* converted) override;
     void Finish() override;
 
 private:
@@ -110,7 +164,7 @@ void State::OpenCodec(const std::string& path) {
     codec->time_base = av_inv_q(rate);
     codec->framerate = rate;
     codec->pix_fmt = EncoderPixels(format, settings.Transparent);
-    codec->thread_count = 0; // as many as the machine has
+    codec->thread_count = settings.Threads;
     if (Yuv(codec->pix_fmt)) {
         // Told as players assume for pictures of a screen: BT.709 colours, video range.
         codec->colorspace = AVCOL_SPC_BT709;
@@ -215,35 +269,84 @@ FfmpegVideo::FfmpegVideo(const VideoFormat& format, const VideoSettings& setting
     av_log_set_level(AV_LOG_FATAL);
     State& s = s_;
     s.OpenCodec(path);
-    if (s.Gif()) s.OpenFilters();
     s.OpenFile(path);
 
-    // The drawn RGBA to what the encoder or the palette filters take, at the same size.
-    const AVPixelFormat into = s.Gif() ? AV_PIX_FMT_RGB32 : s.codec->pix_fmt;
-    s.scaler = sws_getContext(settings.Width, settings.Height, AV_PIX_FMT_RGBA, settings.Width,
-                              settings.Height, into, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!s.scaler) throw std::runtime_error("no conversion of RGBA pictures for the encoder");
-    if (Yuv(into))
-        sws_setColorspaceDetails(s.scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+    // The drawn RGBA to what the encoder or the palette filters take, at the same size: a
+    // conversion for each thread that converts.
+    s.into = s.Gif() ? AV_PIX_FMT_RGB32 : s.codec->pix_fmt;
+    for (int k = 0; k < std::max(1, settings.Workers); ++k) {
+        SwsContext* scaler =
+            sws_getContext(settings.Width, settings.Height, AV_PIX_FMT_RGBA, settings.Width,
+                           settings.Height, s.into, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!scaler) throw std::runtime_error("no conversion of RGBA pictures for the encoder");
+        s.scalers.push_back(scaler);
+        if (Yuv(s.into))
+            sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                     sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+    }
     s.picture = av_frame_alloc();
     s.packet = av_packet_alloc();
     if (!s.picture || !s.packet) throw std::bad_alloc();
-    s.picture->format = into;
+    s.picture->format = s.into;
     s.picture->width = settings.Width;
     s.picture->height = settings.Height;
     Check(av_frame_get_buffer(s.picture, 0), "video frame");
 }
 
-void FfmpegVideo::Add(const std::uint8_t* rgba) {
-    State& s = s_;
-    Check(av_frame_make_writable(s.picture), "video frame");
+std::size_t FfmpegVideo::ConvertedBytes() const {
+    return static_cast<std::size_t>(
+        av_image_get_buffer_size(s_.into, s_.settings.Width, s_.settings.Height, 1));
+}
+
+void FfmpegVideo::Convert(const std::uint8_t* rgba, std::uint8_t* converted, int worker) const {
+    const State& s = s_;
     // GL's rows run bottom up: the conversion reads them from the last with a negative stride.
     const int row = s.settings.Width * 4;
     const std::uint8_t* const rows[1] = {rgba + static_cast<std::ptrdiff_t>(row) *
                                                     (s.settings.Height - 1)};
     const int strides[1] = {-row};
-    sws_scale(s.scaler, rows, strides, 0, s.settings.Height, s.picture->data, s.picture->linesize);
+    std::uint8_t* planes[4];
+    int lines[4];
+    av_image_fill_arrays(planes, lines, converted, s.into, s.settings.Width, s.settings.Height, 1);
+    sws_scale(s.scalers.at(static_cast<std::size_t>(worker)), rows, strides, 0, s.settings.Height,
+              planes, lines);
+}
+
+void FfmpegVideo::Survey(const std::uint8_t* converted) {
+    s_.palette.Survey(reinterpret_cast<const std::uint32_t*>(converted),
+                      static_cast<std::size_t>(s_.settings.Width) * s_.settings.Height);
+}
+
+void FfmpegVideo::Add(const std::uint8_t* converted) {
+    State& s = s_;
+    if (s.Gif() && !s.surveyed) {
+        s.surveyed = true;
+        if (s.palette.Serves()) {
+            s.indexed = av_frame_alloc();
+            if (!s.indexed) throw std::bad_alloc();
+            s.indexed->format = AV_PIX_FMT_PAL8;
+            s.indexed->width = s.settings.Width;
+            s.indexed->height = s.settings.Height;
+            Check(av_frame_get_buffer(s.indexed, 0), "video frame");
+        } else {
+            s.OpenFilters();
+        }
+    }
+    if (s.indexed) {
+        Check(av_frame_make_writable(s.indexed), "video frame");
+        s.palette.Map(reinterpret_cast<const std::uint32_t*>(converted), *s.indexed);
+        s.indexed->pts = s.nextPts++;
+        s.Encode(s.indexed);
+        return;
+    }
+    // Into a frame of the encoder's own: an encoder or filter may keep it past this call.
+    Check(av_frame_make_writable(s.picture), "video frame");
+    const std::uint8_t* planes[4];
+    int lines[4];
+    av_image_fill_arrays(const_cast<std::uint8_t**>(planes), lines, converted, s.into,
+                         s.settings.Width, s.settings.Height, 1);
+    av_image_copy(s.picture->data, s.picture->linesize, planes, lines, s.into, s.settings.Width,
+                  s.settings.Height);
     s.picture->pts = s.nextPts++;
     if (s.Gif()) {
         Check(av_buffersrc_add_frame_flags(s.source, s.picture, AV_BUFFERSRC_FLAG_KEEP_REF),
@@ -256,7 +359,7 @@ void FfmpegVideo::Add(const std::uint8_t* rgba) {
 
 void FfmpegVideo::Finish() {
     State& s = s_;
-    if (s.Gif()) {
+    if (s.filters) {
         Check(av_buffersrc_add_frame_flags(s.source, nullptr, 0), "GIF palette filters");
         s.DrainFilters();
     }

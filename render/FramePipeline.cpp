@@ -1,8 +1,8 @@
 #include "FramePipeline.h"
 
 FramePipeline::FramePipeline(std::size_t frameBytes, std::size_t depth, Consumer consume)
-    : ring_(depth, std::vector<std::uint8_t>(frameBytes)), consume_(std::move(consume)),
-      worker_([this] { ConsumeAll(); }) {}
+    : ring_(depth, std::vector<std::uint8_t>(frameBytes)), held_(depth, 0),
+      consume_(std::move(consume)), worker_([this] { ConsumeAll(); }) {}
 
 FramePipeline::~FramePipeline() {
     {
@@ -17,43 +17,53 @@ void FramePipeline::RethrowFailure() {
     if (failure_) std::rethrow_exception(failure_);
 }
 
-std::uint8_t* FramePipeline::NextBuffer() {
+std::uint8_t* FramePipeline::BufferFor(std::size_t frame) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return failure_ || submitted_ - consumed_ < ring_.size(); });
+    changed_.wait(lock, [&] { return failure_ || frame < consumed_ + ring_.size(); });
     RethrowFailure();
-    return ring_[submitted_ % ring_.size()].data();
+    return ring_[frame % ring_.size()].data();
 }
 
-void FramePipeline::Submit() {
+void FramePipeline::Submit(std::size_t frame) {
     {
         std::lock_guard lock(mutex_);
-        ++submitted_;
+        held_[frame % ring_.size()] = frame + 1;
     }
     changed_.notify_all();
 }
 
-void FramePipeline::Finish() {
+void FramePipeline::Fail(std::exception_ptr failure) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!failure_) failure_ = std::move(failure);
+    }
+    changed_.notify_all();
+}
+
+void FramePipeline::Finish(std::size_t count) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return failure_ || consumed_ == submitted_; });
+    changed_.wait(lock, [&] { return failure_ || consumed_ >= count; });
     RethrowFailure();
 }
 
 void FramePipeline::ConsumeAll() {
     for (;;) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return stopping_ || consumed_ < submitted_; });
+        const std::size_t slot = consumed_ % ring_.size();
+        changed_.wait(lock, [&] { return stopping_ || held_[slot] == consumed_ + 1; });
         if (stopping_) return;
-        const std::uint8_t* frame = ring_[consumed_ % ring_.size()].data();
+        const std::uint8_t* frame = ring_[slot].data();
         lock.unlock();
         try {
             consume_(frame);
         } catch (...) {
             lock.lock();
-            failure_ = std::current_exception();
+            if (!failure_) failure_ = std::current_exception();
             changed_.notify_all();
             return;
         }
         lock.lock();
+        held_[slot] = 0;
         ++consumed_;
         changed_.notify_all();
     }

@@ -1,9 +1,12 @@
 #include "Offscreen.h"
 
+#include "AddressSpace.h"
+
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -27,12 +30,31 @@ EGLDisplay SurfacelessDisplay() {
     return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
 }
 
+// The surfaceless display is one for the whole process, and eglTerminate ends it for every
+// context on it: contexts on several threads (a video's drawers) share one initialisation,
+// and the last to go terminates it.
+std::mutex displayMutex;
+int displayUsers = 0;
+
+EGLDisplay InitializedDisplay() {
+    const std::lock_guard lock(displayMutex);
+    FitRendererToAddressSpace(); // may set the environment, which other threads read
+    const EGLDisplay display = SurfacelessDisplay();
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
+        Fail("no surfaceless display");
+    ++displayUsers;
+    return display;
+}
+
+void ReleaseDisplay(EGLDisplay display) {
+    const std::lock_guard lock(displayMutex);
+    if (--displayUsers == 0) eglTerminate(display);
+}
+
 } // namespace
 
 OffscreenContext::OffscreenContext(int width, int height) : width_(width), height_(height) {
-    display_ = SurfacelessDisplay();
-    if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr))
-        Fail("no surfaceless display");
+    display_ = InitializedDisplay();
     if (!eglBindAPI(EGL_OPENGL_API)) Fail("no desktop OpenGL");
 
     // RGBA with alpha for transparent pictures, and the depth buffer the viewer draws with.
@@ -70,7 +92,7 @@ OffscreenContext::~OffscreenContext() {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
     if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
-    if (display_ != EGL_NO_DISPLAY) eglTerminate(display_);
+    if (display_ != EGL_NO_DISPLAY) ReleaseDisplay(display_);
 }
 
 void OffscreenContext::ReadPixelsBottomUp(std::uint8_t* rgba) const {

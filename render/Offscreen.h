@@ -10,7 +10,8 @@
 
 class OffscreenContext {
 public:
-    // Throws std::runtime_error when EGL has no surfaceless display or context to give.
+    // Throws std::runtime_error when EGL has no surfaceless display or context to give, or
+    // the limit on address space leaves too little room to draw (AddressSpace.h).
     OffscreenContext(int width, int height);
     ~OffscreenContext();
     OffscreenContext(const OffscreenContext&) = delete;

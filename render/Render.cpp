@@ -91,7 +91,10 @@ Camera Framing(const Box& box, double aspect) {
 void SetLook(TGLMultyMesh& animation, const RenderOptions& options) {
     SetClearColour(options.Transparent);
     InitLook();
-    animation.Smooth = options.Smooth;
+    // Written only when they change: the drawers of a video's frames share the animation
+    // from threads of their own, and the caller has set it for them.
+    if (animation.Smooth != options.Smooth) animation.Smooth = options.Smooth;
+    if (!animation.AutoScale) animation.AutoScale = true;
 }
 
 // The frame's number in the cell's top left corner, black, in stb's quad font at twice
@@ -139,13 +142,10 @@ std::vector<int> SheetFrames(int frameCount, int cells) {
     return frames;
 }
 
-void DrawFigureFrame(TGLMultyMesh& animation, int frame, const Camera& camera,
+void DrawFigureFrame(const TGLMultyMesh& animation, int frame, const Camera& camera,
                      const PixelArea& area, FigureDraw* imported) {
     SetUpView(area, static_cast<double>(area.Width) / area.Height, camera);
-    animation.CurrentFrame = frame;
-    animation.Animate = false;
-    animation.AutoScale = true;
-    DrawSceneObject(kFigureIndex, &animation, 0, MeshSubmission::Batched, imported);
+    DrawSceneObjectFrame(kFigureIndex, animation, frame, 0, MeshSubmission::Batched, imported);
 }
 
 std::unique_ptr<OffscreenContext> PrepareContext(const RenderOptions& options, bool imported) {

@@ -48,10 +48,12 @@ std::unique_ptr<OffscreenContext> PrepareContext(const RenderOptions& options,
 std::vector<int> SheetFrames(int frameCount, int cells);
 
 // Frame `frame` of the animation drawn as the viewer draws its figure (it stands at the
-// origin), seen by `camera`, into `area` of the current context's picture; the depth
-// buffer is the caller's to clear. An imported one through `imported`, which keeps its
-// buffers in this context from draw to draw.
-void DrawFigureFrame(TGLMultyMesh& animation, int frame, const Camera& camera,
+// origin, auto-scaled when the animation's AutoScale is set, as our pictures set it), seen
+// by `camera`, into `area` of the current context's picture; the depth buffer is the
+// caller's to clear. An imported one through `imported`, which keeps its buffers in this
+// context from draw to draw. The animation is only read, so threads with contexts of their
+// own can draw its frames side by side.
+void DrawFigureFrame(const TGLMultyMesh& animation, int frame, const Camera& camera,
                      const PixelArea& area, FigureDraw* imported = nullptr);
 
 // The frames of one animation drawn one after another, each exactly as RenderAnimation

@@ -5,6 +5,7 @@
 
 #include "VideoFormat.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,8 +13,18 @@
 class VideoEncoder {
 public:
     virtual ~VideoEncoder() = default;
-    // The next frame: Width x Height RGBA pixels, the bottom row first.
-    virtual void Add(const std::uint8_t* rgba) = 0;
+    // The bytes of a frame converted for the encoder.
+    virtual std::size_t ConvertedBytes() const = 0;
+    // Width x Height RGBA pixels, the bottom row first, converted into `converted`
+    // (ConvertedBytes() of them). Threads may convert side by side, each with a `worker` of
+    // its own, 0 to the settings' Workers - 1.
+    virtual void Convert(const std::uint8_t* rgba, std::uint8_t* converted, int worker) const = 0;
+    // True when the encoder is to see every frame once before the frames are added: a GIF
+    // looks for one palette that serves them all. Survey each frame, in order, then Add each.
+    virtual bool SurveysFrames() const = 0;
+    virtual void Survey(const std::uint8_t* converted) = 0;
+    // The next frame, as Convert made it.
+    virtual void Add(const std::uint8_t* converted) = 0;
     // Writes what the encoder holds back and the container's end, and closes the file.
     virtual void Finish() = 0;
 };

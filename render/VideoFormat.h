@@ -29,6 +29,8 @@ struct VideoSettings {
     double Fps = 60.0;
     bool Transparent = false;
     int Quality = -1; // the CRF; -1 for the format's default
+    int Threads = 0;  // the encoder's; 0 for as many as the machine has
+    int Workers = 1;  // the threads that convert frames side by side
 };
 
 // The settings `format` can carry nearest to those asked (even sizes for H.264, at most

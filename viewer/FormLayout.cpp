@@ -80,7 +80,7 @@ void TfrmGL::BuildMenu() {
     N7 = MakeItem(this, "N7", QStringLiteral("вращение  по часовой "));
     view->addActions({N5, N6, N7});
     ApplyMenuDefaults(MainMenu1);
-    menuFocus_ = new TMenuBarFocus(MainMenu1);
+    menuFocus_ = new MenuBarFocus(MainMenu1);
 
     // A drop-down's click is its opening.
     connect(load, &QMenu::aboutToShow, this, [this] { Guarded([this] { N1Click(N1); }); });

@@ -20,7 +20,7 @@ void SetBoxText(QLineEdit* box, float value) {
 } // namespace
 
 void TfrmGL::WMPaint() {
-    TPlacedObject objects[kSceneObjectCount];
+    PlacedObject objects[kSceneObjectCount];
     for (int i = 0; i < kSceneObjectCount; ++i)
         objects[i] = {*kSceneSlots[i], *kScenePositions[i]};
     DrawFramePass(

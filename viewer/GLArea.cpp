@@ -20,7 +20,7 @@ bool PlatformHasOpenGL() {
 
 TGLArea::TGLArea()
     : QOpenGLWindow(NoPartialUpdate), hasOpenGL_(PlatformHasOpenGL()),
-      pace_(0.0, TFramePace::WaitsInThisEnvironment()) {
+      pace_(0.0, FramePace::WaitsInThisEnvironment()) {
     // The keyboard focus stays with the main window: a click on the picture moves it
     // nowhere, so keys reach the window's handler and a focused edit box keeps them.
     setFlag(Qt::WindowDoesNotAcceptFocus);
@@ -32,7 +32,8 @@ TGLArea::TGLArea()
 }
 
 void TGLArea::FollowScreen() {
-    pace_ = TFramePace(screen() ? screen()->refreshRate() : 0.0, TFramePace::WaitsInThisEnvironment());
+    pace_ =
+        FramePace(screen() ? screen()->refreshRate() : 0.0, FramePace::WaitsInThisEnvironment());
 }
 
 void TGLArea::SetFrameLoop(bool running) {
@@ -47,8 +48,8 @@ void TGLArea::SetFrameLoop(bool running) {
 void TGLArea::RequestFrame() {
     if (framePending_) return;
     framePending_ = true;
-    const auto wait = pace_.WaitBeforeFrame(TFramePace::Clock::now());
-    if (wait > TFramePace::Clock::duration::zero())
+    const auto wait = pace_.WaitBeforeFrame(FramePace::Clock::now());
+    if (wait > FramePace::Clock::duration::zero())
         paceTimer_.start(std::chrono::ceil<std::chrono::milliseconds>(wait));
     else
         QMetaObject::invokeMethod(this, &TGLArea::DrawRequestedFrame, Qt::QueuedConnection);

@@ -53,6 +53,6 @@ private:
     bool hasOpenGL_; // false where the platform has no OpenGL at all: no picture then
     bool frameLoop_ = true;
     bool framePending_ = false;
-    TFramePace pace_;
+    FramePace pace_;
     QTimer paceTimer_; // holds a frame back until its refresh
 };

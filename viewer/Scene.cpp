@@ -13,11 +13,11 @@ TGLMultyMesh* OakMesh = nullptr;
 TGLMultyMesh* FirMesh = nullptr;
 TGLMultyMesh* PropMesh = nullptr;
 
-TPosition DancerPos;
-TPosition BirchPos;
-TPosition OakPos;
-TPosition FirPos;
-TPosition PropPos;
+ScenePosition DancerPos;
+ScenePosition BirchPos;
+ScenePosition OakPos;
+ScenePosition FirPos;
+ScenePosition PropPos;
 
 std::int32_t ColourMode;
 std::int32_t DancePoints;
@@ -29,8 +29,8 @@ float SavedSpinStep = 1.0f;
 
 TGLMultyMesh** const kSceneSlots[kSceneObjectCount] = {&DancerMesh, &BirchMesh, &OakMesh, &FirMesh,
                                                        &PropMesh};
-TPosition* const kScenePositions[kSceneObjectCount] = {&DancerPos, &BirchPos, &OakPos, &FirPos,
-                                                       &PropPos};
+ScenePosition* const kScenePositions[kSceneObjectCount] = {&DancerPos, &BirchPos, &OakPos, &FirPos,
+                                                           &PropPos};
 
 void InitScene() {
     ToolbarToggle = 0;

@@ -15,15 +15,15 @@ extern TGLMultyMesh* OakMesh;
 extern TGLMultyMesh* FirMesh;
 extern TGLMultyMesh* PropMesh;
 
-extern TPosition DancerPos;
-extern TPosition BirchPos;
-extern TPosition OakPos;
-extern TPosition FirPos;
-extern TPosition PropPos;
+extern ScenePosition DancerPos;
+extern ScenePosition BirchPos;
+extern ScenePosition OakPos;
+extern ScenePosition FirPos;
+extern ScenePosition PropPos;
 
 // The slots and positions above in the order of the look's table.
 extern TGLMultyMesh** const kSceneSlots[kSceneObjectCount];
-extern TPosition* const kScenePositions[kSceneObjectCount];
+extern ScenePosition* const kScenePositions[kSceneObjectCount];
 
 extern std::int32_t ColourMode;    // 1: every object but the prop gets a colour of its own
 extern std::int32_t DancePoints;   // the dance keys' points

@@ -34,7 +34,7 @@ TfrmGL::TfrmGL()
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     setFont(font);
-    new TWindowPlacement(this, QSize(kOuterWidth, kOuterHeight));
+    new WindowPlacement(this, QSize(kOuterWidth, kOuterHeight));
     setAcceptDrops(true); // a GMS file dropped on the window becomes the figure
 
     BuildClientArea();

@@ -23,7 +23,7 @@
 class QDropEvent;
 class QOpenGLContext;
 class TGLArea;
-class TMenuBarFocus;
+class MenuBarFocus;
 
 class TfrmGL : public QWidget {
 public:
@@ -140,7 +140,7 @@ private:
     void HidePanel();
 
     TGLArea* glArea_ = nullptr;
-    TMenuBarFocus* menuFocus_ = nullptr;
+    MenuBarFocus* menuFocus_ = nullptr;
     QWidget* clientArea_ = nullptr;
     QOpenGLContext* hrc = nullptr;
     // What draws an imported figure, in hrc, for as long as it lives.

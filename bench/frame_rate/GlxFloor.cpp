@@ -71,7 +71,7 @@ int main(int argc, char** argv) try {
     const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
     if (width < 1 || height < 1) throw std::runtime_error("no such size");
     // The start-up scene where the viewer puts it, nothing animated but the prop.
-    TPlacedObject objects[kSceneObjectCount];
+    PlacedObject objects[kSceneObjectCount];
     for (int i = 0; i < kSceneObjectCount; ++i) {
         TGLMultyMesh* mesh = new TGLMultyMesh;
         mesh->LoadFromFile(kSceneObjects[i].SceneFile);

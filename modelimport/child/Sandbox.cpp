@@ -23,7 +23,8 @@ namespace {
 // AddressSanitizer reserves terabytes of address space for its shadow memory before main:
 // under a limit on it every allocation would fail, so its build does without. Its build's
 // UndefinedBehaviorSanitizer tells whether memory is readable by writing it to a pipe of
-// its own, so that build may make pipes and write to them.
+// its own, so that build may make pipes and write to them; and its runtime reads each new
+// thread's processor set by the thread's number.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
 #elif defined(__has_feature)
@@ -142,7 +143,8 @@ void EnterSandbox(const std::vector<std::string>& readFolders,
     for (const int call : kAllowed)
         allow(call, "a call");
     if (kAddressSanitizer) {
-        for (const int call : {SCMP_SYS(pipe), SCMP_SYS(pipe2), SCMP_SYS(write), SCMP_SYS(writev)})
+        for (const int call : {SCMP_SYS(pipe), SCMP_SYS(pipe2), SCMP_SYS(write), SCMP_SYS(writev),
+                               SCMP_SYS(sched_getaffinity)})
             allow(call, "a sanitizer's call");
     }
     for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {

@@ -47,6 +47,8 @@ Answer 2 "" "^korveldwarf: --up: expected +x, -x, +y, -y, +z or -z, not \"q\"" -
 Answer 2 "" "option '--fps' needs a value" right.gms --fps
 Answer 2 "" "^korveldwarf: --fps: expected frames a second" --fps=0 right.gms
 Answer 0 "--animation NAME|INDEX" "" --help
+Answer 0 "--read-anywhere  " "" --help
+Answer 2 "" "option '--read-anywhere' takes no value" --read-anywhere=yes right.gms
 
 # On the X server: what the window shows.
 

@@ -343,12 +343,16 @@ TEST(Import, Md5FigureStandsFacingUsWithItsAnimationsBesideIt) {
 TEST(Import, AnimationFileAloneSaysItHoldsNoMesh) {
     TempFolder folder;
     WriteMd5(folder.Path().string(), "figure", {"walk"});
-    const std::string path = (folder.Path() / "figure_walk.md5anim").string();
-    try {
-        Import({path});
-        FAIL() << "no error";
-    } catch (const EImportError& e) {
-        EXPECT_EQ(std::string(e.what()), path + " holds animations but no mesh");
+    const std::string iqm = (folder.Path() / "walk.iqm").string();
+    WriteAnimationsOnlyIqm(iqm);
+    for (const std::string& path : {(folder.Path() / "figure_walk.md5anim").string(), iqm}) {
+        SCOPED_TRACE(path);
+        try {
+            Import({path});
+            FAIL() << "no error";
+        } catch (const EImportError& e) {
+            EXPECT_EQ(std::string(e.what()), path + " holds animations but no mesh");
+        }
     }
 }
 

@@ -692,3 +692,14 @@ Connections:  {
 }
 )");
 }
+
+void WriteAnimationsOnlyIqm(const std::string& path) {
+    std::string file("INTERQUAKEMODEL\0", 16);
+    std::uint32_t fields[27] = {};
+    fields[0] = 2;   // version
+    fields[1] = 124; // the file's size: the header alone
+    fields[17] = 1;  // animations
+    for (const std::uint32_t field : fields)
+        put(file, field);
+    writeBytes(path, file);
+}

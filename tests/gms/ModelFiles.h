@@ -88,3 +88,6 @@ void WriteMd5(const std::string& folder, const std::string& name,
 // An FBX (text) file whose GlobalSettings say Z is up and -Y the front, as Blender writes
 // them: a triangle (0, 0, 0) (1, 0, 0) (0, 0, 2), standing 2 high on the file's Z.
 void WriteZUpFbx(const std::string& path);
+
+// The header of an IQM file that holds one animation and no mesh, all else empty.
+void WriteAnimationsOnlyIqm(const std::string& path);

@@ -123,6 +123,20 @@ TEST(RealModels, EachImportsMovingPlacedSteadyAndFacingUs) {
 
 namespace {
 
+// Each model's rule, as `gms info` tells it.
+TEST(RealModels, AxesComeFromTheFileThenItsFormat) {
+    for (const auto& [path, rule] :
+         {std::pair{"Collada/duck.dae",
+                    "the file's own up_axis, which assimp applies (Y up, facing +Z)"},
+          {"FBX/huesitos.fbx", "the file's own axes (Y up, facing +Z)"},
+          {"BLEND/HUMAN.blend", "Blender's convention (Z up, facing -Y)"},
+          {"MD2/faerie.md2", "the Quake family's convention (Z up, facing +X)"},
+          {"3DS/fels.3ds", "assimp's convention (Y up, facing +Z)"}}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(DescribeModel(kModels + path, {}).Axes, rule);
+    }
+}
+
 // Blender is Z up: a figure made there stands, taller than it is wide, wider than deep.
 TEST(RealModels, BlenderFigureStandsUp) {
     ImportOptions options;

@@ -135,13 +135,6 @@ TEST(References, TheThumbnailerReadsItsInputAlone) {
     EXPECT_EQ(run.err, "gms: " + model +
                            ": buffer tri.bin not read: only the model file itself is "
                            "read\n");
-    const std::string obj =
-        folder.Write("model/m.obj", "mtllib m.mtl\n" + std::string(kTriangleObj));
-    const ProgramRun plain = RunGms({"thumbnail", "-s", "32", obj, folder.File("out.png")});
-    EXPECT_EQ(plain.exitCode, 0) << plain.err;
-    EXPECT_NE(plain.err.find("material library m.mtl left out: only the model file itself is read"),
-              std::string::npos)
-        << plain.err;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "GmsWriter.h"
 #include "MeshFrame.h"
+#include "KernelFeature.h"
 #include "ModelFiles.h"
 #include "TempFolder.h"
 
@@ -250,26 +251,24 @@ std::vector<ModelCase> ModelCases() {
     return cases;
 }
 
-TEST(Thumbnailer, ModelsOfEachKindGiveTheirPictureAlsoInTheSandbox) {
-    for (const bool sandboxed : {false, true}) {
-        for (const ModelCase& c : ModelCases()) {
-            SCOPED_TRACE(c.name + (sandboxed ? " in the sandbox" : ""));
-            TempFolder in, out;
-            const std::string input = c.write(in);
-            ASSERT_TRUE(fs::is_regular_file(input)) << input;
-            const std::string png = (out.Path() / "thumbnail.png").string();
-            const EntryRun run = RunEntry(128, input, png, sandboxed);
-            ASSERT_EQ(run.exitCode, 0) << run.err;
-            const Image image = ReadPng(png);
-            ASSERT_EQ(image.width, 128);
-            ASSERT_EQ(image.height, 128);
-            EXPECT_TRUE(IsPink(image.at(0, 0)));
-            EXPECT_TRUE(IsPink(image.at(1, 1)));
-            EXPECT_GT(ModelShare(image), 0.002);
-            if (c.cube) {
-                EXPECT_TRUE(IsLitHeadOn(image.at(0.5, 0.5)));
-                EXPECT_TRUE(IsModelColour(image.at(0.5, 0.15)));
-            }
+void CheckModelPictures(bool sandboxed) {
+    for (const ModelCase& c : ModelCases()) {
+        SCOPED_TRACE(c.name);
+        TempFolder in, out;
+        const std::string input = c.write(in);
+        ASSERT_TRUE(fs::is_regular_file(input)) << input;
+        const std::string png = (out.Path() / "thumbnail.png").string();
+        const EntryRun run = RunEntry(128, input, png, sandboxed);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const Image image = ReadPng(png);
+        ASSERT_EQ(image.width, 128);
+        ASSERT_EQ(image.height, 128);
+        EXPECT_TRUE(IsPink(image.at(0, 0)));
+        EXPECT_TRUE(IsPink(image.at(1, 1)));
+        EXPECT_GT(ModelShare(image), 0.002);
+        if (c.cube) {
+            EXPECT_TRUE(IsLitHeadOn(image.at(0.5, 0.5)));
+            EXPECT_TRUE(IsModelColour(image.at(0.5, 0.15)));
         }
     }
 }
@@ -277,22 +276,61 @@ TEST(Thumbnailer, ModelsOfEachKindGiveTheirPictureAlsoInTheSandbox) {
 // Models that crash, abort or hang assimp: each a message and exit 1 within the thumbnail's
 // time limit (5 s, where an import's own is 60 s: the slack is for a loaded machine and the
 // sandbox's start), and nothing in the output's folder.
-TEST(Thumbnailer, HostileModelsFailWithinTheLimitAndLeaveNoPicture) {
-    for (const bool sandboxed : {false, true}) {
-        for (const auto& fixture : fs::directory_iterator(HOSTILE_FIXTURES)) {
-            const std::string input = fixture.path().string();
-            SCOPED_TRACE(input + (sandboxed ? " in the sandbox" : ""));
-            TempFolder out;
-            const EntryRun run =
-                RunEntry(128, input, (out.Path() / "thumbnail.png").string(), sandboxed);
-            EXPECT_EQ(run.exitCode, 1) << run.err;
-            // The import's own reason, naming the file: the child ran, in the sandbox too.
-            EXPECT_NE(run.err.find("gms: "), std::string::npos) << run.err;
-            EXPECT_NE(run.err.find(input), std::string::npos) << run.err;
-            EXPECT_LT(run.seconds, 15.0);
-            EXPECT_TRUE(fs::is_empty(out.Path()));
-        }
+void CheckHostileModels(bool sandboxed) {
+    for (const auto& fixture : fs::directory_iterator(HOSTILE_FIXTURES)) {
+        const std::string input = fixture.path().string();
+        SCOPED_TRACE(input);
+        TempFolder out;
+        const EntryRun run =
+            RunEntry(128, input, (out.Path() / "thumbnail.png").string(), sandboxed);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        // The import's own reason, naming the file: the child ran, in the sandbox too.
+        EXPECT_NE(run.err.find("gms: "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(input), std::string::npos) << run.err;
+        EXPECT_LT(run.seconds, 15.0);
+        EXPECT_TRUE(fs::is_empty(out.Path()));
     }
+}
+
+// Why bwrap cannot make a sandbox here (its own words), or empty where it can: the kernel
+// refuses the namespaces it needs in a plain chroot and in many containers.
+std::string BwrapRefusal() {
+    TempFolder logs;
+    const std::string err = (logs.Path() / "err").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(e, STDERR_FILENO);
+        execlp("bwrap", "bwrap", "--ro-bind", "/", "/", "--unshare-all", "--die-with-parent",
+               "/bin/true", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+    std::string said = ReadFile(err);
+    while (!said.empty() && said.back() == '\n')
+        said.pop_back();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) said = "bwrap is not installed";
+    return "the kernel refuses the file manager's sandbox its namespaces here (a plain chroot, "
+           "or a container): " +
+           said;
+}
+
+TEST(Thumbnailer, ModelsOfEachKindGiveTheirPicture) { CheckModelPictures(false); }
+
+TEST(Thumbnailer, ModelsOfEachKindGiveTheirPictureInTheFileManagersSandbox) {
+    const std::string refusal = BwrapRefusal();
+    SKIP_UNLESS_KERNEL_HAS(refusal.empty(), refusal);
+    CheckModelPictures(true);
+}
+
+TEST(Thumbnailer, HostileModelsFailWithinTheLimitAndLeaveNoPicture) { CheckHostileModels(false); }
+
+TEST(Thumbnailer, HostileModelsFailWithinTheLimitAlsoInTheFileManagersSandbox) {
+    const std::string refusal = BwrapRefusal();
+    SKIP_UNLESS_KERNEL_HAS(refusal.empty(), refusal);
+    CheckHostileModels(true);
 }
 
 // Thunar's tumbler makes the output file, keeps it open and reads the picture back through

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -243,6 +244,64 @@ TEST(Video, GifDelays) {
         for (std::string delay; std::getline(delays, delay); ++count)
             EXPECT_EQ(delay, c.delay) << "frame " << count;
         EXPECT_EQ(count, kFrames);
+    }
+}
+
+// The colour tables of a GIF file: whether it has a global one, and how many of its images
+// carry one of their own.
+struct GifTables {
+    bool global = false;
+    int images = 0, local = 0;
+};
+
+GifTables TablesOf(const std::string& bytes) {
+    const auto at = [&bytes](std::size_t i) {
+        return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u;
+    };
+    const auto skipSubBlocks = [&](std::size_t i) {
+        while (at(i) != 0)
+            i += at(i) + 1;
+        return i + 1;
+    };
+    GifTables tables;
+    tables.global = (at(10) & 0x80) != 0;
+    std::size_t i = 13 + (tables.global ? 3u * (2u << (at(10) & 7)) : 0u);
+    while (i < bytes.size()) {
+        if (at(i) == 0x21) { // an extension: its label, then sub-blocks
+            i = skipSubBlocks(i + 2);
+        } else if (at(i) == 0x2C) { // an image: its descriptor, a table, LZW data
+            ++tables.images;
+            const unsigned packed = at(i + 9);
+            i += 10;
+            if (packed & 0x80) {
+                ++tables.local;
+                i += 3u * (2u << (packed & 7));
+            }
+            i = skipSubBlocks(i + 1);
+        } else {
+            break; // the trailer
+        }
+    }
+    return tables;
+}
+
+// Frames of few colours between them share one palette: the file's global table, no image
+// with one of its own past the first (which the encoder gives its palette too).
+TEST(Video, GifOfFewColoursHasOnePalette) {
+    Drawn d;
+    for (const char* transparent : {"", "--transparent"}) {
+        SCOPED_TRACE(transparent);
+        const std::string out = d.path("few.gif");
+        std::vector<std::string> arguments{"render", d.input, "-o",    out,
+                                           "--size", "64x48", "--fps", "25"};
+        if (*transparent) arguments.push_back(transparent);
+        const ProgramRun run = RunGms(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::ifstream file(out, std::ios::binary);
+        const GifTables tables = TablesOf(std::string(std::istreambuf_iterator<char>(file), {}));
+        EXPECT_TRUE(tables.global);
+        EXPECT_EQ(tables.images, kFrames);
+        EXPECT_LE(tables.local, 1);
     }
 }
 

@@ -13,7 +13,7 @@
 namespace {
 
 struct Loaded {
-    TGmsLoadReport report;
+    GmsLoadReport report;
     std::string failure; // the message, or "" when the load succeeded
     int frames = 0;
 };
@@ -24,7 +24,7 @@ Loaded LoadWithReport(const std::string& text, int threads) {
     Loaded loaded;
     TGLMultyMesh mesh;
     try {
-        mesh.LoadFromFile(path, TGmsLoadOptions{.Report = &loaded.report, .Threads = threads});
+        mesh.LoadFromFile(path, GmsLoadOptions{.Report = &loaded.report, .Threads = threads});
     } catch (const EProgramError& e) {
         loaded.failure = e.what();
     }
@@ -50,14 +50,14 @@ TEST_P(GmsLoadReportTest, EveryBlockWithItsOffsetsAndCounts) {
     ASSERT_EQ(loaded.failure, "");
     ASSERT_EQ(loaded.report.Blocks.size(), 2u);
     const std::int64_t second = At(text, "New object", 8);
-    const TGmsBlockReport& a = loaded.report.Blocks[0];
+    const GmsBlockReport& a = loaded.report.Blocks[0];
     EXPECT_EQ(a.Start, 7);
     EXPECT_EQ(a.CountsLine, At(text, "numverts"));
     EXPECT_EQ(a.End, 7 + static_cast<std::int64_t>(first.size()));
     EXPECT_EQ(a.VertexCount, 3);
     EXPECT_EQ(a.FaceCount, 1);
     EXPECT_FALSE(a.Truncated || a.RanIntoNextBlock);
-    const TGmsBlockReport& b = loaded.report.Blocks[1];
+    const GmsBlockReport& b = loaded.report.Blocks[1];
     EXPECT_EQ(b.Start, second);
     EXPECT_EQ(b.CountsLine, At(text, "numverts", static_cast<std::size_t>(second)));
     EXPECT_EQ(b.End, static_cast<std::int64_t>(text.size()));
@@ -172,7 +172,7 @@ TEST_P(GmsLoadReportTest, TheFirstBytesOfALongNumberThatFailed) {
 
 TEST_P(GmsLoadReportTest, AReusedReportHoldsOnlyTheLastLoad) {
     TempFolder folder;
-    TGmsLoadReport report;
+    GmsLoadReport report;
     TGLMultyMesh mesh;
     EXPECT_THROW(mesh.LoadFromFile(folder.Write("bad.gms", "New object\nnumverts numfaces\nx\n"),
                                    &report),
@@ -191,7 +191,7 @@ TEST_P(GmsLoadReportTest, SectionStartsAndTheRecordsTheFileGives) {
     const Loaded loaded = load(text);
     ASSERT_EQ(loaded.failure, "");
     ASSERT_EQ(loaded.report.Blocks.size(), 1u);
-    const TGmsBlockReport& block = loaded.report.Blocks[0];
+    const GmsBlockReport& block = loaded.report.Blocks[0];
     EXPECT_EQ(block.CountsOffset, At(text, "4 2"));
     const std::int64_t starts[4] = {At(text, "1 0 0"), At(text, "1 2 3"), At(text, "0 0 1\n0 0"), -1};
     const std::int64_t read[4] = {4, 2, 2, 0};

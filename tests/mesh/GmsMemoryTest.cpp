@@ -53,7 +53,7 @@ std::string WriteSparse(const TempFolder& folder, const std::string& head, long 
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
     TGLMultyMesh mesh;
     try {
-        mesh.LoadFromFile(path, TGmsLoadOptions{.AllowPipes = true, .Threads = threads});
+        mesh.LoadFromFile(path, GmsLoadOptions{.AllowPipes = true, .Threads = threads});
     } catch (...) {
         _exit(3);
     }
@@ -88,7 +88,7 @@ TEST(GmsMemory, BlanksInPlaceOfValuesCostNoMemory) {
         SCOPED_TRACE(threads);
         const Footprint before = CurrentFootprint();
         TGLMultyMesh mesh;
-        mesh.LoadFromFile(path, TGmsLoadOptions{.Threads = threads});
+        mesh.LoadFromFile(path, GmsLoadOptions{.Threads = threads});
         ASSERT_EQ(mesh.FrameCount(), 1);
         EXPECT_EQ(Frame(mesh, 0).Extent, std::numeric_limits<float>::infinity());
         EXPECT_LT(CurrentFootprint().resident - before.resident, 16 * kMiB);
@@ -245,7 +245,7 @@ TEST(GmsMemory, BlocksThatCannotBeHadFailWithOutOfMemory) {
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
     TGLMultyMesh mesh;
     try {
-        mesh.LoadFromFile(path, TGmsLoadOptions{.Threads = 8});
+        mesh.LoadFromFile(path, GmsLoadOptions{.Threads = 8});
     } catch (...) {
         _exit(4);
     }
@@ -311,7 +311,7 @@ std::ptrdiff_t OpenDescriptors() {
     for (int i = 0; i < 300; ++i) {
         TGLMultyMesh mesh;
         try {
-            mesh.LoadFromFile(path, TGmsLoadOptions{.Threads = 1 + i % 8});
+            mesh.LoadFromFile(path, GmsLoadOptions{.Threads = 1 + i % 8});
             _exit(3);
         } catch (const EOutOfMemory&) {
         } catch (...) {

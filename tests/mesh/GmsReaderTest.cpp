@@ -312,7 +312,7 @@ TEST(GmsReader, ReadsANamedPipeFedAByteAtATime) {
         ::close(fd);
     });
     TGLMultyMesh mesh;
-    mesh.LoadFromFile(path, TGmsLoadOptions{.AllowPipes = true});
+    mesh.LoadFromFile(path, GmsLoadOptions{.AllowPipes = true});
     writer.join();
     std::signal(SIGPIPE, oldHandler);
     ::close(keepOpen);

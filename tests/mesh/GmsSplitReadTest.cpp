@@ -181,14 +181,14 @@ std::vector<Layout> Layouts() {
 struct Outcome {
     std::vector<std::string> frames;
     std::string failure;
-    TGmsLoadReport report;
+    GmsLoadReport report;
 };
 
 template <class T> void Append(std::string& out, const T* items, std::int32_t count) {
     if (count > 0) out.append(reinterpret_cast<const char*>(items), sizeof(T) * std::size_t(count));
 }
 
-Outcome Describe(const TGLMultyMesh& mesh, std::string failure, TGmsLoadReport report) {
+Outcome Describe(const TGLMultyMesh& mesh, std::string failure, GmsLoadReport report) {
     Outcome outcome{{}, std::move(failure), std::move(report)};
     for (const TGLMesh* frame : *mesh.Meshes) {
         std::string bytes;
@@ -205,9 +205,9 @@ Outcome Describe(const TGLMultyMesh& mesh, std::string failure, TGmsLoadReport r
     return outcome;
 }
 
-Outcome Load(const std::string& path, const TGmsLoadOptions& given) {
-    TGmsLoadReport report;
-    TGmsLoadOptions options = given;
+Outcome Load(const std::string& path, const GmsLoadOptions& given) {
+    GmsLoadReport report;
+    GmsLoadOptions options = given;
     options.Report = &report;
     TGLMultyMesh mesh;
     std::string failure;

@@ -18,6 +18,17 @@
 
 namespace {
 
+// The sanitized build's filter lets its runtime write anywhere (see Sandbox.cpp).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizerWrites = true;
+#else
+constexpr bool kSanitizerWrites = false;
+#endif
+#else
+constexpr bool kSanitizerWrites = false;
+#endif
+
 void report(const char* check, bool passed) {
     const std::string line = std::string(check) + (passed ? " yes\n" : " no\n");
     [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, line.data(), line.size());
@@ -72,13 +83,14 @@ TEST(Sandbox, ReadsAndRunsThreadsButWritesOnlyToItsPipe) {
                      "creates no file read-only yes\n"
                      "truncates nothing yes\n"
                      "opens nothing to write yes\n"
-                     "writes to no other descriptor yes\n"
-                     "removes nothing yes\n"
-                     "renames nothing yes\n"
-                     "makes no process yes\n"
-                     "opens no socket yes\n"
-                     "signals no other process yes\n"
-                     "runs threads yes\n");
+                     "writes to no other descriptor " +
+                         std::string(kSanitizerWrites ? "no" : "yes") + "\n" +
+                         "removes nothing yes\n"
+                         "renames nothing yes\n"
+                         "makes no process yes\n"
+                         "opens no socket yes\n"
+                         "signals no other process yes\n"
+                         "runs threads yes\n");
     EXPECT_EQ(std::filesystem::file_size(existing), 7u);
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "new"));
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "new2"));

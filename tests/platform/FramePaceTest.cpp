@@ -14,14 +14,15 @@
 
 namespace {
 
-using Clock = TFramePace::Clock;
+using Clock = FramePace::Clock;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 // Frames asked for `work` after each frame is drawn, as a loop asks for the next one at
 // the end of a frame; returns when each of `frames` frames is drawn.
-std::vector<Clock::time_point> RunLoop(TFramePace& pace, Clock::duration work, int frames,
-                                   Clock::time_point start = Clock::time_point{} + std::chrono::hours(1)) {
+std::vector<Clock::time_point> RunLoop(FramePace& pace, Clock::duration work, int frames,
+                                       Clock::time_point start = Clock::time_point{} +
+                                                                 std::chrono::hours(1)) {
     std::vector<Clock::time_point> drawn;
     Clock::time_point now = start;
     for (int i = 0; i < frames; ++i) {
@@ -40,7 +41,7 @@ double Rate(const std::vector<Clock::time_point>& drawn) {
 } // namespace
 
 TEST(FramePace, QuickFramesComeOneARefresh) {
-    TFramePace pace(60.0, true);
+    FramePace pace(60.0, true);
     const auto drawn = RunLoop(pace, milliseconds(3), 61);
     EXPECT_NEAR(Rate(drawn), 60.0, 1e-4);
     for (std::size_t i = 1; i < drawn.size(); ++i)
@@ -52,7 +53,7 @@ TEST(FramePace, ThePeriodIsTheScreensRefresh) {
     for (const auto& [rate, hz] : {std::pair{144.0, 144.0}, {59.94, 59.94}, {0.0, 60.0},
                                    {-1.0, 60.0}, {NAN, 60.0}, {INFINITY, 60.0}}) {
         SCOPED_TRACE(rate);
-        TFramePace pace(rate, true);
+        FramePace pace(rate, true);
         EXPECT_NEAR(std::chrono::duration<double>(pace.Period()).count(), 1.0 / hz, 1e-9);
         EXPECT_NEAR(Rate(RunLoop(pace, microseconds(100), 200)), hz, 1e-3);
     }
@@ -62,7 +63,7 @@ TEST(FramePace, ThePeriodIsTheScreensRefresh) {
 // blank, are never held back.
 TEST(FramePace, FramesThatTakeARefreshWaitNothing) {
     for (const auto work : {microseconds(16667), microseconds(16700), microseconds(40000)}) {
-        TFramePace pace(60.0, true);
+        FramePace pace(60.0, true);
         Clock::time_point now = Clock::time_point{} + std::chrono::hours(1);
         for (int i = 0; i < 100; ++i, now += work)
             ASSERT_EQ(pace.WaitBeforeFrame(now), Clock::duration::zero()) << "frame " << i;
@@ -72,7 +73,7 @@ TEST(FramePace, FramesThatTakeARefreshWaitNothing) {
 // A frame a little late keeps the count of refreshes, so the rate holds over a hiccup; one
 // a refresh or more late starts the count again from itself instead of hurrying on.
 TEST(FramePace, LateFrames) {
-    TFramePace pace(50.0, true); // 20 ms
+    FramePace pace(50.0, true); // 20 ms
     const Clock::time_point t0 = Clock::time_point{} + std::chrono::hours(1);
     EXPECT_EQ(pace.WaitBeforeFrame(t0), Clock::duration::zero());
     EXPECT_EQ(pace.WaitBeforeFrame(t0 + milliseconds(5)), milliseconds(15));     // to 20
@@ -83,7 +84,7 @@ TEST(FramePace, LateFrames) {
 }
 
 TEST(FramePace, ALoopThatDoesNotWait) {
-    TFramePace pace(60.0, false);
+    FramePace pace(60.0, false);
     const auto drawn = RunLoop(pace, microseconds(100), 10);
     EXPECT_NEAR(std::chrono::duration<double>(drawn.back() - drawn.front()).count(), 9 * 100e-6, 1e-9);
 }
@@ -100,7 +101,7 @@ TEST(FramePace, VblankModeZeroTurnsTheWaitOff) {
             setenv("vblank_mode", value, 1);
         else
             unsetenv("vblank_mode");
-        EXPECT_EQ(TFramePace::WaitsInThisEnvironment(), waits);
+        EXPECT_EQ(FramePace::WaitsInThisEnvironment(), waits);
     }
     if (saved)
         setenv("vblank_mode", saved->c_str(), 1);

@@ -62,7 +62,7 @@ class WindowPlacementTest : public QObject {
     Q_OBJECT
 
     void Show(QWidget& window) {
-        new TWindowPlacement(&window, kOuter);
+        new WindowPlacement(&window, kOuter);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }

@@ -48,7 +48,7 @@ TEST(SameDraw, ViewerFramePassAndPictureGiveTheSamePixels) {
 
         // The viewer: its view for the whole picture, its frame pass with the figure alone.
         SetUpView({0, 0, kWidth, kHeight}, static_cast<double>(kWidth) / kHeight, c.camera);
-        TPlacedObject objects[kSceneObjectCount] = {};
+        PlacedObject objects[kSceneObjectCount] = {};
         objects[kFigureIndex] = {&animation, kSceneObjects[kFigureIndex].Start};
         DrawFramePass(objects, 0);
         const std::vector<std::uint8_t> viewer = context.ReadPixels();

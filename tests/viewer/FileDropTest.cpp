@@ -133,6 +133,32 @@ private slots:
         QCOMPARE(DancerMesh->FrameCount(), 12); // LEGS_IDLE: 0.2 s, taken at 60 a second
     }
 
+    // The command line's import options reach the import: an animation by name or by its
+    // number in `gms info` is the same, and --fps sets the frames a second.
+    void theImportOptionsChooseThePlayersAnimation() {
+        const std::string folder = dances->File("player");
+        QVERIFY(QDir().mkpath(QString::fromStdString(folder)));
+        WritePlayer(folder);
+        const auto torsoOfFirstFrame = [this, &folder](const char* animation, double fps) {
+            ImportOptions choices;
+            choices.Animation = animation;
+            choices.Fps = fps;
+            Guarded([&] { form->OpenFigureFiles({folder}, choices); });
+            return DancerMesh->FrameCount() > 0 ? (*DancerMesh->Meshes)[0]->Vertices[4] : TVertex{};
+        };
+        const TVertex idle = torsoOfFirstFrame("", 60);
+        const TVertex byName = torsoOfFirstFrame("TORSO_GESTURE", 60);
+        QCOMPARE(DancerMesh->FrameCount(), 12);
+        const TVertex byIndex = torsoOfFirstFrame("6", 30);
+        QCOMPARE(DancerMesh->FrameCount(), 6);
+        QCOMPARE(errors, QStringList());
+        const auto same = [](TVertex a, TVertex b) {
+            return a.x == b.x && a.y == b.y && a.z == b.z;
+        };
+        QVERIFY(same(byIndex, byName));
+        QVERIFY(!same(byName, idle)); // the torso at the gesture's keyframe 2, not the stand's 5
+    }
+
     // Several models at once are one frame each, in natural name order (2 before 10).
     void droppedModelsAreASequence() {
         QVERIFY(DragAndDrop(Files({File("step_10.obj"), File("step_1.obj"), File("step_2.obj")}),

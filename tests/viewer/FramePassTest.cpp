@@ -65,7 +65,7 @@ namespace {
 // translated, turned -90 degrees about X, turned about Z, and for the prop scaled.
 struct Placement {
     const char* object;
-    TPosition at;
+    ScenePosition at;
     float turnAboutZ;
     QVector3D scale;
 };
@@ -272,7 +272,7 @@ private slots:
     void panelShowsTheFiguresCoordinates() {
         Open();
         const struct {
-            TPosition position;
+            ScenePosition position;
             const char *x, *y, *z;
         } cases[] = {
             {{0.1f, -7.0f, 1.3f}, "0.100000001490116", "-7", "1.29999995231628"},

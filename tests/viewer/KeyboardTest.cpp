@@ -28,7 +28,7 @@ constexpr quint32 kPlaceOfQ = 24, kPlaceOfW = 25, kPlaceOfE = 26, kPlaceOfA = 38
 constexpr int kKeyTse = 0x0426, kKeyShortI = 0x0419, kKeyEf = 0x0424; // Ц, Й, Ф
 
 struct Snapshot {
-    TPosition dancer, birch, oak, fir, prop;
+    ScenePosition dancer, birch, oak, fir, prop;
     std::int32_t colourMode, points;
     float spinStep, savedSpinStep;
     int frames;
@@ -49,7 +49,9 @@ struct Snapshot {
                 form.N2->isChecked()};
     }
     bool operator==(const Snapshot& other) const {
-        auto same = [](TPosition a, TPosition b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; };
+        auto same = [](ScenePosition a, ScenePosition b) {
+            return a.X == b.X && a.Y == b.Y && a.Z == b.Z;
+        };
         return same(dancer, other.dancer) && same(birch, other.birch) && same(oak, other.oak) &&
                same(fir, other.fir) && same(prop, other.prop) && colourMode == other.colourMode &&
                points == other.points && spinStep == other.spinStep &&

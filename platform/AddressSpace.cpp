@@ -1,0 +1,85 @@
+#include "AddressSpace.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint64_t kMiB = 1 << 20;
+// What llvmpipe takes with no thread of its own: the driver and LLVM mapped (200 MiB) and a
+// first frame drawn (26 MiB), measured with one arena; with some room to spare.
+constexpr std::uint64_t kRendererBytes = 256 * kMiB;
+// The least room left for the frames and the picture beside it.
+constexpr std::uint64_t kLeastWorkBytes = 64 * kMiB;
+// A drawing thread besides its stack: LLVM's and the rasteriser's own.
+constexpr std::uint64_t kThreadBytes = 8 * kMiB;
+// The stack the C library gives a thread when the stack limit is unlimited.
+constexpr std::uint64_t kUnlimitedStackBytes = 32 * kMiB;
+
+// The limit on address space, 0 when there is none.
+std::uint64_t AddressLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+    return limit.rlim_cur;
+}
+
+// The address space the process takes now.
+std::uint64_t AddressInUse() {
+    unsigned long long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    return pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+std::uint64_t ThreadStackBytes() {
+    rlimit stack{};
+    if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY)
+        return kUnlimitedStackBytes;
+    return stack.rlim_cur;
+}
+
+std::string MiB(std::uint64_t bytes) {
+    return std::to_string(bytes / kMiB) + " MiB";
+}
+
+} // namespace
+
+void ShareMallocArenaUnderLimit() {
+    if (AddressLimit() > 0) mallopt(M_ARENA_MAX, 1);
+}
+
+void FitRendererToAddressSpace() {
+    const std::uint64_t limit = AddressLimit();
+    if (limit == 0) return;
+    const std::uint64_t used = AddressInUse();
+    const std::uint64_t room = limit > used ? limit - used : 0;
+    if (room < kRendererBytes + kLeastWorkBytes)
+        throw std::runtime_error("the limit on address space (ulimit -v) of " + MiB(limit) +
+                                 " leaves " + MiB(room) + " for drawing, which needs " +
+                                 MiB(kRendererBytes + kLeastWorkBytes));
+    if (std::getenv("LP_NUM_THREADS")) return;
+    const std::uint64_t forThreads = room / 2 > kRendererBytes ? room / 2 - kRendererBytes : 0;
+    const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+    const auto threads = std::min<std::uint64_t>(static_cast<std::uint64_t>(cores),
+                                                 forThreads / (ThreadStackBytes() + kThreadBytes));
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+}
+
+int ThreadsThatFit(std::uint64_t bytesEach) {
+    const std::uint64_t limit = AddressLimit();
+    if (limit == 0) return 0;
+    const std::uint64_t used = AddressInUse();
+    const std::uint64_t room = limit > used ? limit - used : 0;
+    const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+    return static_cast<int>(std::clamp<std::uint64_t>(room / 2 / (ThreadStackBytes() + bytesEach),
+                                                      1, static_cast<std::uint64_t>(cores)));
+}
