@@ -1,6 +1,7 @@
 #include "Batch.h"
 #include "Commands.h"
 #include "GmsWriter.h"
+#include "InputFile.h"
 #include "ModelFormats.h"
 #include "ModelImport.h"
 #include "Progress.h"
@@ -31,6 +32,8 @@ int RunImport(const ImportCommandOptions& options) {
             FilesOf(options.Batch,
                     [](const std::string& path) { return KindOfFile(path) == FileKind::Model; }),
             options.Output, true, true);
+    for (const std::string& model : options.Import.Models)
+        RequireInputFile(model, true); // a folder may be a Quake III player's
     const std::vector<MeshFrame> frames = ImportModels(options.Import, ShowProgress);
     std::vector<GmsFrame> views;
     for (const MeshFrame& f : frames)
