@@ -1,14 +1,15 @@
 #include "AnimationInput.h"
 
-#include "LoadGms.h"
+#include "InputFile.h"
 #include "ModelFormats.h"
 
 void LoadAnimation(TGLMultyMesh& animation, const std::string& path, double fps,
                    ImportProgress progress, const ImportLimits& limits, bool ownColours) {
     if (KindOfFile(path) == FileKind::Gms) {
-        LoadGms(animation, path);
+        LoadGmsInput(animation, path);
         return;
     }
+    RequireInputFile(path, true); // a folder may be a Quake III player's
     ImportOptions options;
     options.Models = {path};
     options.Fps = fps;
@@ -20,9 +21,10 @@ void LoadAnimation(TGLMultyMesh& animation, const std::string& path, double fps,
 int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, bool smooth,
                 const ImportLimits& limits, bool ownColours) {
     if (KindOfFile(path) == FileKind::Gms) {
-        LoadGms(animation, path);
+        LoadGmsInput(animation, path);
         return frame;
     }
+    RequireInputFile(path, true);
     ImportOptions options;
     options.Models = {path};
     options.FirstFrame = static_cast<std::size_t>(frame);
