@@ -2,8 +2,8 @@
 #include "Batch.h"
 #include "Commands.h"
 #include "EndingSignals.h"
-#include "Info.h"
 #include "FileNames.h"
+#include "Info.h"
 #include "ModelFormats.h"
 #include "PngFile.h"
 #include "Progress.h"
@@ -44,9 +44,8 @@ int RunRender(const RenderCommandOptions& options) {
     const bool ownColours = !options.Video.Render.Plain;
     if (!options.Format && !IsSheet(options.Video.Render)) {
         RenderOptions render = options.Video.Render;
-        render.Frame =
-            LoadFrameOf(animation, options.Input, render.Frame, render.Smooth, options.Limits,
-                        ownColours);
+        render.Frame = LoadFrameOf(animation, options.Input, render.Frame, render.Smooth,
+                                   options.Limits, ownColours);
         WritePng(options.Output, RenderAnimation(animation, render));
         return 0;
     }
@@ -98,6 +97,11 @@ void CheckOutput(RenderCommandOptions& options, const CLI::App& command) {
     const std::string extension = ExtensionOf(options.Output);
     options.Format = VideoFormatFor(options.Output);
     const bool png = !options.Format;
+    if (LacksExtension(options.Output))
+        throw CLI::ValidationError("--output", options.Output +
+                                                   " has no extension, which picks the format: "
+                                                   ".png, " +
+                                                   KnownVideoExtensions());
     if (png && !extension.empty() && extension != ".png")
         throw CLI::ValidationError("--output", "no format for \"" + extension +
                                                    "\"; the known ones are .png, " +
