@@ -1,14 +1,15 @@
 #include "AnimationInput.h"
 
-#include "LoadGms.h"
+#include "InputFile.h"
 #include "ModelFormats.h"
 
 void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportOptions import,
                    ImportProgress progress) {
     if (KindOfFile(path) == FileKind::Gms) {
-        LoadGms(animation, path);
+        LoadGmsInput(animation, path);
         return;
     }
+    RequireInputFile(path, true); // a folder may be a Quake III player's
     import.Models = {path};
     ImportAnimation(animation, import, progress);
 }
@@ -16,9 +17,10 @@ void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportOptio
 int LoadFrameOf(TGLMultyMesh& animation, const std::string& path, int frame, bool smooth,
                 ImportOptions import) {
     if (KindOfFile(path) == FileKind::Gms) {
-        LoadGms(animation, path);
+        LoadGmsInput(animation, path);
         return frame;
     }
+    RequireInputFile(path, true);
     import.Models = {path};
     import.FirstFrame = static_cast<std::size_t>(frame);
     import.FrameLimit = 1;

@@ -7,11 +7,11 @@
 
 #include <string>
 
-// A path with the GMS name is read as GMS, anything else imported as `import` says (its
-// animation, axes, rate, limits and colours; its models are the path), so that a model is
-// drawn as `gms import` with the same choices writes it. A GMS file is read as it is: its
-// frames have no time and its axes are the viewer's. Throws EGmsLoadError or EImportError
-// naming the file.
+// A path with the GMS name is read as GMS (LoadGmsInput), anything else imported as
+// `import` says (its animation, axes, rate, limits and colours; its models are the path),
+// so that a model is drawn as `gms import` with the same choices writes it. A GMS file is
+// read as it is: its frames have no time and its axes are the viewer's. Throws EInOutError,
+// EGmsLoadError or EImportError naming the file.
 void LoadAnimation(TGLMultyMesh& animation, const std::string& path, ImportOptions import,
                    ImportProgress progress);
 

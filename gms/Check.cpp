@@ -1,9 +1,10 @@
 #include "Check.h"
 
+#include "Errors.h"
 #include "FanOut.h"
 #include "FilePlaces.h"
 #include "GmsRecordFinder.h"
-#include "GmsText.h"
+#include "InputFile.h"
 #include "LoadGms.h"
 #include "VertexMath.h"
 
@@ -303,16 +304,28 @@ int RunCheck(const std::vector<std::string>& paths, bool strict) {
         GmsLoadReport report;
         std::string failure;
         try {
-            RequireGmsText(path);
-            LoadGms(animation, path, &report);
-            RequireMesh(path, animation.FrameCount());
+            LoadGmsInput(animation, path, &report);
         } catch (const EGmsLoadError& e) {
             failure = e.what();
+        } catch (const EInOutError& e) {
+            // Not a file to read at all (a FIFO, a folder): no warnings to look for in it.
+            std::fprintf(stderr, "gms: %s\n", e.what());
+            status = 1;
+            continue;
         }
+        // The frames before any whose counts are below 0: what else that one holds follows
+        // from its counts, which are the error.
+        std::vector<TGLMesh*> frames =
+            animation.Meshes ? *animation.Meshes : std::vector<TGLMesh*>();
+        for (std::size_t f = 0; f < frames.size() && f < report.Blocks.size(); ++f)
+            if (report.Blocks[f].VertexCount < 0 || report.Blocks[f].FaceCount < 0) {
+                frames.resize(f);
+                break;
+            }
         Checker checker(path, report);
-        if (animation.Meshes) checker.Check(*animation.Meshes);
+        checker.Check(frames);
         if (!failure.empty()) {
-            std::fprintf(stderr, "%s\n", failure.c_str());
+            std::fprintf(stderr, "gms: %s\n", failure.c_str());
             status = 1;
         } else if (strict && checker.Warnings() > 0) {
             status = 1;

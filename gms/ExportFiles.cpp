@@ -39,8 +39,11 @@ public:
     }
 
     aiReturn Seek(std::size_t offset, aiOrigin origin) override {
-        const int whence = origin == aiOrigin_SET ? SEEK_SET : origin == aiOrigin_CUR ? SEEK_CUR : SEEK_END;
-        return lseek(fd_, static_cast<off_t>(offset), whence) < 0 ? aiReturn_FAILURE : aiReturn_SUCCESS;
+        const int whence = origin == aiOrigin_SET   ? SEEK_SET
+                           : origin == aiOrigin_CUR ? SEEK_CUR
+                                                    : SEEK_END;
+        return lseek(fd_, static_cast<off_t>(offset), whence) < 0 ? aiReturn_FAILURE
+                                                                  : aiReturn_SUCCESS;
     }
 
     std::size_t Tell() const override {
@@ -69,9 +72,15 @@ bool ExportFiles::Exists(const char* path) const {
     return stat(path, &info) == 0;
 }
 
+// assimp takes a file it cannot open for a failure of its own, with no reason: ours is kept.
 Assimp::IOStream* ExportFiles::Open(const char* path, const char* mode) {
     if (std::strchr(mode, 'w') == nullptr) return nullptr;
-    files_.emplace_back(path);
+    try {
+        files_.emplace_back(path);
+    } catch (const EInOutError& e) {
+        if (failure_.empty()) failure_ = e.what();
+        return nullptr;
+    }
     return new FileStream(files_.back().Fd(), path, failure_);
 }
 

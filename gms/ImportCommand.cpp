@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "Facing.h"
 #include "GmsWriter.h"
+#include "InputFile.h"
 #include "ModelFormats.h"
 #include "ModelImport.h"
 #include "Progress.h"
@@ -28,7 +29,12 @@ void TakeInputs(ImportCommandOptions& options) {
 
 int RunImport(const ImportCommandOptions& options) {
     if (options.Role == BatchRole::Batch)
-        return RunBatch(FilesOf(options.Batch, [](const std::string& path) { return KindOfFile(path) == FileKind::Model; }), options.Output, true, true);
+        return RunBatch(
+            FilesOf(options.Batch,
+                    [](const std::string& path) { return KindOfFile(path) == FileKind::Model; }),
+            options.Output, true, true);
+    for (const std::string& model : options.Import.Models)
+        RequireInputFile(model, true); // a folder may be a Quake III player's
     const std::vector<MeshFrame> frames = ImportModels(options.Import, ShowProgress);
     std::vector<GmsFrame> views;
     for (const MeshFrame& f : frames)

@@ -3,8 +3,7 @@
 #include "Facing.h"
 
 #include "FanOut.h"
-#include "GmsText.h"
-#include "LoadGms.h"
+#include "InputFile.h"
 #include "ModelFormats.h"
 #include "ModelImport.h"
 #include "PlayerFiles.h"
@@ -128,10 +127,8 @@ std::vector<FrameBox> BoxesOf(const std::vector<TGLMesh*>& frames) {
 std::string GmsEntry(const std::string& path, bool json) {
     TGLMultyMesh animation;
     GmsLoadReport report;
-    RequireGmsText(path);
     const auto start = std::chrono::steady_clock::now();
-    LoadGms(animation, path, &report);
-    RequireMesh(path, animation.FrameCount());
+    LoadGmsInput(animation, path, &report);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
@@ -234,6 +231,7 @@ std::string Entry(const std::string& path, bool json, const ImportLimits& limits
     if (KindOfFile(path) == FileKind::Gms) return GmsEntry(path, json);
     PlayerFiles player;
     if (FindPlayer({path}, player)) return PlayerEntry(path, player, json);
+    RequireInputFile(path);
     return ModelEntry(path, json, limits);
 }
 

@@ -4,7 +4,7 @@
 #include "ExportFiles.h"
 #include "Facing.h"
 #include "FileNames.h"
-#include "LoadGms.h"
+#include "InputFile.h"
 #include "Mesh.h"
 
 #include <assimp/Exporter.hpp>
@@ -162,9 +162,8 @@ std::vector<std::string> ExportFrames(const ExportOptions& options) {
 
     TGLMultyMesh animation;
     GmsLoadReport report;
-    LoadGms(animation, options.Input, &report);
+    LoadGmsInput(animation, options.Input, &report);
     const int count = animation.FrameCount();
-    if (count == 0) throw std::runtime_error(options.Input + ": no frames to export");
     if (!options.All && (options.Frame < 0 || options.Frame >= count))
         throw std::runtime_error(options.Input + ": no frame " + std::to_string(options.Frame) +
                                  "; the file holds frames 0 to " + std::to_string(count - 1));
@@ -195,10 +194,12 @@ std::vector<std::string> ExportFrames(const ExportOptions& options) {
         // The 3MF exporter writes its archive by name, not through the files' IOSystem.
         const bool byName = format == "3mf";
         const std::string target = byName ? files->ByName(path) : path;
-        if (exporter.Export(scene.get(), format, target) != AI_SUCCESS)
-            throw std::runtime_error(files->Failure().empty()
-                                         ? path + ": " + exporter.GetErrorString()
-                                         : files->Failure());
+        if (exporter.Export(scene.get(), format, target) != AI_SUCCESS) {
+            if (!files->Failure().empty()) throw std::runtime_error(files->Failure());
+            const std::string reason = exporter.GetErrorString();
+            throw std::runtime_error(
+                path + ": " + (reason.empty() ? "the exporter failed and gave no reason" : reason));
+        }
         if (byName) RequireWholeArchive(target, path);
         written.push_back(path);
     }

@@ -2,7 +2,8 @@
 
 #include "AddressSpace.h"
 #include "EndingSignals.h"
-#include "LoadGms.h"
+#include "GmsText.h"
+#include "InputFile.h"
 #include "Mesh.h"
 #include "ModelFormats.h"
 #include "ModelImport.h"
@@ -71,10 +72,7 @@ void ImportFirstPose(TGLMultyMesh& animation, const std::string& path, bool ownC
 
 void MakeThumbnail(const ThumbnailOptions& options) {
     LimitProcess();
-    struct stat info {};
-    if (stat(options.Input.c_str(), &info) != 0)
-        throw std::runtime_error(options.Input + ": " + std::strerror(errno));
-    if (!S_ISREG(info.st_mode)) throw std::runtime_error(options.Input + ": not a regular file");
+    RequireInputFile(options.Input);
 
     // The file is read (a model in the import child) while the GL context starts and
     // compiles its shaders, which takes as long as reading a small model.
@@ -83,7 +81,7 @@ void MakeThumbnail(const ThumbnailOptions& options) {
     const bool gms = KindOfFile(options.Input) == FileKind::Gms;
     std::future<void> loaded = std::async(std::launch::async, [&animation, &options, gms] {
         if (gms)
-            LoadGms(animation, options.Input);
+            LoadGmsInput(animation, options.Input);
         else
             ImportFirstPose(animation, options.Input, !options.Plain);
     });
@@ -92,7 +90,7 @@ void MakeThumbnail(const ThumbnailOptions& options) {
     render.Transparent = options.Transparent;
     std::unique_ptr<OffscreenContext> context = PrepareContext(render, !gms);
     loaded.get();
-    if (animation.FrameCount() == 0) throw std::runtime_error(options.Input + ": no frames");
+    RequireMesh(options.Input, animation.FrameCount());
     FrameDrawer drawer(animation, render, std::move(context));
     // A file manager that made the output and holds it open reads the picture through it.
     WritePng(options.Output, {options.Size, options.Size, drawer.Draw(0)},

@@ -26,6 +26,9 @@ static_assert(sizeof(Corner) == 36);
 // large model would take the GPU's memory otherwise).
 constexpr std::size_t kMostBufferBytes = std::size_t{512} << 20;
 
+// The corners of 16,384 triangles, drawn at a time.
+constexpr std::int32_t kPartCorners = 3 * 16384;
+
 std::uint8_t Byte(float c) {
     return static_cast<std::uint8_t>(!(c > 0.0f) ? 0 : c >= 1.0f ? 255 : c * 255.0f + 0.5f);
 }
@@ -52,39 +55,84 @@ void FigureBuffers::Release() {
         if (f.Name) glDeleteBuffers(1, &f.Name);
     if (!textures_.empty())
         glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+    if (white_) glDeleteTextures(1, &white_);
+    white_ = 0;
     frames_.clear();
     textures_.clear();
     bytes_ = 0;
     figure_.reset();
 }
 
-// A new figure: its textures are uploaded once, with their mipmaps, for as long as it is
-// the one drawn.
+namespace {
+
+// The next smaller level of a texture: each 2 x 2 block averaged (a side of 1 stays 1).
+TextureImage HalfLevel(const TextureImage& image) {
+    TextureImage half{std::max(1, image.Width / 2), std::max(1, image.Height / 2), {}};
+    half.Rgba.resize(static_cast<std::size_t>(half.Width) * static_cast<std::size_t>(half.Height) *
+                     4);
+    const auto at = [&image](int x, int y, int c) {
+        x = std::min(x, image.Width - 1);
+        y = std::min(y, image.Height - 1);
+        return image.Rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width) +
+                           static_cast<std::size_t>(x)) *
+                              4 +
+                          static_cast<std::size_t>(c)];
+    };
+    std::uint8_t* out = half.Rgba.data();
+    for (int y = 0; y < half.Height; ++y)
+        for (int x = 0; x < half.Width; ++x)
+            for (int c = 0; c < 4; ++c)
+                *out++ = static_cast<std::uint8_t>((at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) +
+                                                    at(2 * x, 2 * y + 1, c) +
+                                                    at(2 * x + 1, 2 * y + 1, c) + 2) /
+                                                   4);
+    return half;
+}
+
+// A texture of `image`, repeating, with its mipmaps made here: a software driver's own
+// (glGenerateMipmap) compiles a shader for them, 45 ms of a thumbnail's 120.
+unsigned Upload(const TextureImage& image) {
+    unsigned name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    const TextureImage* level = &image;
+    TextureImage smaller;
+    for (int n = 0;; ++n) {
+        glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, level->Width, level->Height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, level->Rgba.data());
+        if (level->Width == 1 && level->Height == 1) break;
+        smaller = HalfLevel(*level);
+        level = &smaller;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return name;
+}
+
+} // namespace
+
+// A new figure: its textures are uploaded once, for as long as it is the one drawn, and a
+// white one for what has none. Everything is drawn textured, the untextured in white, so
+// that a software driver compiles one shader for a figure, not two (some 40 ms each, most
+// of a thumbnail's time): a white 4 x 4 texture with mipmaps is of the same kind as a
+// model's.
 void FigureBuffers::Adopt(const TGLMultyMesh& animation) {
     Release();
     figure_ = animation.Colours;
     frames_.resize(static_cast<std::size_t>(animation.FrameCount()));
+    white_ = Upload({4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 255)});
     if (!figure_ || !figure_->Materials) return;
-    const std::vector<TextureImage>& images = figure_->Materials->Textures;
-    textures_.resize(images.size());
-    if (textures_.empty()) return;
-    glGenTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (std::size_t i = 0; i < images.size(); ++i) {
-        glBindTexture(GL_TEXTURE_2D, textures_[i]);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, images[i].Width, images[i].Height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, images[i].Rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-    }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    for (const TextureImage& image : figure_->Materials->Textures)
+        textures_.push_back(Upload(image));
 }
 
-// The frame's corners, those of one texture together, each with its face's normal (or
-// its vertex's when smooth) and its colour: the material's base colour times the vertex's.
+// The frame's corners, those of one material together (in the faces' order within it),
+// each with its face's normal (or its vertex's when smooth), its texture point and its
+// vertex colour times its material's base colour.
 void FigureBuffers::Fill(FrameBuffer& buffer, const TGLMesh& mesh, std::size_t frame,
                          bool smooth) const {
     const ModelMaterials* materials = figure_ ? figure_->Materials.get() : nullptr;
@@ -94,44 +142,53 @@ void FigureBuffers::Fill(FrameBuffer& buffer, const TGLMesh& mesh, std::size_t f
     const bool byMaterial = colours && colours->FaceMaterials.size() == faces;
     const auto vertices = static_cast<std::size_t>(std::max(mesh.VertexCount, 0));
     const bool points = colours && colours->TexturePoints.size() == vertices;
-    const bool tints = colours && colours->VertexColours.size() == vertices;
-    const auto textureOf = [&](std::size_t face) {
-        if (!byMaterial) return std::int32_t{-1};
-        return materials->Materials[colours->FaceMaterials[face]].Texture;
-    };
+    buffer.Tints = colours && colours->VertexColours.size() == vertices;
 
+    // The faces in the order of their materials, by a count of each: most models have one.
     std::vector<std::uint32_t> order(faces);
-    std::iota(order.begin(), order.end(), 0u);
-    if (byMaterial)
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return textureOf(a) < textureOf(b);
-        });
+    std::vector<std::size_t> starts;
+    if (byMaterial) {
+        starts.assign(materials->Materials.size() + 1, 0);
+        for (const std::uint32_t m : colours->FaceMaterials)
+            ++starts[m + 1];
+        for (std::size_t m = 1; m < starts.size(); ++m)
+            starts[m] += starts[m - 1];
+        std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+        for (std::size_t i = 0; i < faces; ++i)
+            order[next[colours->FaceMaterials[i]]++] = static_cast<std::uint32_t>(i);
+    } else {
+        std::iota(order.begin(), order.end(), 0u);
+    }
 
-    std::vector<Corner> corners;
-    corners.reserve(faces * 3);
+    std::vector<Corner> corners(faces * 3);
     buffer.Batches.clear();
-    for (const std::uint32_t i : order) {
-        const std::int32_t texture = points ? textureOf(i) : -1;
-        if (buffer.Batches.empty() || buffer.Batches.back().Texture != texture)
-            buffer.Batches.push_back({texture, static_cast<std::int32_t>(corners.size()), 0});
-        const TFace& face = mesh.Faces[i];
-        std::array<float, 4> base{1.0f, 1.0f, 1.0f, 1.0f};
-        if (byMaterial) base = materials->Materials[colours->FaceMaterials[i]].BaseColour;
-        for (const std::int32_t v : {face.a, face.b, face.c}) {
-            Corner c{mesh.Vertices[v],
-                     smooth ? mesh.VertexNormals[v] : mesh.FaceNormals[i],
-                     points ? colours->TexturePoints[static_cast<std::size_t>(v)]
-                            : TexturePoint{0, 0},
-                     {}};
-            const VertexColour tint = tints ? colours->VertexColours[static_cast<std::size_t>(v)]
-                                            : VertexColour{255, 255, 255, 255};
-            c.Colour[0] = Byte(base[0] * tint.r / 255.0f);
-            c.Colour[1] = Byte(base[1] * tint.g / 255.0f);
-            c.Colour[2] = Byte(base[2] * tint.b / 255.0f);
-            c.Colour[3] = Byte(base[3] * tint.a / 255.0f);
-            corners.push_back(c);
-        }
+    Corner* out = corners.data();
+    for (std::size_t k = 0; k < faces; ++k) {
+        const std::uint32_t i = order[k];
+        const std::int32_t material =
+            byMaterial ? static_cast<std::int32_t>(colours->FaceMaterials[i]) : -1;
+        if (buffer.Batches.empty() || buffer.Batches.back().Material != material)
+            buffer.Batches.push_back({material, static_cast<std::int32_t>(3 * k), 0});
         buffer.Batches.back().Count += 3;
+        const TFace& face = mesh.Faces[i];
+        for (const std::int32_t v : {face.a, face.b, face.c}) {
+            const auto at = static_cast<std::size_t>(v);
+            *out = {mesh.Vertices[v],
+                    smooth ? mesh.VertexNormals[v] : mesh.FaceNormals[i],
+                    points ? colours->TexturePoints[at] : TexturePoint{0, 0},
+                    {255, 255, 255, 255}};
+            if (buffer.Tints) {
+                const std::array<float, 4>& base =
+                    byMaterial ? materials->Materials[static_cast<std::size_t>(material)].BaseColour
+                               : std::array<float, 4>{1, 1, 1, 1};
+                const VertexColour tint = colours->VertexColours[at];
+                out->Colour[0] = Byte(base[0] * tint.r / 255.0f);
+                out->Colour[1] = Byte(base[1] * tint.g / 255.0f);
+                out->Colour[2] = Byte(base[2] * tint.b / 255.0f);
+                out->Colour[3] = Byte(base[3] * tint.a / 255.0f);
+            }
+            ++out;
+        }
     }
     if (!buffer.Name) glGenBuffers(1, &buffer.Name);
     glBindBuffer(GL_ARRAY_BUFFER, buffer.Name);
@@ -159,25 +216,34 @@ void FigureBuffers::DrawFrame(const TGLMultyMesh& animation, std::int32_t frame,
         glBindBuffer(GL_ARRAY_BUFFER, buffer.Name);
     }
 
-    const bool coloured = figure_ && figure_->Materials;
+    const ModelMaterials* materials = figure_ ? figure_->Materials.get() : nullptr;
     glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
-    if (coloured) glEnableClientState(GL_COLOR_ARRAY);
+    if (buffer.Tints) glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     SetArrays();
+    glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     for (const Batch& batch : buffer.Batches) {
-        if (batch.Texture >= 0 && static_cast<std::size_t>(batch.Texture) < textures_.size()) {
-            glEnable(GL_TEXTURE_2D);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(batch.Texture)]);
-        } else {
-            glDisable(GL_TEXTURE_2D);
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        const Material* material =
+            materials && batch.Material >= 0
+                ? &materials->Materials[static_cast<std::size_t>(batch.Material)]
+                : nullptr;
+        if (material && !buffer.Tints) glColor4fv(material->BaseColour.data());
+        const bool textured = material && material->Texture >= 0 &&
+                              static_cast<std::size_t>(material->Texture) < textures_.size();
+        glBindTexture(GL_TEXTURE_2D,
+                      textured ? textures_[static_cast<std::size_t>(material->Texture)] : white_);
+        // In parts, each flushed, so the driver's threads fill in the pixels of one while
+        // the next is set up (as for a GMS frame's batches, Mesh.cpp).
+        for (std::int32_t first = 0; first < batch.Count; first += kPartCorners) {
+            glDrawArrays(GL_TRIANGLES, batch.First + first,
+                         std::min(kPartCorners, batch.Count - first));
+            glFlush();
         }
-        glDrawArrays(GL_TRIANGLES, batch.First, batch.Count);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

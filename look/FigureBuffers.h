@@ -33,12 +33,13 @@ public:
 
 private:
     struct Batch {
-        std::int32_t Texture;      // index into textures_, or -1
+        std::int32_t Material;     // the model's, or -1 for the current colour
         std::int32_t First, Count; // corners
     };
     struct FrameBuffer {
         unsigned Name = 0; // 0: not filled
         bool Smooth = false;
+        bool Tints = false; // the corners' colours are the vertex colours, else the batch's
         std::vector<Batch> Batches;
     };
 
@@ -47,6 +48,7 @@ private:
 
     std::shared_ptr<const FigureColours> figure_; // whose buffers these are
     std::vector<unsigned> textures_;
+    unsigned white_ = 0; // for what has no texture
     std::vector<FrameBuffer> frames_;
     std::size_t bytes_ = 0; // the buffers' bytes, within kMostBufferBytes
 };

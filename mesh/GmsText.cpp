@@ -55,3 +55,30 @@ void RequireMesh(const std::string& path, int frames) {
     if (places.empty()) throw EGmsLoadError(path + ": no mesh found");
     throw EGmsLoadError(places.Place(-1) + ": no mesh found");
 }
+
+void RequireCounts(const std::string& path, const GmsLoadReport& report) {
+    for (const GmsBlockReport& block : report.Blocks) {
+        if (block.VertexCount >= 0 && block.FaceCount >= 0) continue;
+        FilePlaces places(path);
+        // The counts as written from the first of them: the face count is the second word,
+        // where both stand on one line, as they all but always do.
+        const std::string line = places.LineFrom(block.CountsOffset);
+        const auto word = [&line](std::size_t from) {
+            const std::size_t start = line.find_first_not_of(" \t", from);
+            if (start == std::string::npos) return std::make_pair(from, std::string());
+            const std::size_t end = line.find_first_of(" \t", start);
+            return std::make_pair(start, line.substr(start, end - start));
+        };
+        const auto vertices = word(0);
+        const auto faces = word(vertices.first + vertices.second.size());
+        const bool vertex = block.VertexCount < 0;
+        const std::int64_t at =
+            block.CountsOffset +
+            (vertex || faces.second.empty() ? 0 : static_cast<std::int64_t>(faces.first));
+        const std::string text =
+            vertex ? vertices.second
+                   : (faces.second.empty() ? std::to_string(block.FaceCount) : faces.second);
+        throw EGmsLoadError(places.Place(at) + ": a negative " + (vertex ? "vertex" : "face") +
+                            " count: \"" + text + "\"");
+    }
+}

@@ -42,29 +42,45 @@ void AppendVertices(std::string& out, std::span<const TVertex> items) {
     }
 }
 
-bool Finite(std::span<const TVertex> items) {
-    for (const TVertex& v : items)
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
-    return true;
+// The first item with a coordinate that is not finite; items.size() when there is none.
+std::size_t FirstNotFinite(std::span<const TVertex> items) {
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (!std::isfinite(items[i].x) || !std::isfinite(items[i].y) || !std::isfinite(items[i].z))
+            return i;
+    return items.size();
 }
 
 // Only what the reader reads back unchanged: it has no spelling for an infinity or a NaN,
-// and it drops faces whose corners lie outside the vertices.
-void CheckFrame(const GmsFrame& frame) {
+// and it drops faces whose corners lie outside the vertices. The message names the file,
+// the frame and the first item at fault, numbered from 1 as the file numbers them.
+void CheckFrame(const GmsFrame& frame, const std::string& name, std::size_t index) {
+    const auto fail = [&](const std::string& what) {
+        throw std::invalid_argument(name + ": frame " + std::to_string(index) + ": " + what);
+    };
     if (frame.FaceNormals.size() != frame.Faces.size() ||
         frame.VertexNormals.size() != frame.Vertices.size())
-        throw std::invalid_argument("GMS frame with normal arrays that do not match its counts");
+        fail("normal arrays that do not match its counts");
     if (frame.Vertices.size() > std::numeric_limits<std::int32_t>::max() ||
         frame.Faces.size() > std::numeric_limits<std::int32_t>::max())
-        throw std::invalid_argument("GMS frame with more elements than a count can hold");
-    if (!Finite(frame.Vertices) || !Finite(frame.FaceNormals) || !Finite(frame.VertexNormals))
-        throw std::invalid_argument("GMS frame with a value that is not a finite number");
+        fail("more elements than a count can hold");
+    const struct {
+        std::span<const TVertex> items;
+        const char* what;
+    } sections[] = {{frame.Vertices, "vertex"},
+                    {frame.FaceNormals, "face normal"},
+                    {frame.VertexNormals, "vertex normal"}};
+    for (const auto& section : sections)
+        if (const std::size_t at = FirstNotFinite(section.items); at < section.items.size())
+            fail(std::string("a value that is not a finite number, ") + section.what + " " +
+                 std::to_string(at + 1));
     const auto inside = [&](std::int32_t corner) {
         return corner >= 0 && static_cast<std::size_t>(corner) < frame.Vertices.size();
     };
-    for (const TFace& f : frame.Faces)
+    for (std::size_t i = 0; i < frame.Faces.size(); ++i) {
+        const TFace& f = frame.Faces[i];
         if (!inside(f.a) || !inside(f.b) || !inside(f.c))
-            throw std::invalid_argument("GMS frame with a face corner outside its vertices");
+            fail("a corner outside its vertices, face " + std::to_string(i + 1));
+    }
 }
 
 void AppendFrame(std::string& out, const GmsFrame& frame, std::size_t index) {
@@ -112,8 +128,8 @@ void WriteAll(int fd, const std::string& text, const std::string& name) {
 // formatted on every core, each thread a run of them into a text of its own, and the
 // texts go out in file order. A batch of a few frames per thread bounds the text held.
 void WriteGms(int fd, const std::string& name, std::span<const GmsFrame> frames) {
-    for (const GmsFrame& frame : frames)
-        CheckFrame(frame);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        CheckFrame(frames[i], name, i);
 
     const FanOut fan;
     const auto threads = static_cast<std::size_t>(fan.Threads());

@@ -15,9 +15,9 @@ struct GmsFrame {
 };
 
 // The file is written whole or not at all (see OutputFile). Throws EInOutError when the
-// file cannot be written, std::invalid_argument for a frame
-// the reader would not read back as it is: normal arrays that do not match the counts, a
-// value that is not finite, or a face corner outside the vertices.
+// file cannot be written, std::invalid_argument ("PATH: frame N: ...", naming the first
+// item at fault) for a frame the reader would not read back as it is: normal arrays that do
+// not match the counts, a value that is not finite, or a face corner outside the vertices.
 void WriteGmsFile(const std::string& path, std::span<const GmsFrame> frames);
 
 // The same text written to an open descriptor (a pipe, say); `name` is for messages.

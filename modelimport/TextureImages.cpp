@@ -195,13 +195,27 @@ std::int32_t TextureStore::FromFile(const std::string& name) {
 }
 
 std::int32_t TextureStore::SkinBesideModel() {
-    const std::string stem = std::filesystem::path(modelPath_).stem().string();
-    for (const char* extension : {".pcx", ".png", ".jpg", ".tga", ".bmp"}) {
-        const std::string path = EntryAnyCase(folder_, stem + extension);
-        if (!path.empty() && ReferenceAllowed(modelPath_, path, reach_))
-            return FromFile(std::filesystem::path(path).filename().string());
+    const std::string stem = Lower(std::filesystem::path(modelPath_).stem().string());
+    const auto isImage = [](const std::string& extension) {
+        for (const char* known : {".pcx", ".png", ".jpg", ".tga", ".bmp"})
+            if (extension == known) return true;
+        return false;
+    };
+    // The model's own name first, then the first by name that begins with it.
+    std::string best;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+        const std::filesystem::path& path = entry.path();
+        const std::string name = Lower(path.stem().string());
+        if (!isImage(Lower(path.extension().string())) || !name.starts_with(stem) ||
+            !entry.is_regular_file(error) || !ReferenceAllowed(modelPath_, path.string(), reach_))
+            continue;
+        const std::string file = path.filename().string();
+        if (best.empty() || name == stem ||
+            (Lower(std::filesystem::path(best).stem().string()) != stem && file < best))
+            best = file;
     }
-    return -1;
+    return best.empty() ? -1 : FromFile(best);
 }
 
 std::int32_t TextureStore::FromBytes(const std::string& name, const std::uint8_t* bytes,

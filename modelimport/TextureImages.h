@@ -42,7 +42,8 @@ public:
     std::int32_t FromFile(const std::string& name);
     // For a model that names no skin (a Quake model may leave it to the game): an image of
     // the model's own name beside it (sydney.md2: sydney.pcx, .png, .jpg, .tga or .bmp),
-    // or -1, and no warning, when there is none.
+    // else the first by name of those whose name begins with it (faerie2.bmp), or -1, and
+    // no warning, when there is none.
     std::int32_t SkinBesideModel();
     // An image the model holds itself, compressed in `bytes`, known as `name`.
     std::int32_t FromBytes(const std::string& name, const std::uint8_t* bytes, std::size_t size);

@@ -5,7 +5,9 @@
 #include "TempFolder.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -37,21 +39,23 @@ struct Case {
 std::vector<Case> Cases() {
     const std::string commaLine =
         GmsBlock("3 1", "0 0 0\n1 0 0\n0 1,5 0\n", "1 2 3\n", "0 0 1\n", kUp3);
-    const std::string dropped = GmsBlock("3 2", kVertices, "1 2 3\n3 2 9\n", "0 0 1\n0 0 1\n", kUp3);
+    const std::string dropped =
+        GmsBlock("3 2", kVertices, "1 2 3\n3 2 9\n", "0 0 1\n0 0 1\n", kUp3);
     const std::string truncated = GmsBlock("3 1", kVertices, "1 2 3\n", "0 0 1\n", "0 0 1\n");
     // Numbers longer than the reader's window (1 MiB).
     const std::string sevens(2 << 20, '7');
     const std::string longZero = "0." + std::string(2 << 20, '0') + "1";
     return {
-        {"long bad number", kGood + GmsBlock("3 1", "0 0 0\n1 0 0\n0 " + sevens + "x 0\n", "1 2 3\n", "0 0 1\n", kUp3),
+        {"long bad number",
+         kGood + GmsBlock("3 1", "0 0 0\n1 0 0\n0 " + sevens + "x 0\n", "1 2 3\n", "0 0 1\n", kUp3),
          "PLACE: Invalid numeric input: \"" + sevens.substr(0, 64) + "...\"", sevens},
         {"not finite past a long number",
          GmsBlock("3 1", longZero + " 0 0\n1 0 0\n0 1e39 0\n", "1 2 3\n", "0 0 1\n", kUp3),
          "PLACE: warning: frame 0: 1 coordinates that are not finite numbers, the first vertex 3",
          "0 1e39"},
         {"first bad number", kGood + commaLine, "PLACE: Invalid numeric input: \"1,5\"", "1,5"},
-        {"bad number past CRLF", WithCrLf(kGood + commaLine), "PLACE: Invalid numeric input: \"1,5\"",
-         "1,5"},
+        {"bad number past CRLF", WithCrLf(kGood + commaLine),
+         "PLACE: Invalid numeric input: \"1,5\"", "1,5"},
         {"dropped face", dropped,
          "PLACE: warning: frame 0: 1 face dropped, a corner outside 1 to 3, the first \"3 2 9\"",
          "3 2 9"},
@@ -90,10 +94,11 @@ TEST(Check, FindingsStandAtTheirPlaces) {
         TempFolder folder;
         const std::string path = folder.Write("case.gms", c.text);
         const ProgramRun run = RunGms({"check", path});
-        std::string expected = c.expected;
+        const bool error = c.expected.find("warning") == std::string::npos;
+        std::string expected = (error ? "gms: " : "") + c.expected; // a failure, as every one is
         expected.replace(expected.find("PLACE"), 5, path + ":" + PlaceOf(c.text, c.placeOf, c.nth));
         EXPECT_EQ(run.err, expected + "\n");
-        EXPECT_EQ(run.exitCode, c.expected.find("warning") == std::string::npos ? 1 : 0);
+        EXPECT_EQ(run.exitCode, error ? 1 : 0);
     }
 }
 
@@ -150,12 +155,13 @@ TEST(Check, ExitCodes) {
     EXPECT_EQ(RunGms({"check", "--strict", warned}).exitCode, 1);
     run = RunGms({"check", good, (folder.Path() / "missing.gms").string()});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, (folder.Path() / "missing.gms").string() + ": File not found\n");
+    EXPECT_EQ(run.err, "gms: " + (folder.Path() / "missing.gms").string() + ": File not found\n");
 }
 
-// Files with no mesh in them, and files that are no text at all, fail in both commands
-// that read GMS files: what a renamed model or a wrong file looks like.
-TEST(Check, FilesWithoutMeshOrTextFail) {
+// Files with no mesh in them, files that are no text at all, counts below 0 (which the
+// viewer reads as a block of no records), and what is no file to read: every command that
+// reads GMS files fails on them with the same message, the file's place where it has one.
+TEST(Check, EveryCommandFailsAlikeOnWhatIsNoGoodGmsFile) {
     struct NotGms {
         const char* name;
         std::string bytes;
@@ -166,23 +172,83 @@ TEST(Check, FilesWithoutMeshOrTextFail) {
         {"text without a block", "just some\nnotes\n", ":3:1: no mesh found"},
         {"no line end at the end", "notes", ":1:6: no mesh found"},
         {"empty", "", ": no mesh found"},
+        {"blank lines", std::string(1000, '\n'), ":1001:1: no mesh found"},
         {"NUL byte", std::string("a text\nwith a\0 NUL\nNew object\n", 27),
          ":2:7: not GMS text: a NUL byte"},
         {"glTF binary", glb, ":1:1: not GMS text: a glTF binary model; gms import reads it"},
         {"Quake III model", std::string("IDP3\x0f\0\0\0", 8),
          ":1:1: not GMS text: a Quake III model (MD3); gms import reads it"},
+        {"negative counts", "New object\nnumverts numfaces\n-3 -1\n",
+         ":3:1: a negative vertex count: \"-3\""},
+        {"negative face count", kGood + "New object\nnumverts numfaces\n3  -1 faces\n",
+         ":" + std::to_string(1 + std::count(kGood.begin(), kGood.end(), '\n') + 2) +
+             ":4: a negative face count: \"-1\""},
     };
     for (const NotGms& c : cases) {
-        SCOPED_TRACE(c.name);
         TempFolder folder;
         const std::string path = folder.Write("case.gms", c.bytes);
-        const ProgramRun check = RunGms({"check", path});
-        EXPECT_EQ(check.exitCode, 1);
-        EXPECT_EQ(check.err, path + c.expected + "\n");
-        const ProgramRun info = RunGms({"info", path});
-        EXPECT_EQ(info.exitCode, 1);
-        EXPECT_EQ(info.err, "gms: " + path + c.expected + "\n");
-        EXPECT_EQ(info.out.find("frames"), std::string::npos) << info.out;
+        const std::string out = (folder.Path() / "out").string();
+        for (const std::vector<std::string>& command :
+             std::vector<std::vector<std::string>>{{"check", path},
+                                                   {"info", path},
+                                                   {"render", path, "-o", out + ".png"},
+                                                   {"render", path, "-o", out + ".mp4"},
+                                                   {"export", path, "-o", out + ".obj"},
+                                                   {"thumbnail", "-s", "32", path, out + ".png"}}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + command[0] + " " + command.back());
+            const ProgramRun run = RunGms(command);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, "gms: " + path + c.expected + "\n");
+            EXPECT_EQ(run.out.find("frames"), std::string::npos) << run.out;
+        }
+        EXPECT_EQ(std::vector<std::string>{"case.gms"}, [&] {
+            std::vector<std::string> names;
+            for (const auto& e : std::filesystem::directory_iterator(folder.Path()))
+                names.push_back(e.path().filename().string());
+            return names;
+        }());
+    }
+}
+
+// A folder, a device and a FIFO are no file to read, with one message from every command
+// (check read a FIFO to its end and then waited on it again, for ever).
+TEST(Check, EveryCommandRefusesWhatIsNoRegularFileAlike) {
+    TempFolder folder;
+    const std::string fifo = (folder.Path() / "pipe.gms").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string models = (folder.Path() / "models").string();
+    std::filesystem::create_directory(models);
+    const std::string out = (folder.Path() / "out").string();
+    const struct {
+        std::string input, says;
+    } cases[] = {
+        {fifo, ": is not a regular file"},
+        {"/dev/null", ": is not a regular file"},
+        {"/dev/zero", ": is not a regular file"},
+        {(folder.Path() / "missing.gms").string(), ": File not found"},
+        {(folder.Path() / "missing" / "a.gms").string(), ": Invalid filename"},
+    };
+    for (const auto& c : cases)
+        for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+                 {"check", c.input},
+                 {"info", c.input},
+                 {"render", c.input, "-o", out + ".png"},
+                 {"export", c.input, "-o", out + ".obj"},
+                 {"import", c.input, "-o", out + ".gms"},
+                 {"thumbnail", "-s", "32", c.input, out + ".png"}}) {
+            SCOPED_TRACE(command[0] + " " + c.input);
+            const ProgramRun run = RunGms(command);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, "gms: " + c.input + c.says + "\n");
+        }
+    // A folder where one file is taken.
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"export", models, "-o", out + ".obj"},
+                                               {"thumbnail", "-s", "32", models, out + ".png"}}) {
+        SCOPED_TRACE(command[0]);
+        const ProgramRun run = RunGms(command);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "gms: " + models + ": is a folder\n");
     }
 }
 

@@ -166,8 +166,11 @@ TEST(Command, ThumbnailOfGoodAndBadFiles) {
     struct Case {
         std::string input, message;
     };
+    // Blank lines past the start, which is looked at for NUL bytes (binary files), and then
+    // a hole.
     const std::string claim =
-        folder.Write("claim.gms", "New object\nnumverts numfaces\n2000000000 2000000000\n");
+        folder.Write("claim.gms", "New object\nnumverts numfaces\n2000000000 2000000000\n" +
+                                      std::string(70000, '\n'));
     ASSERT_EQ(::truncate(claim.c_str(), 2LL << 30), 0);
     const Case bad[] = {
         {folder.Write("comma.gms", "New object\nnumverts numfaces\n1 0\nv\n1,5 0 0\n"),
@@ -175,10 +178,10 @@ TEST(Command, ThumbnailOfGoodAndBadFiles) {
         // Arrays far beyond the thumbnailer's address space, in a file (a hole of NUL bytes)
         // long enough to fill them.
         {claim, "Out of memory"},
-        {folder.Write("empty.gms", ""), "no frames"},
-        {folder.Path().string(), "not a regular file"},
-        {fifo, "not a regular file"},
-        {(folder.Path() / "missing.gms").string(), "No such file"},
+        {folder.Write("empty.gms", ""), "no mesh found"},
+        {folder.Path().string(), "is a folder"},
+        {fifo, "is not a regular file"},
+        {(folder.Path() / "missing.gms").string(), "File not found"},
     };
     for (const Case& c : bad) {
         const std::string out = (folder.Path() / "bad.png").string();

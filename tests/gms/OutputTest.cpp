@@ -139,6 +139,39 @@ TEST(Outputs, AFailedCommandLeavesTheOutputAsItWas) {
     }
 }
 
+// An output that cannot be made is told with the reason, in every format (assimp took the
+// failure for one of its own and gave an empty reason).
+TEST(Outputs, AnExportThatCannotBeMadeSaysWhy) {
+    TempFolder folder;
+    const std::string gms = WriteSquareGms(folder.Path());
+    const std::string missing = (folder.Path() / "missing").string();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"-o", missing + "/x.obj"},
+         "Cannot write " + missing + "/x.obj: No such file or directory"},
+        {{"-o", missing + "/x.glb"},
+         "Cannot write " + missing + "/x.glb: No such file or directory"},
+        {{"-o", missing + "/x.stl"},
+         "Cannot write " + missing + "/x.stl: No such file or directory"},
+        {{"-o", missing + "/x.3mf"},
+         "Cannot write " + missing + "/x.3mf: No such file or directory"},
+        {{"-o", missing + "/x.obj", "--all"},
+         "Cannot write " + missing + "/x_0000.obj: No such file or directory"},
+        {{"-o", "/sys/x.obj"}, "Cannot write /sys/x.obj: Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        std::vector<std::string> arguments{"export", gms};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProgramRun run = RunGms(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "gms: " + c.message + "\n");
+    }
+}
+
 // Under `ulimit -f`, which leaves SIGXFSZ at its default, a write past the limit ends no
 // command by the signal: each names its file and the reason, removes its temporary, keeps
 // what stood there and exits as the signal would have (128 + 25).

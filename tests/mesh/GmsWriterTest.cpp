@@ -1,11 +1,12 @@
 // The writer's files read back to the same arrays, and it refuses what would not.
 
 #include "GmsWriter.h"
-#include "MeshFrame.h"
 #include "Errors.h"
+#include "MeshFrame.h"
 #include "MeshTestSupport.h"
 
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -42,7 +43,7 @@ MeshFrame RandomFrame(std::mt19937& random, int vertexCount, int faceCount) {
 TEST(GmsWriter, FramesReadBackToTheSameArrays) {
     std::mt19937 random(7);
     std::vector<MeshFrame> frames{RandomFrame(random, 50, 80), RandomFrame(random, 0, 0),
-                                   RandomFrame(random, 1, 1), RandomFrame(random, 300, 10)};
+                                  RandomFrame(random, 1, 1), RandomFrame(random, 300, 10)};
     const float special[] = {-0.0f,
                              0.1f,
                              std::numeric_limits<float>::max(),
@@ -128,17 +129,31 @@ TEST(GmsWriter, RefusesFramesThatWouldNotReadBack) {
     const std::vector<TVertex> one{{0, 0, 1}};
     const std::vector<TFace> inside{{0, 1, 2}};
     const std::vector<TFace> outside{{0, 1, 3}};
-    const std::vector<TVertex> infinite{{0, std::numeric_limits<float>::infinity(), 0}, {}, {}};
-    const GmsFrame cases[] = {
-        {three, inside, {}, three},     // a face without its normal
-        {three, inside, one, one},      // vertex normals short
-        {three, outside, one, three},   // corner 3 of 3 vertices
-        {infinite, inside, one, three}, // no spelling for infinity
+    const std::vector<TVertex> infinite{{}, {0, std::numeric_limits<float>::infinity(), 0}, {}};
+    struct Case {
+        GmsFrame frame;
+        std::string says; // after "PATH: frame 1: "
+    };
+    const Case cases[] = {
+        {{three, inside, {}, three}, "normal arrays that do not match its counts"},
+        {{three, inside, one, one}, "normal arrays that do not match its counts"},
+        {{three, outside, one, three}, "a corner outside its vertices, face 1"},
+        {{infinite, inside, one, three}, "a value that is not a finite number, vertex 2"},
+        {{three, inside, one, infinite}, "a value that is not a finite number, vertex normal 2"},
     };
     TempFolder folder;
-    for (const GmsFrame& frame : cases)
-        EXPECT_THROW(WriteGmsFile((folder.Path() / "refused.gms").string(), {&frame, 1}),
-                     std::invalid_argument);
+    const std::string path = (folder.Path() / "refused.gms").string();
+    for (const Case& c : cases) {
+        // The second frame is the one at fault.
+        const GmsFrame frames[] = {{three, inside, one, three}, c.frame};
+        try {
+            WriteGmsFile(path, frames);
+            ADD_FAILURE() << c.says;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), path + ": frame 1: " + c.says);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(GmsWriter, AnUnwritablePathFails) {
