@@ -1,9 +1,11 @@
 #include "Commands.h"
 
+#include "FileNames.h"
 #include "ImportArguments.h"
 
 #include <algorithm>
 #include <regex>
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,4 +89,11 @@ void AddLimitOptions(CLI::App& command, ImportLimits& limits) {
                     limits.Reach = options.Limits.Reach;
                 },
                 choice.Help);
+}
+
+bool LacksExtension(const std::string& output) {
+    struct stat info {};
+    const bool straight =
+        stat(output.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+    return !straight && ExtensionOf(output).empty();
 }

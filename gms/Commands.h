@@ -33,6 +33,11 @@ CLI::Option* AddPairOption(CLI::App& command, const std::string& name, int& firs
 void AddImportChoices(CLI::App& command, ImportOptions& options,
                       const std::vector<std::string>& ownChoices = {});
 
+// True for an output named with no extension where a file would stand: a usage error for
+// the commands whose extension picks or tells the format. A device, a pipe or a descriptor
+// (/dev/stdout, /dev/fd/3) is written straight, by the default format.
+bool LacksExtension(const std::string& output);
+
 // --time-limit and --memory-limit: what assimp may take over a model in the import child,
 // for a model too large for the defaults; --read-anywhere: the files it names read from
 // outside its folder too.

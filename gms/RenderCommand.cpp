@@ -97,6 +97,11 @@ void CheckOutput(RenderCommandOptions& options, const CLI::App& command) {
     const std::string extension = ExtensionOf(options.Output);
     options.Format = VideoFormatFor(options.Output);
     const bool png = !options.Format;
+    if (LacksExtension(options.Output))
+        throw CLI::ValidationError("--output", options.Output +
+                                                   " has no extension, which picks the format: "
+                                                   ".png, " +
+                                                   KnownVideoExtensions());
     if (png && !extension.empty() && extension != ".png")
         throw CLI::ValidationError("--output", "no format for \"" + extension +
                                                    "\"; the known ones are .png, " +

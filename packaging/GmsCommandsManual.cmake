@@ -5,8 +5,11 @@
 execute_process(COMMAND ${GMS} --help OUTPUT_VARIABLE help COMMAND_ERROR_IS_FATAL ANY)
 
 # The subcommands are the lines after "Subcommands:" that start with two blanks and a word.
+# The list ends at the first empty line: what follows is the closing paragraph.
 string(REGEX MATCH "\nSubcommands:\n(.*)" listed "${help}")
-string(REGEX MATCHALL "\n  [a-z]+" names "\n${CMAKE_MATCH_1}")
+string(FIND "${CMAKE_MATCH_1}" "\n\n" list_end)
+string(SUBSTRING "${CMAKE_MATCH_1}" 0 ${list_end} listed)
+string(REGEX MATCHALL "\n  [a-z]+" names "\n${listed}")
 
 # The closing paragraph: the text after the last empty line.
 string(FIND "${help}" "\n\n" last_break REVERSE)
