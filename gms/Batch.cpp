@@ -121,7 +121,8 @@ void PrepareOutputs(const std::vector<std::string>& files, const std::string& pa
         const auto [at, added] = writers.emplace(output, &file);
         if (!added)
             throw std::runtime_error(*at->second + " and " + file + " would both be written to " +
-                                     output + "; name the outputs by {dir} too");
+                                     output +
+                                     "; name the outputs by more of the input, {name} or {dir}");
     }
     for (const auto& [output, file] : writers) {
         const fs::path folder = fs::path(output).parent_path();

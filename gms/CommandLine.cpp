@@ -1,8 +1,11 @@
 #include "Commands.h"
 
+#include "FileNames.h"
 #include "ImportArguments.h"
 
+#include <algorithm>
 #include <regex>
+#include <sys/stat.h>
 
 namespace {
 
@@ -34,11 +37,13 @@ CLI::Option* AddPairOption(CLI::App& command, const std::string& name, int& firs
         ->type_name(what);
 }
 
-void AddImportChoices(CLI::App& command, ImportOptions& options) {
+void AddImportChoices(CLI::App& command, ImportOptions& options,
+                      const std::vector<std::string>& ownChoices) {
     for (const ImportChoice& choice : ImportChoices()) {
         // A flag is of the import's limits, which AddLimitOptions gives every command.
         if (!choice.Value) continue;
         const std::string name = choice.Name;
+        if (std::find(ownChoices.begin(), ownChoices.end(), name) != ownChoices.end()) continue;
         command
             .add_option_function<std::string>(
                 name,
@@ -84,4 +89,11 @@ void AddLimitOptions(CLI::App& command, ImportLimits& limits) {
                     limits.Reach = options.Limits.Reach;
                 },
                 choice.Help);
+}
+
+bool LacksExtension(const std::string& output) {
+    struct stat info {};
+    const bool straight =
+        stat(output.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+    return !straight && ExtensionOf(output).empty();
 }

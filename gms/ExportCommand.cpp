@@ -9,7 +9,9 @@ Command SetupExportCommand(CLI::App& app) {
     CLI::App* command = app.add_subcommand(
         "export", "Write GMS frames through assimp's exporters; OUT's extension picks the format");
     command->add_option("FILE", options->Input, "a GMS file")->required();
-    command->add_option("-o,--output", options->Output, "the file to write")->required();
+    command->add_option("-o,--output", options->Output, "the file to write")
+        ->required()
+        ->check(CLI::Validator([](std::string& path) { return ExportNameProblem(path); }, "FILE"));
     CLI::Option* frame =
         command->add_option("--frame", options->Frame, "the frame to write (default 0)")
             ->check(CLI::NonNegativeNumber);

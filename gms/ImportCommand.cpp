@@ -64,7 +64,14 @@ Command SetupImportCommand(CLI::App& app) {
         ->add_option("-o,--output", options->Output,
                      "the GMS file to write, or a pattern naming one for each model, such as "
                      "'gms/{stem}.gms' ({name}, {stem}, {ext}, {dir}: the model's)")
-        ->required();
+        ->required()
+        ->check(CLI::Validator(
+            [](std::string& path) {
+                return LacksExtension(path)
+                           ? path + " has no extension; a GMS file's name ends in .gms"
+                           : std::string();
+            },
+            "FILE"));
     AddBatchOptions(*command, options->Batch);
     command->parse_complete_callback([options] { TakeInputs(*options); });
     AddImportChoices(*command, import);

@@ -143,6 +143,17 @@ std::string NumberedPath(const std::string& output, int frame, int frameCount) {
 
 } // namespace
 
+std::string ExportNameProblem(const std::string& path) {
+    if (ExtensionOf(path).empty())
+        return path + " has no extension, which picks the format: one of " + ExportExtensions();
+    try {
+        FormatFor(Assimp::Exporter(), path);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
 std::string ExportExtensions() {
     Assimp::Exporter exporter;
     std::vector<std::string> seen;

@@ -18,3 +18,7 @@ std::vector<std::string> ExportFrames(const ExportOptions& options);
 
 // The file extensions assimp can write, for the help text and the error.
 std::string ExportExtensions();
+
+// Empty when an exporter writes files of the path's extension; otherwise why not, for a
+// usage error.
+std::string ExportNameProblem(const std::string& path);

@@ -14,6 +14,31 @@
 #include <memory>
 #include <string>
 
+namespace {
+
+// The first word that is no option names the command, before CLI11 takes --help after an
+// unknown one for a question about the program; empty when it is a command or there is none.
+template <std::size_t N>
+std::string UnknownCommand(int argc, char** argv, const Command (&commands)[N]) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.empty() || word[0] == '-') continue;
+        for (const Command& command : commands)
+            if (command.App->get_name() == word) return "";
+        return word;
+    }
+    return "";
+}
+
+template <std::size_t N> std::string CommandNames(const Command (&commands)[N]) {
+    std::string names;
+    for (const Command& command : commands)
+        names += (names.empty() ? " " : ", ") + command.App->get_name();
+    return names;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     ShareMallocArenaUnderLimit();
     RecordCommandLine(argc, argv);
@@ -30,6 +55,17 @@ int main(int argc, char** argv) {
     // Set after the commands, which would each repeat it: the axes are told once.
     app.footer(AxesHelp());
 
+    // Every usage error in the words of every other message, prefixed.
+    app.failure_message([](const CLI::App*, const CLI::Error& e) {
+        return "gms: " + std::string(e.what()) + "\nTry 'gms --help' for more information.\n";
+    });
+    if (const std::string unknown = UnknownCommand(argc, argv, commands); !unknown.empty()) {
+        std::fprintf(
+            stderr,
+            "gms: no command '%s'; the commands are%s\nTry 'gms --help' for more information.\n",
+            unknown.c_str(), CommandNames(commands).c_str());
+        return 2;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -101,8 +101,8 @@ TEST(Batch, MistakesAreRefusedBeforeAnythingIsWritten) {
     ProgramRun run = RunGms({"thumbnail", "-s", "32", "-r", tree.top, "-o", out + "/{stem}.png"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Contains(run.err, "would both be written to " + out +
-                                      "/lift.png; name the "
-                                      "outputs by {dir} too"))
+                                      "/lift.png; name the outputs by more of the input, "
+                                      "{name} or {dir}"))
         << run.err;
     EXPECT_FALSE(fs::exists(out));
 

@@ -59,6 +59,13 @@ TEST(Command, HelpVersionAndUsageErrors) {
     const Case usageErrors[] = {
         {{}},
         {{"bogus"}},
+        {{"bogus", "--help"}}, // the help of no command, not the program's
+        {{"--help", "bogus"}},
+        {{"render", "a.gms", "-o", "a"}}, // no extension: no format
+        {{"render", "a.gms", "-o", "a.bmp"}},
+        {{"export", "a.gms", "-o", "a"}},
+        {{"export", "a.gms", "-o", "a.bmp"}},
+        {{"import", "a.obj", "-o", "a"}},
         {{"render", "a.gms"}},                                     // no -o
         {{"render", "a.gms", "-o", "a.png", "--size", "0x5"}},     // no such size
         {{"render", "a.gms", "-o", "a.png", "--size", "16385x5"}}, // larger than GL's largest
@@ -75,7 +82,7 @@ TEST(Command, HelpVersionAndUsageErrors) {
         for (const std::string& a : c.arguments)
             line += a + " ";
         EXPECT_EQ(run.exitCode, 2) << line;
-        EXPECT_FALSE(run.err.empty()) << line;
+        EXPECT_EQ(run.err.rfind("gms: ", 0), 0u) << line << run.err;
         EXPECT_TRUE(run.out.empty()) << line;
     }
 }
@@ -122,8 +129,9 @@ TEST(Command, FailuresNameTheFileAndExitOne) {
     EXPECT_EQ(run.err, "gms: Cannot write /dev/full: No space left on device\n");
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 
+    // A format no exporter writes is a usage error, as it is for render.
     run = RunGms({"export", gms, "-o", (folder.Path() / "out.nothing").string()});
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(Contains(run.err, "no exporter writes .nothing files; known: ")) << run.err;
 }
 
