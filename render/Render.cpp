@@ -160,7 +160,7 @@ std::unique_ptr<OffscreenContext> PrepareContext(const RenderOptions& options, b
     TGLMultyMesh warmUp;
     AssignFrames(warmUp, {triangle});
     warmUp.Imported = imported;
-    FigureBuffers buffers;
+    FigureBuffers buffers(false);
     warmUp.Draw(MeshSubmission::Batched, &buffers);
     glFinish();
     return context;
@@ -179,7 +179,7 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
     }
 
     OffscreenContext context(options.Width, options.Height);
-    FigureBuffers imported;
+    FigureBuffers imported(false); // each frame of a sheet drawn once
     SetLook(animation, options);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (count > 0) {

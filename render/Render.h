@@ -85,6 +85,6 @@ private:
     TGLMultyMesh& animation_;
     int width_, height_;
     std::unique_ptr<OffscreenContext> context_;
-    FigureBuffers imported_; // in context_, gone before it
+    FigureBuffers imported_{false}; // in context_, gone before it; each frame drawn once
     Camera camera_;
 };
