@@ -43,6 +43,7 @@ int DrawInput(const RenderCommandOptions& options) {
     TGLMultyMesh animation;
     ImportOptions import = options.Import;
     import.Colours = !options.Video.Render.Plain;
+    import.Plain = options.Video.Render.Plain;
     if (!options.Format && !IsSheet(options.Video.Render)) {
         RenderOptions render = options.Video.Render;
         render.Frame = LoadFrameOf(animation, options.Input, render.Frame, render.Smooth, import);
