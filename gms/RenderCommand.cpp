@@ -34,7 +34,7 @@ bool IsSheet(const RenderOptions& render) {
     return render.Columns > 0 && render.Rows > 0;
 }
 
-int RunRender(const RenderCommandOptions& options) {
+int DrawInput(const RenderCommandOptions& options) {
     if (options.Role == BatchRole::Batch)
         return RunBatch(
             FilesOf(options.Batch,
@@ -43,6 +43,7 @@ int RunRender(const RenderCommandOptions& options) {
     TGLMultyMesh animation;
     ImportOptions import = options.Import;
     import.Colours = !options.Video.Render.Plain;
+    import.Plain = options.Video.Render.Plain;
     if (!options.Format && !IsSheet(options.Video.Render)) {
         RenderOptions render = options.Video.Render;
         render.Frame = LoadFrameOf(animation, options.Input, render.Frame, render.Smooth, import);
@@ -71,6 +72,15 @@ int RunRender(const RenderCommandOptions& options) {
         return 128 + e.Signal();
     }
     return 0;
+}
+
+// The render library tells of frames the file does not hold; the file is ours to name.
+int RunRender(const RenderCommandOptions& options) {
+    try {
+        return DrawInput(options);
+    } catch (const ENoSuchFrames& e) {
+        throw std::runtime_error(options.Input + ": " + e.what());
+    }
 }
 
 // "A:B", "A:" or ":B" into the first and last frames, both included.
