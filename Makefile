@@ -29,19 +29,26 @@ ONX := tools/on-private-x
 JOBS := $(shell nproc)
 CTEST := ctest --output-on-failure -j$(JOBS)
 
-.PHONY: run test test-build test-sanitize test-tsan deb deps configure build viewer sanitize fresh-test
+.PHONY: run test test-build test-wm test-sanitize test-tsan deb deps configure build viewer sanitize fresh-test
 
 # Only what the viewer needs to start: the program, its libraries and the scene.
 run: viewer
 	cd $(SCENE) && exec $(CURDIR)/$(BUILD)/bin/korveldwarf
 
 # Each build's output is shown whole once its tests are through; every build's tests run
-# to the end, a failure in one or not.
+# to the end, a failure in one or not. The window tests under a window manager come last,
+# by themselves (label wm, see add_window_test).
 test: build sanitize tsan-build
-	@$(MAKE) --no-print-directory -k -j3 --output-sync=target test-build test-sanitize test-tsan
+	@status=0; \
+	$(MAKE) --no-print-directory -k -j3 --output-sync=target test-build test-sanitize test-tsan || status=$$?; \
+	$(MAKE) --no-print-directory test-wm || status=$$?; \
+	exit $$status
 
 test-build:
-	$(ONX) $(CTEST) --test-dir $(BUILD)
+	$(ONX) $(CTEST) --test-dir $(BUILD) -LE wm
+
+test-wm:
+	$(ONX) $(CTEST) --test-dir $(BUILD) -L wm
 	@tools/skip-reasons $(BUILD)
 
 # Leaks that Qt and D-Bus keep to the end are not reported (tests/lsan.supp).
