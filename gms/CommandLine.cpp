@@ -3,6 +3,7 @@
 #include "FileNames.h"
 #include "ImportArguments.h"
 
+#include <algorithm>
 #include <regex>
 #include <sys/stat.h>
 
@@ -36,11 +37,13 @@ CLI::Option* AddPairOption(CLI::App& command, const std::string& name, int& firs
         ->type_name(what);
 }
 
-void AddImportChoices(CLI::App& command, ImportOptions& options) {
+void AddImportChoices(CLI::App& command, ImportOptions& options,
+                      const std::vector<std::string>& ownChoices) {
     for (const ImportChoice& choice : ImportChoices()) {
         // A flag is of the import's limits, which AddLimitOptions gives every command.
         if (!choice.Value) continue;
         const std::string name = choice.Name;
+        if (std::find(ownChoices.begin(), ownChoices.end(), name) != ownChoices.end()) continue;
         command
             .add_option_function<std::string>(
                 name,

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 struct Command {
     CLI::App* App;
@@ -27,8 +28,10 @@ Command SetupThumbnailCommand(CLI::App& app);
 CLI::Option* AddPairOption(CLI::App& command, const std::string& name, int& first, int& second,
                            const std::string& what, const std::string& description);
 
-// --animation, --up, --front and --fps, as the viewer takes them too (ImportArguments.h).
-void AddImportChoices(CLI::App& command, ImportOptions& options);
+// --animation, --up, --front and --fps, as the viewer takes them too (ImportArguments.h),
+// but those named in `ownChoices`, which the command takes in a way of its own.
+void AddImportChoices(CLI::App& command, ImportOptions& options,
+                      const std::vector<std::string>& ownChoices = {});
 
 // True for an output named with no extension where a file would stand: a usage error for
 // the commands whose extension picks or tells the format. A device, a pipe or a descriptor

@@ -23,7 +23,7 @@ struct RenderCommandOptions {
     std::string Input, Output;
     VideoRenderOptions Video;            // its Render holds the options pictures share
     const VideoFormat* Format = nullptr; // null for a PNG picture
-    ImportLimits Limits;                 // a model's import
+    ImportOptions Import;                // a model's: its choices and limits, as import takes them
 };
 
 void PrintNote(const std::string& note) {
@@ -34,29 +34,30 @@ bool IsSheet(const RenderOptions& render) {
     return render.Columns > 0 && render.Rows > 0;
 }
 
-int RunRender(const RenderCommandOptions& options) {
+int DrawInput(const RenderCommandOptions& options) {
     if (options.Role == BatchRole::Batch)
         return RunBatch(
             FilesOf(options.Batch,
                     [](const std::string& path) { return KindOfFile(path) != FileKind::Unknown; }),
             options.Output, true, true);
     TGLMultyMesh animation;
-    const bool ownColours = !options.Video.Render.Plain;
+    ImportOptions import = options.Import;
+    import.Colours = !options.Video.Render.Plain;
+    import.Plain = options.Video.Render.Plain;
     if (!options.Format && !IsSheet(options.Video.Render)) {
         RenderOptions render = options.Video.Render;
-        render.Frame = LoadFrameOf(animation, options.Input, render.Frame, render.Smooth,
-                                   options.Limits, ownColours);
+        render.Frame = LoadFrameOf(animation, options.Input, render.Frame, render.Smooth, import);
         WritePng(options.Output, RenderAnimation(animation, render));
         return 0;
     }
     // A model is baked at the rate the video plays, which a format may hold lower than asked
     // (GIF): so the video lasts as long as the animation.
-    double fps = options.Video.Video.Fps;
+    import.Fps = options.Video.Video.Fps;
     if (options.Format) {
         std::vector<std::string> unused;
-        fps = FitToFormat(*options.Format, options.Video.Video, unused).Fps;
+        import.Fps = FitToFormat(*options.Format, options.Video.Video, unused).Fps;
     }
-    LoadAnimation(animation, options.Input, fps, ShowProgress, options.Limits, ownColours);
+    LoadAnimation(animation, options.Input, import, ShowProgress);
     if (!options.Format) {
         WritePng(options.Output, RenderAnimation(animation, options.Video.Render));
         return 0;
@@ -71,6 +72,15 @@ int RunRender(const RenderCommandOptions& options) {
         return 128 + e.Signal();
     }
     return 0;
+}
+
+// The render library tells of frames the file does not hold; the file is ours to name.
+int RunRender(const RenderCommandOptions& options) {
+    try {
+        return DrawInput(options);
+    } catch (const ENoSuchFrames& e) {
+        throw std::runtime_error(options.Input + ": " + e.what());
+    }
 }
 
 // "A:B", "A:" or ":B" into the first and last frames, both included.
@@ -144,8 +154,9 @@ Command SetupRenderCommand(CLI::App& app) {
                   "a video of every frame (MP4 and Matroska: H.264; WebM: VP9; GIF; APNG)");
     command
         ->add_option("FILE", options->Batch.Paths,
-                     "a GMS file, or a model of any format `gms import` reads; with an output "
-                     "pattern, any number of them and folders of them")
+                     "a GMS file, or a model of any format `gms import` reads, drawn as import "
+                     "makes it with the same --animation, --up and --front (a video's at its "
+                     "--fps); with an output pattern, any number of them and folders of them")
         ->required();
     command
         ->add_option("-o,--output", options->Output,
@@ -194,7 +205,9 @@ Command SetupRenderCommand(CLI::App& app) {
                      "video: constant quality, lower is better: H.264 0 to 51 (default 23), VP9 "
                      "0 to 63 (default 31)")
         ->check(CLI::NonNegativeNumber);
-    AddLimitOptions(*command, options->Limits);
+    // The video's --fps above is the rate a model is taken at too, so import's is left out.
+    AddImportChoices(*command, options->Import, {"--fps"});
+    AddLimitOptions(*command, options->Import.Limits);
     command->parse_complete_callback([options, command] { CheckOutput(*options, *command); });
     return {command, [options] { return RunRender(*options); }};
 }

@@ -59,6 +59,7 @@ void ImportFirstPose(TGLMultyMesh& animation, const std::string& path, bool ownC
     ImportOptions import;
     import.Models = {path};
     import.Colours = ownColours;
+    import.Plain = !ownColours;
     import.FrameLimit = 1;
     import.Facets = true;
     import.Limits.Seconds = kImportSeconds;

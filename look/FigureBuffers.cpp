@@ -10,16 +10,18 @@
 #include <cstring>
 #include <numeric>
 
-namespace {
-
 // One corner as the buffers hold it.
-struct Corner {
+struct FigureBuffers::Corner {
     TVertex Position;
     TVertex Normal;
     TexturePoint Point;
     std::uint8_t Colour[4];
 };
-static_assert(sizeof(Corner) == 36);
+static_assert(sizeof(FigureBuffers::Corner) == 36);
+
+namespace {
+
+using Corner = FigureBuffers::Corner;
 
 // Buffers kept for frames already drawn, so an animation's second round fills nothing;
 // past this, a frame's buffer is filled again each time it comes (a long animation of a
@@ -33,15 +35,15 @@ std::uint8_t Byte(float c) {
     return static_cast<std::uint8_t>(!(c > 0.0f) ? 0 : c >= 1.0f ? 255 : c * 255.0f + 0.5f);
 }
 
-void SetArrays() {
-    glVertexPointer(3, GL_FLOAT, sizeof(Corner),
-                    reinterpret_cast<const void*>(offsetof(Corner, Position)));
-    glNormalPointer(GL_FLOAT, sizeof(Corner),
-                    reinterpret_cast<const void*>(offsetof(Corner, Normal)));
-    glTexCoordPointer(2, GL_FLOAT, sizeof(Corner),
-                      reinterpret_cast<const void*>(offsetof(Corner, Point)));
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Corner),
-                   reinterpret_cast<const void*>(offsetof(Corner, Colour)));
+// The corners' arrays, at `base` in memory or, for null, at the start of the bound buffer.
+void SetArrays(const Corner* base) {
+    const auto at = [base](std::size_t offset) {
+        return reinterpret_cast<const char*>(base) + offset;
+    };
+    glVertexPointer(3, GL_FLOAT, sizeof(Corner), at(offsetof(Corner, Position)));
+    glNormalPointer(GL_FLOAT, sizeof(Corner), at(offsetof(Corner, Normal)));
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Corner), at(offsetof(Corner, Point)));
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Corner), at(offsetof(Corner, Colour)));
 }
 
 } // namespace
@@ -130,46 +132,50 @@ void FigureBuffers::Adopt(const TGLMultyMesh& animation) {
         textures_.push_back(Upload(image));
 }
 
-// The frame's corners, those of one material together (in the faces' order within it),
-// each with its face's normal (or its vertex's when smooth), its texture point and its
-// vertex colour times its material's base colour.
-void FigureBuffers::Fill(FrameBuffer& buffer, const TGLMesh& mesh, std::size_t frame,
-                         bool smooth) const {
+// The frame's faces in the order of their materials (in the faces' order within each),
+// by a count of each, and the runs of one material: most models have one.
+void FigureBuffers::Plan(FrameBuffer& buffer, const TGLMesh& mesh, std::size_t frame) const {
     const ModelMaterials* materials = figure_ ? figure_->Materials.get() : nullptr;
     const FrameColours* colours =
         materials && frame < figure_->Frames.size() ? &figure_->Frames[frame] : nullptr;
     const auto faces = static_cast<std::size_t>(std::max(mesh.FaceCount, 0));
+    const auto vertices = static_cast<std::size_t>(std::max(mesh.VertexCount, 0));
     const bool byMaterial = colours && colours->FaceMaterials.size() == faces;
+    buffer.Tints = colours && colours->VertexColours.size() == vertices;
+    buffer.Order.resize(faces);
+    buffer.Batches.clear();
+    if (!byMaterial) {
+        std::iota(buffer.Order.begin(), buffer.Order.end(), 0u);
+        if (faces > 0) buffer.Batches.push_back({-1, 0, static_cast<std::int32_t>(3 * faces)});
+        return;
+    }
+    std::vector<std::size_t> starts(materials->Materials.size() + 1, 0);
+    for (const std::uint32_t m : colours->FaceMaterials)
+        ++starts[m + 1];
+    for (std::size_t m = 1; m < starts.size(); ++m)
+        starts[m] += starts[m - 1];
+    for (std::size_t m = 0; m + 1 < starts.size(); ++m)
+        if (starts[m + 1] > starts[m])
+            buffer.Batches.push_back({static_cast<std::int32_t>(m),
+                                      static_cast<std::int32_t>(3 * starts[m]),
+                                      static_cast<std::int32_t>(3 * (starts[m + 1] - starts[m]))});
+    for (std::size_t i = 0; i < faces; ++i)
+        buffer.Order[starts[colours->FaceMaterials[i]]++] = static_cast<std::uint32_t>(i);
+}
+
+// The corners of the planned faces from `first` on, `count` of them, into `out`: each with
+// its face's normal (or its vertex's when smooth), its texture point and, where the model
+// has vertex colours, that colour times its material's base colour.
+void FigureBuffers::WriteCorners(Corner* out, const FrameBuffer& buffer, const TGLMesh& mesh,
+                                 std::size_t frame, bool smooth, std::size_t first,
+                                 std::size_t count) const {
+    const ModelMaterials* materials = figure_ ? figure_->Materials.get() : nullptr;
+    const FrameColours* colours =
+        materials && frame < figure_->Frames.size() ? &figure_->Frames[frame] : nullptr;
     const auto vertices = static_cast<std::size_t>(std::max(mesh.VertexCount, 0));
     const bool points = colours && colours->TexturePoints.size() == vertices;
-    buffer.Tints = colours && colours->VertexColours.size() == vertices;
-
-    // The faces in the order of their materials, by a count of each: most models have one.
-    std::vector<std::uint32_t> order(faces);
-    std::vector<std::size_t> starts;
-    if (byMaterial) {
-        starts.assign(materials->Materials.size() + 1, 0);
-        for (const std::uint32_t m : colours->FaceMaterials)
-            ++starts[m + 1];
-        for (std::size_t m = 1; m < starts.size(); ++m)
-            starts[m] += starts[m - 1];
-        std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-        for (std::size_t i = 0; i < faces; ++i)
-            order[next[colours->FaceMaterials[i]]++] = static_cast<std::uint32_t>(i);
-    } else {
-        std::iota(order.begin(), order.end(), 0u);
-    }
-
-    std::vector<Corner> corners(faces * 3);
-    buffer.Batches.clear();
-    Corner* out = corners.data();
-    for (std::size_t k = 0; k < faces; ++k) {
-        const std::uint32_t i = order[k];
-        const std::int32_t material =
-            byMaterial ? static_cast<std::int32_t>(colours->FaceMaterials[i]) : -1;
-        if (buffer.Batches.empty() || buffer.Batches.back().Material != material)
-            buffer.Batches.push_back({material, static_cast<std::int32_t>(3 * k), 0});
-        buffer.Batches.back().Count += 3;
+    for (std::size_t k = first; k < first + count; ++k) {
+        const std::uint32_t i = buffer.Order[k];
         const TFace& face = mesh.Faces[i];
         for (const std::int32_t v : {face.a, face.b, face.c}) {
             const auto at = static_cast<std::size_t>(v);
@@ -179,8 +185,9 @@ void FigureBuffers::Fill(FrameBuffer& buffer, const TGLMesh& mesh, std::size_t f
                     {255, 255, 255, 255}};
             if (buffer.Tints) {
                 const std::array<float, 4>& base =
-                    byMaterial ? materials->Materials[static_cast<std::size_t>(material)].BaseColour
-                               : std::array<float, 4>{1, 1, 1, 1};
+                    materials
+                        ->Materials[colours->FaceMaterials.empty() ? 0 : colours->FaceMaterials[i]]
+                        .BaseColour;
                 const VertexColour tint = colours->VertexColours[at];
                 out->Colour[0] = Byte(base[0] * tint.r / 255.0f);
                 out->Colour[1] = Byte(base[1] * tint.g / 255.0f);
@@ -190,30 +197,43 @@ void FigureBuffers::Fill(FrameBuffer& buffer, const TGLMesh& mesh, std::size_t f
             ++out;
         }
     }
+}
+
+void FigureBuffers::Fill(FrameBuffer& buffer, const TGLMesh& mesh, std::size_t frame,
+                         bool smooth) const {
+    Plan(buffer, mesh, frame);
+    std::vector<Corner> corners(buffer.Order.size() * 3);
+    WriteCorners(corners.data(), buffer, mesh, frame, smooth, 0, buffer.Order.size());
     if (!buffer.Name) glGenBuffers(1, &buffer.Name);
     glBindBuffer(GL_ARRAY_BUFFER, buffer.Name);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(Corner)),
                  corners.data(), GL_STATIC_DRAW);
+    buffer.Order = {};
     buffer.Smooth = smooth;
 }
 
 void FigureBuffers::DrawFrame(const TGLMultyMesh& animation, std::int32_t frame, bool smooth) {
     // Frames without colours of their own (a GMS file drawn as a model's) are known by no
-    // owner of theirs, so their buffers are filled at each draw.
+    // owner of theirs, so nothing of theirs is kept from one draw to the next.
     if (!animation.Colours || figure_ != animation.Colours ||
         frames_.size() != static_cast<std::size_t>(animation.FrameCount()))
         Adopt(animation);
     const auto index = static_cast<std::size_t>(frame);
     const TGLMesh& mesh = *(*animation.Meshes)[index];
     FrameBuffer& buffer = frames_[index];
-    const bool keep = bytes_ < kMostBufferBytes;
-    if (!buffer.Name || buffer.Smooth != smooth) {
-        const bool fresh = !buffer.Name;
+    const std::size_t bytes =
+        static_cast<std::size_t>(std::max(mesh.FaceCount, 0)) * 3 * sizeof(Corner);
+    // A frame is kept in a buffer where it will be drawn again and the budget holds it;
+    // else its corners go from memory in parts, each made as the one before is drawn.
+    const bool kept =
+        keepFrames_ && animation.Colours && (buffer.Name || bytes <= kMostBufferBytes - bytes_);
+    if (kept && (!buffer.Name || buffer.Smooth != smooth)) {
+        if (!buffer.Name) bytes_ += bytes;
         Fill(buffer, mesh, index, smooth);
-        if (fresh)
-            bytes_ += static_cast<std::size_t>(std::max(mesh.FaceCount, 0)) * 3 * sizeof(Corner);
-    } else {
+    } else if (kept) {
         glBindBuffer(GL_ARRAY_BUFFER, buffer.Name);
+    } else {
+        Plan(buffer, mesh, index);
     }
 
     const ModelMaterials* materials = figure_ ? figure_->Materials.get() : nullptr;
@@ -224,9 +244,10 @@ void FigureBuffers::DrawFrame(const TGLMultyMesh& animation, std::int32_t frame,
     glEnableClientState(GL_NORMAL_ARRAY);
     if (buffer.Tints) glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    SetArrays();
+    if (kept) SetArrays(nullptr);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    std::vector<Corner> part;
     for (const Batch& batch : buffer.Batches) {
         const Material* material =
             materials && batch.Material >= 0
@@ -240,8 +261,17 @@ void FigureBuffers::DrawFrame(const TGLMultyMesh& animation, std::int32_t frame,
         // In parts, each flushed, so the driver's threads fill in the pixels of one while
         // the next is set up (as for a GMS frame's batches, Mesh.cpp).
         for (std::int32_t first = 0; first < batch.Count; first += kPartCorners) {
-            glDrawArrays(GL_TRIANGLES, batch.First + first,
-                         std::min(kPartCorners, batch.Count - first));
+            const std::int32_t count = std::min(kPartCorners, batch.Count - first);
+            if (kept) {
+                glDrawArrays(GL_TRIANGLES, batch.First + first, count);
+            } else {
+                part.resize(static_cast<std::size_t>(count));
+                WriteCorners(part.data(), buffer, mesh, index, smooth,
+                             static_cast<std::size_t>(batch.First + first) / 3,
+                             static_cast<std::size_t>(count) / 3);
+                SetArrays(part.data());
+                glDrawArrays(GL_TRIANGLES, 0, count);
+            }
             glFlush();
         }
     }
@@ -249,10 +279,4 @@ void FigureBuffers::DrawFrame(const TGLMultyMesh& animation, std::int32_t frame,
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glPopClientAttrib();
     glPopAttrib();
-    // Past the budget the frame's buffer goes once drawn, to be filled again next time.
-    if (!keep) {
-        glDeleteBuffers(1, &buffer.Name);
-        buffer.Name = 0;
-        bytes_ -= static_cast<std::size_t>(std::max(mesh.FaceCount, 0)) * 3 * sizeof(Corner);
-    }
 }

@@ -17,8 +17,11 @@
 class FigureBuffers final : public FigureDraw {
 public:
     // In the GL context that is current, which must be current whenever this draws and
-    // when it is destroyed.
-    FigureBuffers() = default;
+    // when it is destroyed. With `keepFrames`, each frame drawn is kept in a buffer for
+    // the next time it comes (the viewer's, which draws them over and over); without, a
+    // frame's corners go from memory in parts (a picture, or a video's frames, drawn once
+    // each), and only the textures are kept.
+    explicit FigureBuffers(bool keepFrames = true) : keepFrames_(keepFrames) {}
     ~FigureBuffers();
     FigureBuffers(const FigureBuffers&) = delete;
     FigureBuffers& operator=(const FigureBuffers&) = delete;
@@ -31,6 +34,8 @@ public:
     // The GL objects freed (the context current).
     void Release();
 
+    struct Corner; // one corner as the buffers hold it
+
 private:
     struct Batch {
         std::int32_t Material;     // the model's, or -1 for the current colour
@@ -41,11 +46,16 @@ private:
         bool Smooth = false;
         bool Tints = false; // the corners' colours are the vertex colours, else the batch's
         std::vector<Batch> Batches;
+        std::vector<std::uint32_t> Order; // the faces in the batches' order, while drawn
     };
 
     void Adopt(const TGLMultyMesh& animation);
+    void Plan(FrameBuffer& buffer, const TGLMesh& mesh, std::size_t frame) const;
+    void WriteCorners(Corner* out, const FrameBuffer& buffer, const TGLMesh& mesh,
+                      std::size_t frame, bool smooth, std::size_t first, std::size_t count) const;
     void Fill(FrameBuffer& buffer, const TGLMesh& mesh, std::size_t frame, bool smooth) const;
 
+    bool keepFrames_;
     std::shared_ptr<const FigureColours> figure_; // whose buffers these are
     std::vector<unsigned> textures_;
     unsigned white_ = 0; // for what has no texture

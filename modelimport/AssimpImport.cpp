@@ -304,7 +304,7 @@ void KeepWindow(std::vector<MeshFrame>& frames, const ImportOptions& options,
 
 ReadFrames MdlFrames(const std::string& path, const ImportOptions& options) {
     MdlModel model = ReadMdl(path);
-    if (model.HasSkins) WarnLeftOut(path, "textures");
+    if (model.HasSkins) WarnLeftOut(path, "textures", options.Colours, options.Plain);
     KeepWindow(model.Frames, options, path);
     return {std::move(model.Frames), AxesOfFormat(path, "IDPO")};
 }
@@ -331,7 +331,7 @@ bool HasShaders(const Md3Model& model) {
 ReadFrames Md3Frames(const std::string& path, const ImportOptions& options,
                      ImportProgress progress) {
     const Md3Model model = ReadMd3(path);
-    if (HasShaders(model)) WarnLeftOut(path, "textures");
+    if (HasShaders(model)) WarnLeftOut(path, "textures", options.Colours, options.Plain);
     ReadFrames read{{}, AxesOfFormat(path, "IDP3")};
     const FrameWindow window = WindowOf(static_cast<std::size_t>(model.FrameCount), options, path);
     for (std::size_t k = window.First; k < window.End; ++k) {
@@ -350,7 +350,8 @@ ReadFrames ReadKeyframes(const std::string& path, int stored, const ImportOption
     for (std::size_t k = window.First; k < window.End; ++k) {
         const ModelScene model(path, static_cast<int>(k), !options.Facets, options.Limits.Reach,
                                options.Colours);
-        if (k == window.First && !options.Colours) WarnLeftOut(path, model.LeftOut());
+        if (k == window.First && !options.Colours && !options.Plain)
+            WarnLeftOut(path, model.LeftOut());
         read.Frames.push_back(
             ScenePose(model.Scene(), nullptr, model.StoredWeights(), model.Materials())
                 .At(0.0, !options.Facets));
@@ -391,7 +392,7 @@ ReadFrames ReadScene(const std::string& path, const ImportOptions& options, Impo
             return read;
         }
     const ModelScene model(path, 0, !options.Facets, options.Limits.Reach, options.Colours);
-    if (!options.Colours) WarnLeftOut(path, model.LeftOut());
+    if (!options.Colours && !options.Plain) WarnLeftOut(path, model.LeftOut());
     ReadFrames read{{}, AxesOf(model.Scene(), path)};
     const bool turnBack = read.Axes.TurnedOnReading;
     if (stream) {
@@ -432,7 +433,7 @@ ReadFrames ReadPlayer(const PlayerFiles& files, const std::string& name,
     ImportWarning(name, "a Quake III player: lower.md3, upper.md3 and head.md3 joined at "
                         "tag_torso and tag_head");
     ReadFrames read{ImportPlayer(files, options.Animation, options.Fps, progress, options.Colours,
-                                 options.Limits.Reach),
+                                 options.Limits.Reach, options.Plain),
                     AxesOfFormat(files.Lower, "IDP3")};
     KeepWindow(read.Frames, options, name);
     return read;

@@ -43,6 +43,8 @@ std::vector<std::string> ImportArguments(const ImportOptions& options) {
                                        options.Facets ? "yes" : "no",
                                        "--colours",
                                        options.Colours ? "yes" : "no",
+                                       "--plain",
+                                       options.Plain ? "yes" : "no",
                                        "--"};
     arguments.insert(arguments.end(), options.Models.begin(), options.Models.end());
     return arguments;
@@ -74,6 +76,8 @@ ImportOptions ImportOptionsFrom(const std::vector<std::string>& arguments) {
             options.Facets = value == "yes";
         else if (name == "--colours")
             options.Colours = value == "yes";
+        else if (name == "--plain")
+            options.Plain = value == "yes";
         else
             throw std::invalid_argument("unknown option " + name);
     }

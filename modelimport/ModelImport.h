@@ -58,6 +58,9 @@ struct ImportOptions {
     // textures, texture coordinates, vertex colours) where it has them. Without it, as for a
     // GMS file, which holds shapes alone, what is left out is told in a warning.
     bool Colours = false;
+    // Drawn in the viewer's colours by choice (--plain): what colours the model is left out
+    // without a word.
+    bool Plain = false;
     ImportLimits Limits; // the child's own command line carries them, not these arguments
 };
 

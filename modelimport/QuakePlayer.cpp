@@ -146,14 +146,16 @@ private:
 
 class Part {
 public:
-    Part(const std::string& path, PlayerLook* look) : path_(path), model_(ReadMd3(path)) {
+    // Without `look`, the textures left out are told, unless `plain`.
+    Part(const std::string& path, PlayerLook* look, bool plain)
+        : path_(path), model_(ReadMd3(path)) {
         if (look) {
             materials_ = look->MaterialsOf(path, model_);
             return;
         }
         for (const Md3Surface& s : model_.Surfaces)
             if (s.HasShaders) {
-                WarnLeftOut(path, "textures");
+                WarnLeftOut(path, "textures", false, plain);
                 break;
             }
     }
@@ -258,11 +260,12 @@ std::vector<MeshFrame> PlayerFrames(const Part& lower, const Part& upper, const 
 
 std::vector<MeshFrame> ImportPlayer(const PlayerFiles& files, const std::string& animation,
                                     double fps, ImportProgress progress, bool colours,
-                                    ReferenceReach reach) {
+                                    ReferenceReach reach, bool plain) {
     std::optional<PlayerLook> look;
     if (colours) look.emplace(files.Lower, reach);
     PlayerLook* wear = look ? &*look : nullptr;
-    const Part lower(files.Lower, wear), upper(files.Upper, wear), head(files.Head, wear);
+    const Part lower(files.Lower, wear, plain), upper(files.Upper, wear, plain),
+        head(files.Head, wear, plain);
     std::shared_ptr<const ModelMaterials> materials;
     if (look) materials = look->Take();
     std::vector<MeshFrame> frames =

@@ -19,7 +19,9 @@
 // frame per keyframe.
 // With `colours`, each surface wears the texture its part's default skin names
 // (lower_default.skin ...: "SURFACE,TEXTURE" lines), or else the one its file names, read
-// as the reference rule's `reach` allows.
+// as the reference rule's `reach` allows. Without them, the textures left out are told,
+// unless `plain` (drawn in the viewer's colours by choice).
 std::vector<MeshFrame> ImportPlayer(const PlayerFiles& files, const std::string& animation,
                                     double fps, ImportProgress progress, bool colours = false,
-                                    ReferenceReach reach = ReferenceReach::ModelFolder);
+                                    ReferenceReach reach = ReferenceReach::ModelFolder,
+                                    bool plain = false);

@@ -160,7 +160,7 @@ std::unique_ptr<OffscreenContext> PrepareContext(const RenderOptions& options, b
     TGLMultyMesh warmUp;
     AssignFrames(warmUp, {triangle});
     warmUp.Imported = imported;
-    FigureBuffers buffers;
+    FigureBuffers buffers(false);
     warmUp.Draw(MeshSubmission::Batched, &buffers);
     glFinish();
     return context;
@@ -170,8 +170,8 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
     const int count = animation.FrameCount();
     const bool sheet = options.Columns > 0 && options.Rows > 0;
     if (!sheet && count > 0 && (options.Frame < 0 || options.Frame >= count))
-        throw std::runtime_error("no frame " + std::to_string(options.Frame) +
-                                 "; the file holds frames 0 to " + std::to_string(count - 1));
+        throw ENoSuchFrames("no frame " + std::to_string(options.Frame) +
+                            "; the file holds frames 0 to " + std::to_string(count - 1));
 
     if (!sheet) {
         FrameDrawer drawer(animation, options);
@@ -179,7 +179,7 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
     }
 
     OffscreenContext context(options.Width, options.Height);
-    FigureBuffers imported;
+    FigureBuffers imported(false); // each frame of a sheet drawn once
     SetLook(animation, options);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (count > 0) {

@@ -29,6 +29,7 @@ void TfrmGL::LoadNewDancer(const std::vector<std::string>& files, bool facetShad
     DancerMesh = new TGLMultyMesh;
     FigureChoices own = choices;
     own.Import.Colours = !PlainFigures;
+    own.Import.Plain = PlainFigures;
     ReadFigure(*DancerMesh, files, own);
     DancerMesh->AutoScale = true;
     if (facetShading) DancerMesh->Smooth = false;

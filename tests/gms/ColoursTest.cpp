@@ -124,7 +124,7 @@ TEST(Colours, PicturesShowTheTextureTheVertexColoursAndTheBaseColour) {
     }
 }
 
-TEST(Colours, AGmsImportKeepsShapesAloneAndSaysSo) {
+TEST(Colours, AGmsImportKeepsShapesAloneAndSaysSoAPlainPictureSilently) {
     TempFolder folder;
     const std::string cube = WriteTexturedCube(folder.Path().string());
     const std::string out = (folder.Path() / "cube.gms").string();
@@ -135,6 +135,11 @@ TEST(Colours, AGmsImportKeepsShapesAloneAndSaysSo) {
         std::string::npos)
         << run.err;
     EXPECT_EQ(ImportColoured(cube, false).front().Materials, nullptr);
+    // Drawn plain by choice, the colours are left out without a word.
+    const ProgramRun plain =
+        RunGms({"render", "--plain", cube, "-o", (folder.Path() / "cube.png").string()});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.err.find("left out"), std::string::npos) << plain.err;
 }
 
 // The folder rule: a texture named outside the model's folder is not read, even where it

@@ -4,12 +4,11 @@
 // output's folder; and on hostile models, which must fail within the time limit.
 
 #include "GmsWriter.h"
-#include "MeshFrame.h"
 #include "KernelFeature.h"
+#include "MeshFrame.h"
 #include "ModelFiles.h"
+#include "Pictures.h"
 #include "TempFolder.h"
-
-#include <png.h>
 
 #include <chrono>
 #include <cmath>
@@ -137,32 +136,6 @@ EntryRun RunEntry(int size, const std::string& input, const std::string& output,
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.err = ReadFile(err);
     return run;
-}
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-    const std::uint8_t* at(double fx, double fy) const {
-        const auto x = static_cast<int>(fx * (width - 1)), y = static_cast<int>(fy * (height - 1));
-        return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4;
-    }
-};
-
-Image ReadPng(const std::string& path) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    Image image;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
-    png.format = PNG_FORMAT_RGBA;
-    image.rgba.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) return {};
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    return image;
-}
-
-bool IsPink(const std::uint8_t* p) {
-    return std::abs(p[0] - 255) <= 2 && std::abs(p[1] - 128) <= 2 && std::abs(p[2] - 128) <= 2;
 }
 
 // The viewer's colour (0.4, 0.6, 0.6) under any amount of its light: green equals blue, red
@@ -317,7 +290,9 @@ std::string BwrapRefusal() {
            said;
 }
 
-TEST(Thumbnailer, ModelsOfEachKindGiveTheirPicture) { CheckModelPictures(false); }
+TEST(Thumbnailer, ModelsOfEachKindGiveTheirPicture) {
+    CheckModelPictures(false);
+}
 
 TEST(Thumbnailer, ModelsOfEachKindGiveTheirPictureInTheFileManagersSandbox) {
     const std::string refusal = BwrapRefusal();
@@ -325,7 +300,9 @@ TEST(Thumbnailer, ModelsOfEachKindGiveTheirPictureInTheFileManagersSandbox) {
     CheckModelPictures(true);
 }
 
-TEST(Thumbnailer, HostileModelsFailWithinTheLimitAndLeaveNoPicture) { CheckHostileModels(false); }
+TEST(Thumbnailer, HostileModelsFailWithinTheLimitAndLeaveNoPicture) {
+    CheckHostileModels(false);
+}
 
 TEST(Thumbnailer, HostileModelsFailWithinTheLimitAlsoInTheFileManagersSandbox) {
     const std::string refusal = BwrapRefusal();
