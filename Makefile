@@ -46,10 +46,10 @@ test: build sanitize tsan-build
 
 test-build:
 	$(ONX) $(CTEST) --test-dir $(BUILD) -LE wm
+	@tools/skip-reasons $(BUILD)
 
 test-wm:
 	$(ONX) $(CTEST) --test-dir $(BUILD) -L wm
-	@tools/skip-reasons $(BUILD)
 
 # Leaks that Qt and D-Bus keep to the end are not reported (tests/lsan.supp).
 test-sanitize:
