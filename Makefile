@@ -29,35 +29,37 @@ ONX := tools/on-private-x
 JOBS := $(shell nproc)
 CTEST := ctest --output-on-failure -j$(JOBS)
 
-.PHONY: run test test-build test-wm test-sanitize test-tsan deb deps configure build viewer sanitize fresh-test
+.PHONY: run test test-build test-windows test-sanitize test-tsan deb deps configure build viewer sanitize fresh-test
 
 # Only what the viewer needs to start: the program, its libraries and the scene.
 run: viewer
 	cd $(SCENE) && exec $(CURDIR)/$(BUILD)/bin/korveldwarf
 
 # Each build's output is shown whole once its tests are through; every build's tests run
-# to the end, a failure in one or not. The window tests under a window manager come last,
-# by themselves (label wm, see add_window_test).
+# to the end, a failure in one or not. The window tests come last, by themselves, each on
+# its X server (beside the rest of the suite on two cores, a test's drop-down now and then
+# did not open in time).
 test: build sanitize tsan-build
 	@status=0; \
 	$(MAKE) --no-print-directory -k -j3 --output-sync=target test-build test-sanitize test-tsan || status=$$?; \
-	$(MAKE) --no-print-directory test-wm || status=$$?; \
+	$(MAKE) --no-print-directory -k test-windows || status=$$?; \
 	exit $$status
 
 test-build:
-	$(ONX) $(CTEST) --test-dir $(BUILD) -LE wm
+	$(ONX) $(CTEST) --test-dir $(BUILD) -LE window
 	@tools/skip-reasons $(BUILD)
-
-test-wm:
-	$(ONX) $(CTEST) --test-dir $(BUILD) -L wm
 
 # Leaks that Qt and D-Bus keep to the end are not reported (tests/lsan.supp).
 test-sanitize:
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp $(ONX) $(CTEST) --test-dir $(SANITIZE)
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp $(ONX) $(CTEST) --test-dir $(SANITIZE) -LE window
 	@tools/skip-reasons $(SANITIZE)
 
 test-tsan:
 	$(CTEST) --test-dir $(TSAN)
+
+test-windows:
+	$(ONX) $(CTEST) --test-dir $(BUILD) -L window
+	$(ONX) $(CTEST) --test-dir $(SANITIZE) -L window
 
 # The Debian package: build/korveldwarf_VERSION_ARCH.deb.
 deb: build
