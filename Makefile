@@ -19,24 +19,45 @@ PACKAGES += help2man man-db desktop-file-utils libxml2-utils shared-mime-info dp
 # The thumbnailer: Debian's assimp test models to draw, and the sandbox a file manager runs it in.
 PACKAGES += assimp-testmodels bubblewrap
 
-# The tests run on private virtual X servers, never on the user's desktop: every test
-# on a bare one, then the window tests once more under a window manager, which frames,
-# places and focuses windows as a desktop does.
+# The tests run on private virtual X servers, never on the user's desktop: each window
+# test on one of its own, bare and once more under a window manager (add_window_test in
+# tests/support/CMakeLists.txt), and the rest beside a private one, so that nothing meets
+# the desktop whatever DISPLAY says. As many tests run at once as there are cores for
+# this process (make test JOBS=N for another number), and the three builds' tests side
+# by side.
 ONX := tools/on-private-x
+JOBS := $(shell nproc)
+CTEST := ctest --output-on-failure -j$(JOBS)
 
-.PHONY: run test deb deps configure build viewer sanitize fresh-test
+.PHONY: run test test-build test-wm test-sanitize test-tsan deb deps configure build viewer sanitize fresh-test
 
 # Only what the viewer needs to start: the program, its libraries and the scene.
 run: viewer
 	cd $(SCENE) && exec $(CURDIR)/$(BUILD)/bin/korveldwarf
 
-test: build sanitize tsan
-	$(ONX) ctest --test-dir $(BUILD) --output-on-failure
+# Each build's output is shown whole once its tests are through; every build's tests run
+# to the end, a failure in one or not. The window tests under a window manager come last,
+# by themselves (label wm, see add_window_test).
+test: build sanitize tsan-build
+	@status=0; \
+	$(MAKE) --no-print-directory -k -j3 --output-sync=target test-build test-sanitize test-tsan || status=$$?; \
+	$(MAKE) --no-print-directory test-wm || status=$$?; \
+	exit $$status
+
+test-build:
+	$(ONX) $(CTEST) --test-dir $(BUILD) -LE wm
+
+test-wm:
+	$(ONX) $(CTEST) --test-dir $(BUILD) -L wm
 	@tools/skip-reasons $(BUILD)
-	$(ONX) --wm ctest --test-dir $(BUILD) --output-on-failure -L window
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp $(ONX) ctest --test-dir $(SANITIZE) --output-on-failure -LE window
+
+# Leaks that Qt and D-Bus keep to the end are not reported (tests/lsan.supp).
+test-sanitize:
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp $(ONX) $(CTEST) --test-dir $(SANITIZE)
 	@tools/skip-reasons $(SANITIZE)
-	ASAN_OPTIONS=detect_leaks=0 $(ONX) ctest --test-dir $(SANITIZE) --output-on-failure -L window
+
+test-tsan:
+	$(CTEST) --test-dir $(TSAN)
 
 # The Debian package: build/korveldwarf_VERSION_ARCH.deb.
 deb: build
@@ -60,10 +81,7 @@ fresh-test:
 	tools/fresh-test
 
 # The mesh library, its tests and its fuzzer, and the windows with their tests, once
-# more, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer. Leaks that
-# Qt and D-Bus keep to the end are not reported (tests/lsan.supp); the window tests run
-# without leak reports, since the GL driver, loaded and unloaded at run time, leaves
-# allocations whose stacks can no longer be named.
+# more, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
 	@[ -f $(SANITIZE)/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE) -G Ninja \
 	    -DCMAKE_BUILD_TYPE=Debug -DKORVELDWARF_SANITIZE=ON
@@ -75,7 +93,7 @@ sanitize: deps
 TSAN := $(BUILD)/tsan
 .PHONY: tsan tsan-build
 tsan: tsan-build
-	ctest --test-dir $(TSAN) --output-on-failure
+	@$(MAKE) --no-print-directory test-tsan
 
 tsan-build: deps
 	@[ -f $(TSAN)/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S tests/mesh/tsan -B $(TSAN) \

@@ -98,8 +98,14 @@ InChroot() { # DIR COMMAND...
                 shift && exec /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
                   HOME=/root TERM=dumb CI=true \
                   sh -c "cd /korveldwarf 2>/dev/null || cd /check; exec \"\$@\"" sh "$@"' sh "$root" "$@" &
-  commandPids+=($!)
-  wait $!
+  local pid=$! status=0 kept=() other
+  commandPids+=("$pid")
+  wait "$pid" || status=$?
+  # Ended and reaped: its number may go to another process on the machine, which the
+  # clean-up must never signal.
+  for other in "${commandPids[@]}"; do [ "$other" = "$pid" ] || kept+=("$other"); done
+  commandPids=("${kept[@]}")
+  return "$status"
 }
 
 # Ends the commands still running in the chroots, unmounts their file systems and

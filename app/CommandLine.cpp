@@ -121,7 +121,7 @@ std::string HelpText() {
            "How a model is stood up and turned to face us: 'gms import --help'.\n"
            "\n"
            "Exit status: 0 when the window is closed or with --help and --version,\n"
-           "2 for a usage error.\n";
+           "1 when no display can be opened, 2 for a usage error.\n";
 }
 
 std::string VersionText() {

@@ -1,5 +1,4 @@
 #include "Commands.h"
-#include "Facing.h"
 #include "ModelExport.h"
 
 #include <cstdio>
@@ -18,7 +17,8 @@ Command SetupExportCommand(CLI::App& app) {
             ->check(CLI::NonNegativeNumber);
     command->add_flag("--all", options->All, "every frame, as OUT_0000.EXT, OUT_0001.EXT, ...")
         ->excludes(frame);
-    command->footer("Formats: " + ExportExtensions() + "\n\n" + AxesHelp());
+    command->footer("Formats: " + ExportExtensions() +
+                    "\n\nAxes: export turns back what import turned (gms --help).");
     return {command, [options] {
                 for (const std::string& path : ExportFrames(*options))
                     std::printf("%s\n", path.c_str());

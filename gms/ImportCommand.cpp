@@ -1,6 +1,5 @@
 #include "Batch.h"
 #include "Commands.h"
-#include "Facing.h"
 #include "GmsWriter.h"
 #include "InputFile.h"
 #include "ModelFormats.h"
@@ -60,7 +59,7 @@ Command SetupImportCommand(CLI::App& app) {
                      "model files, or a Quake III player's folder; with an output pattern, "
                      "models and folders of them, each imported alone")
         ->required();
-    command->footer(AxesHelp());
+    command->footer("Axes: how import stands a model of each format is in gms --help.");
     command
         ->add_option("-o,--output", options->Output,
                      "the GMS file to write, or a pattern naming one for each model, such as "

@@ -34,7 +34,7 @@ bool IsSheet(const RenderOptions& render) {
     return render.Columns > 0 && render.Rows > 0;
 }
 
-int RunRender(const RenderCommandOptions& options) {
+int DrawInput(const RenderCommandOptions& options) {
     if (options.Role == BatchRole::Batch)
         return RunBatch(
             FilesOf(options.Batch,
@@ -72,6 +72,15 @@ int RunRender(const RenderCommandOptions& options) {
         return 128 + e.Signal();
     }
     return 0;
+}
+
+// The render library tells of frames the file does not hold; the file is ours to name.
+int RunRender(const RenderCommandOptions& options) {
+    try {
+        return DrawInput(options);
+    } catch (const ENoSuchFrames& e) {
+        throw std::runtime_error(options.Input + ": " + e.what());
+    }
 }
 
 // "A:B", "A:" or ":B" into the first and last frames, both included.

@@ -10,6 +10,7 @@
 #include "PngFile.h"
 #include "Render.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +25,8 @@ namespace {
 // A scene file takes a tenth of a second; a file manager gives up long before this.
 constexpr unsigned kTimeLimitSeconds = 5;
 // The import child's own limit comes first, so a model that hangs it is told as such and
-// the child is gone before we end (the kernel ends it with us too).
+// the child is gone before we end (the kernel ends it with us too). A shorter limit set
+// in the environment (KORVELDWARF_IMPORT_SECONDS) is kept.
 constexpr double kImportSeconds = kTimeLimitSeconds - 1;
 // Enough for the renderer and a frame of some millions of vertices; a file that claims
 // more is refused as "Out of memory" instead of being paged in. The import child has as
@@ -62,7 +64,7 @@ void ImportFirstPose(TGLMultyMesh& animation, const std::string& path, bool ownC
     import.Plain = !ownColours;
     import.FrameLimit = 1;
     import.Facets = true;
-    import.Limits.Seconds = kImportSeconds;
+    import.Limits.Seconds = std::min(kImportSeconds, DefaultImportLimits().Seconds);
     import.Limits.Bytes = kAddressSpaceBytes;
     // A file manager asks for a picture of one file: it is all that is read.
     import.Limits.Reach = ReferenceReach::ModelOnly;

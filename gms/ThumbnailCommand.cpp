@@ -47,7 +47,8 @@ Command SetupThumbnailCommand(CLI::App& app) {
     CLI::App* command = app.add_subcommand(
         "thumbnail", "A file manager's thumbnail: frame 0 of a GMS file, or the first pose of any "
                      "model import reads, framed in a square PNG");
-    command->add_option("-s,--size", options->Thumbnail.Size, "the square's side in pixels")
+    command
+        ->add_option("-s,--size", options->Thumbnail.Size, "the square's side in pixels, 1 to 4096")
         ->required()
         ->check(CLI::Range(1, kMaxThumbnail));
     command

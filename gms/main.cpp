@@ -7,9 +7,11 @@
 #include "Commands.h"
 #include "EndingSignals.h"
 #include "Facing.h"
+#include "HelpFormatter.h"
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 
 namespace {
@@ -45,11 +47,13 @@ int main(int argc, char** argv) {
                  "gms");
     app.set_version_flag("--version", std::string("gms ") + KORVELDWARF_VERSION);
     app.require_subcommand(1);
-    app.footer(AxesHelp());
+    app.formatter(std::make_shared<HelpFormatter>()); // the commands take it over
     const Command commands[] = {
         SetupInfoCommand(app),   SetupCheckCommand(app),  SetupImportCommand(app),
         SetupExportCommand(app), SetupRenderCommand(app), SetupThumbnailCommand(app),
     };
+    // Set after the commands, which would each repeat it: the axes are told once.
+    app.footer(AxesHelp());
 
     // Every usage error in the words of every other message, prefixed.
     app.failure_message([](const CLI::App*, const CLI::Error& e) {

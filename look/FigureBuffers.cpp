@@ -7,6 +7,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 
@@ -37,8 +38,10 @@ std::uint8_t Byte(float c) {
 
 // The corners' arrays, at `base` in memory or, for null, at the start of the bound buffer.
 void SetArrays(const Corner* base) {
+    // An offset into a buffer is no pointer into memory: it is made as a number, since
+    // adding to a null pointer is undefined.
     const auto at = [base](std::size_t offset) {
-        return reinterpret_cast<const char*>(base) + offset;
+        return reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(base) + offset);
     };
     glVertexPointer(3, GL_FLOAT, sizeof(Corner), at(offsetof(Corner, Position)));
     glNormalPointer(GL_FLOAT, sizeof(Corner), at(offsetof(Corner, Normal)));

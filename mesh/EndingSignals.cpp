@@ -40,7 +40,7 @@ std::string Reason(int signal) {
     case SIGHUP:
         return "hung up";
     case SIGXFSZ:
-        return "a file reached the limit on file size (ulimit -f)";
+        return "File too large (past the limit on file size, ulimit -f)";
     default:
         return "ended by signal " + std::to_string(signal);
     }

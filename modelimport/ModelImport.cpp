@@ -75,6 +75,8 @@ Answer Run(const std::string& command, const std::vector<std::string>& arguments
 
 } // namespace
 
+ImportLimits DefaultImportLimits() { return EffectiveLimits({}); }
+
 std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress progress) {
     if (options.Models.empty()) throw EImportError("no model to import");
     std::vector<std::string> order = options.Models;

@@ -39,6 +39,9 @@ struct ImportLimits {
     ReferenceReach Reach = ReferenceReach::ModelFolder;
 };
 
+// The limits that 0 stands for, as the environment sets them now.
+ImportLimits DefaultImportLimits();
+
 struct ImportOptions {
     std::vector<std::string> Models;
     double Fps = 60.0;

@@ -170,8 +170,8 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
     const int count = animation.FrameCount();
     const bool sheet = options.Columns > 0 && options.Rows > 0;
     if (!sheet && count > 0 && (options.Frame < 0 || options.Frame >= count))
-        throw std::runtime_error("no frame " + std::to_string(options.Frame) +
-                                 "; the file holds frames 0 to " + std::to_string(count - 1));
+        throw ENoSuchFrames("no frame " + std::to_string(options.Frame) +
+                            "; the file holds frames 0 to " + std::to_string(count - 1));
 
     if (!sheet) {
         FrameDrawer drawer(animation, options);

@@ -16,8 +16,15 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+// Frames asked for that the animation does not hold; the caller names the file.
+class ENoSuchFrames : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct Picture {
     int Width = 0, Height = 0;
@@ -33,7 +40,8 @@ struct RenderOptions {
     bool Plain = false;        // an imported model in the viewer's colours, not its own
 };
 
-// Throws std::runtime_error for a frame the animation does not hold or no offscreen GL.
+// Throws ENoSuchFrames for a frame the animation does not hold, std::runtime_error for no
+// offscreen GL.
 Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options);
 
 // An offscreen context of the options' size in the viewer's state, current on this thread,

@@ -41,11 +41,11 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
                  VideoNote note) {
     const int count = animation.FrameCount();
     const int last = options.Last < 0 ? count - 1 : options.Last;
-    if (count == 0) throw std::runtime_error("the file holds no frame");
+    if (count == 0) throw ENoSuchFrames("the file holds no frame");
     if (options.First > last || last >= count)
-        throw std::runtime_error("no frames " + std::to_string(options.First) + " to " +
-                                 std::to_string(last) + "; the file holds frames 0 to " +
-                                 std::to_string(count - 1));
+        throw ENoSuchFrames("no frames " + std::to_string(options.First) + " to " +
+                            std::to_string(last) + "; the file holds frames 0 to " +
+                            std::to_string(count - 1));
 
     VideoSettings asked = options.Video;
     asked.Width = options.Render.Width;

@@ -21,9 +21,9 @@ using FrameProgress = void (*)(std::size_t done, std::size_t total);
 using VideoNote = void (*)(const std::string& note);
 
 // Writes the video to `path` whole or not at all; each change the format needed is told to
-// `note` before the first frame. Throws std::runtime_error for frames the animation does
-// not hold and for what the encoder or the file refuse, EEnded on Ctrl+C, a hang-up, a
-// termination or the limit on file size (EndingSignals).
+// `note` before the first frame. Throws ENoSuchFrames for frames the animation does not
+// hold, std::runtime_error for what the encoder or the file refuse, EEnded on Ctrl+C, a
+// hang-up, a termination or the limit on file size (EndingSignals).
 void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
                  const VideoFormat& format, const std::string& path, FrameProgress progress,
                  VideoNote note);

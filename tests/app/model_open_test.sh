@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Models of the common formats (Debian's assimp test models) opened in the real window
-# as a user opens them: given on the command line, and dragged from another program,
-# one at a time and several at once. Each replaces the start-up figure, with no error
-# box; a broken model and a model without a mesh give the box.
+# Models (Debian's assimp test models) opened in the real program by each route a user
+# takes: given on the command line, and dragged from another program, one at a time and
+# several at once. Each replaces the start-up figure, with no error box; a broken model
+# and a model without a mesh give the box. One model of each common format is dropped
+# in-process by file_drop_test, which needs no program started for each.
 #
 #   model_open_test.sh PROGRAM DRAG-SOURCE MODELS-FOLDER [wm]
 set -u
@@ -20,12 +21,6 @@ trap 'StopProgram; rm -rf "$tmp"' EXIT
 MakeViewerPrefix "$program"
 printf 'glTF\2\0\0\0 cut short' >"$work/broken.glb"
 printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\n' >"$work/points.obj"
-
-# One of each kind: binary glTF, COLLADA, FBX, OBJ, Quake II keyframes, 3DS with a
-# keyframed animation, Blender, PLY, binary STL.
-table="glTF2/BoxTextured-glTF-Binary/BoxTextured.glb Collada/duck.dae FBX/box.fbx
-       OBJ/spider.obj MD2/faerie.md2 3DS/RotatingCube.3DS BLEND/BlenderDefault_276.blend
-       PLY/cube.ply STL/Spider_binary.stl"
 
 # The start-up figure's picture, for telling a model from it.
 Start
@@ -63,11 +58,10 @@ WaitForModel() { # NAME
   sleep 0.5
 }
 
-for model in $table; do
-  Start "$models/$model"
-  WaitForModel "$model" && ShowsModel "korveldwarf $model"
-  Stop "$model"
-done
+model=MD2/faerie.md2
+Start "$models/$model"
+WaitForModel "$model" && ShowsModel "korveldwarf $model"
+Stop "$model"
 
 # Drags FILES from the drag source's window onto the picture and drops them there.
 Drop() { # NAME FILES...
@@ -83,12 +77,10 @@ Drop() { # NAME FILES...
   EndDrag
 }
 
-for model in glTF2/BoxTextured-glTF-Binary/BoxTextured.glb Collada/duck.dae MD2/faerie.md2 \
-             STL/Spider_binary.stl; do
-  Start
-  WaitForPicture "drop $model" && Drop "a drop of $model" "$models/$model"
-  Stop "drop $model"
-done
+model=glTF2/BoxTextured-glTF-Binary/BoxTextured.glb
+Start
+WaitForPicture "drop $model" && Drop "a drop of $model" "$models/$model"
+Stop "drop $model"
 Start
 WaitForPicture "a drop of several" &&
   Drop "a drop of several models" "$models/OBJ/box.obj" "$models/PLY/cube.ply" "$models/FBX/box.fbx"

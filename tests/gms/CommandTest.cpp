@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +85,26 @@ TEST(Command, HelpVersionAndUsageErrors) {
         EXPECT_EQ(run.err.rfind("gms: ", 0), 0u) << line << run.err;
         EXPECT_TRUE(run.out.empty()) << line;
     }
+}
+
+// Every help fits a terminal of 80 columns; the axes are told once, in the main help; a
+// checked value is shown by its type alone, a value named by us as it is named.
+TEST(Command, EveryHelpFitsEightyColumnsAndTellsTheAxesOnce) {
+    for (const std::string command :
+         {"", "info", "check", "import", "export", "render", "thumbnail"}) {
+        SCOPED_TRACE("gms " + command + " --help");
+        const ProgramRun help =
+            RunGms(command.empty() ? std::vector<std::string>{"--help"}
+                                   : std::vector<std::string>{command, "--help"});
+        EXPECT_EQ(help.exitCode, 0);
+        std::istringstream lines(help.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 80u) << line;
+        EXPECT_EQ(Contains(help.out, "(-x, z, y)"), command.empty()) << help.out;
+        EXPECT_FALSE(Contains(help.out, ":FLOAT")) << help.out;
+    }
+    EXPECT_TRUE(Contains(RunGms({"import", "--help"}).out, "  --time-limit FLOAT  "));
+    EXPECT_TRUE(Contains(RunGms({"render", "--help"}).out, "  --frames A:B  "));
 }
 
 TEST(Command, FailuresNameTheFileAndExitOne) {

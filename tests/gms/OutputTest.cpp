@@ -160,7 +160,7 @@ TEST(Outputs, AnExportThatCannotBeMadeSaysWhy) {
          "Cannot write " + missing + "/x.3mf: No such file or directory"},
         {{"-o", missing + "/x.obj", "--all"},
          "Cannot write " + missing + "/x_0000.obj: No such file or directory"},
-        {{"-o", "/sys/x.obj"}, "Cannot write /sys/x.obj: Permission denied"},
+        {{"-o", gms + "/x.obj"}, "Cannot write " + gms + "/x.obj: Not a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[1]);

@@ -108,9 +108,18 @@ struct EntryRun {
     double seconds = 0;
 };
 
-EntryRun RunEntry(int size, const std::string& input, const std::string& output, bool sandboxed) {
+// A variable the thumbnailer's environment holds beside PATH, in the sandbox too.
+struct Setting {
+    std::string name, value;
+};
+
+EntryRun RunEntry(int size, const std::string& input, const std::string& output, bool sandboxed,
+                  const std::vector<Setting>& settings = {}) {
     std::vector<std::string> words =
         sandboxed ? SandboxPrefix(input, output) : std::vector<std::string>{};
+    if (sandboxed)
+        for (const Setting& s : settings)
+            words.insert(words.end(), {"--setenv", s.name, s.value});
     words.insert(words.end(), {"/bin/sh", "-c", EntryCommand(size, input, output)});
     std::vector<char*> argv;
     for (std::string& w : words)
@@ -126,6 +135,8 @@ EntryRun RunEntry(int size, const std::string& input, const std::string& output,
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(e, STDERR_FILENO);
         setenv("PATH", path.c_str(), 1);
+        for (const Setting& s : settings)
+            setenv(s.name.c_str(), s.value.c_str(), 1);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -248,14 +259,15 @@ void CheckModelPictures(bool sandboxed) {
 
 // Models that crash, abort or hang assimp: each a message and exit 1 within the thumbnail's
 // time limit (5 s, where an import's own is 60 s: the slack is for a loaded machine and the
-// sandbox's start), and nothing in the output's folder.
+// sandbox's start), and nothing in the output's folder. The import's limit is cut to 1 s
+// from the environment, so the hanging ones do not wait out the 4 s of its own.
 void CheckHostileModels(bool sandboxed) {
     for (const auto& fixture : fs::directory_iterator(HOSTILE_FIXTURES)) {
         const std::string input = fixture.path().string();
         SCOPED_TRACE(input);
         TempFolder out;
-        const EntryRun run =
-            RunEntry(128, input, (out.Path() / "thumbnail.png").string(), sandboxed);
+        const EntryRun run = RunEntry(128, input, (out.Path() / "thumbnail.png").string(),
+                                      sandboxed, {{"KORVELDWARF_IMPORT_SECONDS", "1"}});
         EXPECT_EQ(run.exitCode, 1) << run.err;
         // The import's own reason, naming the file: the child ran, in the sandbox too.
         EXPECT_NE(run.err.find("gms: "), std::string::npos) << run.err;
@@ -308,6 +320,20 @@ TEST(Thumbnailer, HostileModelsFailWithinTheLimitAlsoInTheFileManagersSandbox) {
     const std::string refusal = BwrapRefusal();
     SKIP_UNLESS_KERNEL_HAS(refusal.empty(), refusal);
     CheckHostileModels(true);
+}
+
+// With the import's own 4 s, a model that hangs assimp is still told by the import, before
+// the thumbnail's 5 s end it as a whole; a longer limit in the environment is not taken.
+TEST(Thumbnailer, AHangIsToldByTheImportBeforeTheThumbnailsLimit) {
+    const std::string input = std::string(HOSTILE_FIXTURES) + "/ply-hangs.ply";
+    TempFolder out;
+    const EntryRun run = RunEntry(128, input, (out.Path() / "thumbnail.png").string(), false,
+                                  {{"KORVELDWARF_IMPORT_SECONDS", "60"}});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("assimp took too long reading " + input + ": gave up after 4 s"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fs::is_empty(out.Path()));
 }
 
 // Thunar's tumbler makes the output file, keeps it open and reads the picture back through

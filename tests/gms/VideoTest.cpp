@@ -430,7 +430,10 @@ TEST(Video, FailuresNameTheReasonAndLeaveNoFile) {
     const std::string out = d.path("a.mp4");
     ProgramRun run = RunGms({"render", d.input, "-o", out, "--frames", "4:12"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "gms: no frames 4 to 12; the file holds frames 0 to 11\n");
+    EXPECT_EQ(run.err, "gms: " + d.input + ": no frames 4 to 12; the file holds frames 0 to 11\n");
+    run = RunGms({"render", d.input, "-o", d.path("a.png"), "--frame", "12"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "gms: " + d.input + ": no frame 12; the file holds frames 0 to 11\n");
     const std::string missing = d.path("no/such/folder/a.webm");
     run = RunGms({"render", d.input, "-o", missing});
     EXPECT_EQ(run.exitCode, 1);

@@ -79,8 +79,9 @@ $(grep ^MimeType= "$1/share/applications/korveldwarf.desktop")
 ENTRY
 }
 
-# man finds the page below the prefix; it renders without a warning and shows every
-# option that the program's --help gives today, and those of each COMMAND's help.
+# man finds the page below the prefix; it renders without a warning, has the sections a
+# user of Debian's tools looks for, and shows every option that the program's --help gives
+# today, and those of each COMMAND's help.
 CheckManualPage() { # PREFIX PROGRAM NAME [COMMAND...]
   local prefix=$1 program=$2 name=$3 page
   shift 3
@@ -88,6 +89,10 @@ CheckManualPage() { # PREFIX PROGRAM NAME [COMMAND...]
   LANG=C.UTF-8 MANWIDTH=100 man --warnings -l "$page" >"$tmp/$name.man" 2>"$tmp/$name.warnings" ||
     Fail "man cannot show $page"
   [ -s "$tmp/$name.warnings" ] && Fail "the page of $name has warnings: $(cat "$tmp/$name.warnings")"
+  local section
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT FILES EXAMPLES "SEE ALSO"; do
+    grep -qx "$section" "$tmp/$name.man" || Fail "the page of $name has no $section"
+  done
   local command option
   for command in "" "$@"; do
     grep -q "^   $command\$" "$tmp/$name.man" || [ -z "$command" ] || echo "the page of $name lacks the command $command"

@@ -75,7 +75,8 @@ private slots:
         // A sequence: each file lifts the triangle by the number in its name.
         for (const int lift : {10, 2, 1})
             WriteObj(dances->File("step_" + std::to_string(lift) + ".obj"),
-                     {{0, float(lift), 0}, {1, float(lift), 0}, {0, float(lift) + 1, 1}}, {{0, 1, 2}});
+                     {{0, float(lift), 0}, {1, float(lift), 0}, {0, float(lift) + 1, 1}},
+                     {{0, 1, 2}});
     }
 
     void cleanup() { CloseAll(); }
@@ -159,6 +160,26 @@ private slots:
         QVERIFY(!same(byName, idle)); // the torso at the gesture's keyframe 2, not the stand's 5
     }
 
+    // One model of each common format (Debian's assimp test models): binary glTF, COLLADA,
+    // FBX, OBJ, Quake II keyframes, 3DS with a keyframed animation, Blender, PLY, binary
+    // STL. Each becomes a figure of faces, with no error box.
+    void aModelOfEachCommonFormatBecomesTheFigure_data() {
+        QTest::addColumn<QString>("model");
+        for (const char* model :
+             {"glTF2/BoxTextured-glTF-Binary/BoxTextured.glb", "Collada/duck.dae", "FBX/box.fbx",
+              "OBJ/spider.obj", "MD2/faerie.md2", "3DS/RotatingCube.3DS",
+              "BLEND/BlenderDefault_276.blend", "PLY/cube.ply", "STL/Spider_binary.stl"})
+            QTest::newRow(model) << QStringLiteral(ASSIMP_MODELS "/") + QLatin1String(model);
+    }
+
+    void aModelOfEachCommonFormatBecomesTheFigure() {
+        QFETCH(QString, model);
+        QVERIFY(DragAndDrop(Files({QUrl::fromLocalFile(model)}), OverPicture()));
+        QCOMPARE(errors, QStringList());
+        QVERIFY(DancerMesh->FrameCount() >= 1);
+        QVERIFY((*DancerMesh->Meshes)[0]->FaceCount > 0);
+    }
+
     // Several models at once are one frame each, in natural name order (2 before 10).
     void droppedModelsAreASequence() {
         QVERIFY(DragAndDrop(Files({File("step_10.obj"), File("step_1.obj"), File("step_2.obj")}),
@@ -173,8 +194,8 @@ private slots:
             float top = -1e9f;
             for (int f = 0; f < frame->FaceCount; ++f)
                 for (const int i : {frame->Faces[f].a, frame->Faces[f].b, frame->Faces[f].c})
-                    top = std::max({top, frame->Vertices[i].x, frame->Vertices[i].y,
-                                    frame->Vertices[i].z});
+                    top = std::max(
+                        {top, frame->Vertices[i].x, frame->Vertices[i].y, frame->Vertices[i].z});
             heights.push_back(top);
         }
         QVERIFY2(heights[0] < heights[1] && heights[1] < heights[2], "not in the order 1, 2, 10");
@@ -231,14 +252,15 @@ private slots:
         QTest::addColumn<bool>("animateAfter");
         QTest::newRow("GMS without a mesh") << QStringLiteral("empty.gms") << QByteArray()
                                             << QStringLiteral("empty.gms: no mesh found.") << false;
-        QTest::newRow("broken glTF") << QStringLiteral("broken.glb") << QByteArray("glTF\2\0\0\0garbage")
-                                     << QStringLiteral("broken.glb: ") << true;
+        QTest::newRow("broken glTF")
+            << QStringLiteral("broken.glb") << QByteArray("glTF\2\0\0\0garbage")
+            << QStringLiteral("broken.glb: ") << true;
         QTest::newRow("GMS with a bad number, at its line and column")
             << QStringLiteral("bad.gms") << QByteArray("New object\nnumverts numfaces\n4 two\n")
             << QStringLiteral("bad.gms:3:3: Invalid numeric input: \"two\"") << true;
-        QTest::newRow("OBJ of points alone") << QStringLiteral("points.obj")
-                                             << QByteArray("v 0 0 0\nv 1 0 0\nv 0 1 0\np 1 2 3\n")
-                                             << QStringLiteral("points.obj: ") << true;
+        QTest::newRow("OBJ of points alone")
+            << QStringLiteral("points.obj") << QByteArray("v 0 0 0\nv 1 0 0\nv 0 1 0\np 1 2 3\n")
+            << QStringLiteral("points.obj: ") << true;
     }
 
     void aDropThatGivesNoFrameShowsTheErrorBox() {
@@ -252,10 +274,12 @@ private slots:
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(bytes);
         }
-        QVERIFY(DragAndDrop(Files({QUrl::fromLocalFile(QString::fromStdString(path))}), OverPicture()));
+        QVERIFY(
+            DragAndDrop(Files({QUrl::fromLocalFile(QString::fromStdString(path))}), OverPicture()));
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors[0].startsWith(QString::fromStdString(path).replace(file, QString()) + error),
-                 qPrintable(errors[0]));
+        QVERIFY2(
+            errors[0].startsWith(QString::fromStdString(path).replace(file, QString()) + error),
+            qPrintable(errors[0]));
         QVERIFY2(errors[0].size() > QString::fromStdString(path).size() + 3, qPrintable(errors[0]));
         QCOMPARE(DancerMesh->FrameCount(), 0);
         QCOMPARE(form->N2->isEnabled(), animateAfter);
@@ -281,9 +305,11 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("error");
         QTest::newRow("a crash") << QStringLiteral("md5-segfaults.md5mesh")
-                                 << QStringLiteral("assimp crashed reading FILE (segmentation fault)");
+                                 << QStringLiteral(
+                                        "assimp crashed reading FILE (segmentation fault)");
         QTest::newRow("a hang") << QStringLiteral("ply-hangs.ply")
-                                << QStringLiteral("assimp took too long reading FILE: gave up after 1 s.");
+                                << QStringLiteral(
+                                       "assimp took too long reading FILE: gave up after 1 s.");
     }
 
     void aModelThatBreaksAssimpShowsTheErrorBoxAndTheWindowRunsOn() {

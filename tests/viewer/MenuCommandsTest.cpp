@@ -14,7 +14,6 @@
 
 #include <QtTest>
 
-
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -24,7 +23,7 @@ class MenuCommandsTest : public QObject, public WindowFixture {
     Q_OBJECT
 
     int dialogs = 0;
-    QString answer; // the file the dialog is answered with; empty: cancelled
+    QString answer;       // the file the dialog is answered with; empty: cancelled
     QStringList filters;  // the dialog's filters as it opened
     QString chosenFilter; // and the one chosen then
 
@@ -74,7 +73,10 @@ private slots:
     void theLoadDropDownOpensTheDialogEachTimeItOpens() {
         OpenLoadMenu();
         QCOMPARE(dialogs, 1);
-        // By its access key, Alt+З.
+        // By its access key, Alt+З, which the window takes while it is the active one: a
+        // window manager may give the activation back only a while after the drop-down
+        // went, on a busy machine after the key.
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QTest::sendKeyEvent(QTest::Click, form->windowHandle(), static_cast<Qt::Key>(0x0417),
                             QStringLiteral("з"), Qt::AltModifier);
         QTRY_VERIFY(form->N1->menu()->isVisible());
@@ -99,8 +101,10 @@ private slots:
         QCOMPARE(filters.size(), 2);
         QCOMPARE(filters[0], QStringLiteral("Meshes files (*.gms)"));
         QCOMPARE(chosenFilter, filters[0]);
-        QVERIFY2(filters[1].startsWith(QStringLiteral("Model files (*.glb *.gltf ")), qPrintable(filters[1]));
-        for (const char* pattern : {"*.obj", "*.fbx", "*.dae", "*.blend", "*.3ds", "*.md2", "*.md3", "*.mdl"})
+        QVERIFY2(filters[1].startsWith(QStringLiteral("Model files (*.glb *.gltf ")),
+                 qPrintable(filters[1]));
+        for (const char* pattern :
+             {"*.obj", "*.fbx", "*.dae", "*.blend", "*.3ds", "*.md2", "*.md3", "*.mdl"})
             QVERIFY2(filters[1].contains(QLatin1String(pattern)), pattern);
     }
 
