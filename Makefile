@@ -11,7 +11,7 @@ PACKAGES := cmake ninja-build g++ pkg-config \
             libgtest-dev libbenchmark-dev libtinyobjloader-dev \
             libassimp-dev libseccomp-dev libcli11-dev libegl-dev libegl-mesa0 libpng-dev libstb-dev \
             libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libavutil-dev ffmpeg \
-            clang-14 libclang-rt-14-dev \
+            clang-14 libclang-rt-14-dev clang-format-14 \
             xvfb xauth fonts-dejavu-core locales libx11-dev libxcb1-dev x11-utils xdotool imagemagick librsvg2-bin \
             openbox weston qt6-wayland
 # The Debian package and its checks.
@@ -29,7 +29,8 @@ ONX := tools/on-private-x
 JOBS := $(shell nproc)
 CTEST := ctest --output-on-failure -j$(JOBS)
 
-.PHONY: run test test-build test-windows test-sanitize test-tsan deb deps configure build viewer sanitize fresh-test
+.PHONY: run test test-build test-windows test-sanitize test-tsan deb deps configure build viewer sanitize fresh-test \
+        format-check
 
 # Only what the viewer needs to start: the program, its libraries and the scene.
 run: viewer
@@ -101,3 +102,11 @@ tsan-build: deps
 	@[ -f $(TSAN)/build.ninja ] || CC=clang-14 CXX=clang++-14 cmake -S tests/mesh/tsan -B $(TSAN) \
 	    -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(TSAN)
+
+# Every C++ file of the project laid out as its .clang-format says (.ci/run checks it;
+# `clang-format-14 -i FILE` lays a file out). One version of clang-format, since each
+# lays some lines out differently.
+format-check: deps
+	@find . -path ./$(BUILD) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 | \
+	    xargs -0 clang-format-14 --dry-run -Werror
+	@echo "format-check: every C++ file is laid out as .clang-format says"

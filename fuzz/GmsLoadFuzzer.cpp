@@ -6,8 +6,8 @@
 // the split are reached; both must give the same frames, failure and report.
 
 #include "Errors.h"
-#include "GmsLoadReport.h"
 #include "GlRecorder.h"
+#include "GmsLoadReport.h"
 #include "Mesh.h"
 
 #include <algorithm>
@@ -75,8 +75,7 @@ void load(Load& into, GmsLoadOptions options) {
 
 // A file of `size` bytes gives fewer than `size` records to an array: the elements past
 // them are the zero-filled block's, untouched by both readings (and maybe gigabytes).
-template <class T>
-bool sameArray(const T* a, const T* b, std::int32_t count, std::size_t size) {
+template <class T> bool sameArray(const T* a, const T* b, std::int32_t count, std::size_t size) {
     const std::size_t n = count > 0 ? std::min(static_cast<std::size_t>(count), size) : 0;
     return n == 0 || std::memcmp(a, b, sizeof(T) * n) == 0;
 }
@@ -90,7 +89,6 @@ bool sameFrame(const TGLMesh& a, const TGLMesh& b, std::size_t size) {
            sameArray(a.FaceNormals, b.FaceNormals, a.FaceCount, size) &&
            sameArray(a.VertexNormals, b.VertexNormals, a.HeldVertices, size);
 }
-
 
 [[noreturn]] void differ(const char* what) {
     std::fprintf(stderr, "the split read gives other %s than the single pass\n", what);
@@ -109,8 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (single.failure != split.failure) differ("failures");
     if (single.mesh.FrameCount() != split.mesh.FrameCount()) differ("frame counts");
     for (std::int32_t i = 0; i < single.mesh.FrameCount(); ++i)
-        if (!sameFrame(*(*single.mesh.Meshes)[i], *(*split.mesh.Meshes)[i], size))
-            differ("frames");
+        if (!sameFrame(*(*single.mesh.Meshes)[i], *(*split.mesh.Meshes)[i], size)) differ("frames");
     if (single.report != split.report) differ("reports");
 
     TGLMultyMesh& mesh = single.mesh;

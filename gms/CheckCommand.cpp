@@ -18,7 +18,8 @@ struct CheckOptions {
 int RunCheckCommand(const CheckOptions& options) {
     if (!options.Batch.Item.empty()) return RunCheck({options.Batch.Item}, options.Strict);
     const bool folders = AsksForBatch(options.Batch);
-    const std::vector<std::string> files = FilesOf(options.Batch, [](const std::string& path) { return KindOfFile(path) == FileKind::Gms; });
+    const std::vector<std::string> files = FilesOf(
+        options.Batch, [](const std::string& path) { return KindOfFile(path) == FileKind::Gms; });
     if (files.size() == 1 && !folders) return RunCheck(files, options.Strict);
     return RunBatch(files, "", false, folders);
 }

@@ -28,7 +28,8 @@ bool IsPlayerFolder(const std::string& path) {
 
 int RunInfoCommand(const InfoOptions& options) {
     const std::vector<std::string> files = FilesOf(
-        options.Batch, [](const std::string& path) { return KindOfFile(path) != FileKind::Unknown; },
+        options.Batch,
+        [](const std::string& path) { return KindOfFile(path) != FileKind::Unknown; },
         IsPlayerFolder);
     return RunInfo(files, options.Json, options.Limits,
                    AsksForBatch(options.Batch, IsPlayerFolder));

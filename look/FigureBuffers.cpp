@@ -29,7 +29,7 @@ using Corner = FigureBuffers::Corner;
 // large model would take the GPU's memory otherwise).
 constexpr std::size_t kMostBufferBytes = std::size_t{512} << 20;
 
-// The corners of 16,384 triangles, drawn at a time.
+// The corners of 16,384 triangles, drawn at a time from memory.
 constexpr std::int32_t kPartCorners = 3 * 16384;
 
 std::uint8_t Byte(float c) {
@@ -121,10 +121,10 @@ unsigned Upload(const TextureImage& image) {
 } // namespace
 
 // A new figure: its textures are uploaded once, for as long as it is the one drawn, and a
-// white one for what has none. Everything is drawn textured, the untextured in white, so
-// that a software driver compiles one shader for a figure, not two (some 40 ms each, most
-// of a thumbnail's time): a white 4 x 4 texture with mipmaps is of the same kind as a
-// model's.
+// white one for what has none. Offscreen every part is drawn textured, the untextured in
+// white, so that a software driver compiles one shader for a figure, not two (some 40 ms
+// each, most of a thumbnail's time): a white 4 x 4 texture with mipmaps is of the same kind
+// as a model's.
 void FigureBuffers::Adopt(const TGLMultyMesh& animation) {
     Release();
     figure_ = animation.Colours;
@@ -259,22 +259,30 @@ void FigureBuffers::DrawFrame(const TGLMultyMesh& animation, std::int32_t frame,
         if (material && !buffer.Tints) glColor4fv(material->BaseColour.data());
         const bool textured = material && material->Texture >= 0 &&
                               static_cast<std::size_t>(material->Texture) < textures_.size();
-        glBindTexture(GL_TEXTURE_2D,
-                      textured ? textures_[static_cast<std::size_t>(material->Texture)] : white_);
-        // In parts, each flushed, so the driver's threads fill in the pixels of one while
-        // the next is set up (as for a GMS frame's batches, Mesh.cpp).
-        for (std::int32_t first = 0; first < batch.Count; first += kPartCorners) {
+        // Offscreen, where a frame is drawn once, the white texture saves a shader; the
+        // viewer, which draws on, saves the texture's work on every pixel instead.
+        if (textured || !keepFrames_) {
+            glEnable(GL_TEXTURE_2D);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glBindTexture(GL_TEXTURE_2D,
+                          textured ? textures_[static_cast<std::size_t>(material->Texture)]
+                                   : white_);
+        } else {
+            glDisable(GL_TEXTURE_2D);
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+        // A kept frame in one draw (in parts it lost a tenth at 1,000,000 triangles); one
+        // from memory in parts, each flushed, so the driver's threads fill in the pixels of
+        // one while the next is made (as for a GMS frame's batches, Mesh.cpp).
+        if (kept) glDrawArrays(GL_TRIANGLES, batch.First, batch.Count);
+        for (std::int32_t first = 0; !kept && first < batch.Count; first += kPartCorners) {
             const std::int32_t count = std::min(kPartCorners, batch.Count - first);
-            if (kept) {
-                glDrawArrays(GL_TRIANGLES, batch.First + first, count);
-            } else {
-                part.resize(static_cast<std::size_t>(count));
-                WriteCorners(part.data(), buffer, mesh, index, smooth,
-                             static_cast<std::size_t>(batch.First + first) / 3,
-                             static_cast<std::size_t>(count) / 3);
-                SetArrays(part.data());
-                glDrawArrays(GL_TRIANGLES, 0, count);
-            }
+            part.resize(static_cast<std::size_t>(count));
+            WriteCorners(part.data(), buffer, mesh, index, smooth,
+                         static_cast<std::size_t>(batch.First + first) / 3,
+                         static_cast<std::size_t>(count) / 3);
+            SetArrays(part.data());
+            glDrawArrays(GL_TRIANGLES, 0, count);
             glFlush();
         }
     }

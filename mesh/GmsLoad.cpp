@@ -110,8 +110,8 @@ bool FindBlockStartsIn(GmsWindowSource& source, std::int64_t from, std::int64_t 
         }
         const char* const lineStart = p;
         bool pastRange = false;
-        while ((p = static_cast<const char*>(
-                    std::memchr(p, 'N', static_cast<std::size_t>(end - p))))) {
+        while ((
+            p = static_cast<const char*>(std::memchr(p, 'N', static_cast<std::size_t>(end - p))))) {
             const char* begin = p;
             while (begin != lineStart && begin[-1] == '\r')
                 --begin;
@@ -151,9 +151,9 @@ struct BlockRead {
     std::unique_ptr<TGLMesh> frame;
     std::int64_t end = 0;
     std::exception_ptr failure;
-    GmsLoadReport report;  // this block's part, when a report is wanted
-    bool ranOn = false;    // not read: it goes on past the next block start, or holds a
-                           // line too long for a thread of a split load
+    GmsLoadReport report; // this block's part, when a report is wanted
+    bool ranOn = false;   // not read: it goes on past the next block start, or holds a
+                          // line too long for a thread of a split load
 };
 
 // Reads the block at `start` into a buffer used again for every block a thread reads, in
@@ -305,7 +305,8 @@ bool ReadInParallel(const GmsFile& file, std::vector<TGLMesh*>& frames,
     // Every block on its own, but for those larger than a thread's share of the file: they
     // are read on every thread, in file order, below.
     const auto nextStart = [&starts](std::size_t k) {
-        return k + 1 < starts.size() ? starts[k + 1].marker : std::numeric_limits<std::int64_t>::max();
+        return k + 1 < starts.size() ? starts[k + 1].marker
+                                     : std::numeric_limits<std::int64_t>::max();
     };
     const auto large = [&](std::size_t k) {
         const std::int64_t span = std::min(nextStart(k), size) - starts[k].body;
@@ -348,8 +349,8 @@ void ReadGmsFrames(const GmsFile& file, std::vector<TGLMesh*>& frames,
         options.ChunkBytes > 0 ? options.ChunkBytes : GmsWindowSource::kChunkBytes;
     int threads = options.Threads;
     if (threads == 0)
-        threads = static_cast<int>(std::min<std::int64_t>(FanOut::AvailableCores(),
-                                                          file.size() / kBytesPerThread));
+        threads = static_cast<int>(
+            std::min<std::int64_t>(FanOut::AvailableCores(), file.size() / kBytesPerThread));
     GmsParseSettings settings;
     settings.report = options.Report;
     settings.fileSize = file.size();

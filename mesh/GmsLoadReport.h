@@ -11,11 +11,11 @@
 enum GmsSection { kGmsVertices, kGmsFaces, kGmsFaceNormals, kGmsVertexNormals };
 
 struct GmsBlockReport {
-    std::int64_t Start = -1;      // the block's "New object" line
-    std::int64_t CountsLine = -1; // its "numverts numfaces" line; -1 when the file ended first
-    std::int64_t End = -1;        // just past the last byte the block consumed
+    std::int64_t Start = -1;        // the block's "New object" line
+    std::int64_t CountsLine = -1;   // its "numverts numfaces" line; -1 when the file ended first
+    std::int64_t End = -1;          // just past the last byte the block consumed
     std::int64_t CountsOffset = -1; // the first of the two counts; -1 past the end of the file
-    std::int32_t VertexCount = 0; // as the counts line gave them
+    std::int32_t VertexCount = 0;   // as the counts line gave them
     std::int32_t FaceCount = 0;
     bool Truncated = false; // the file ended before the block did (a record, a line or the counts)
     // Lines the block consumed after its own "New object" line (while looking for its
@@ -32,9 +32,9 @@ struct GmsBlockReport {
 };
 
 struct GmsDroppedFace {
-    std::int32_t Frame = 0;    // the block's index in the file
-    std::int32_t Face = 0;     // the face record's index within its block
-    std::int64_t Offset = -1;  // the record's first number; -1 past the end of the file
+    std::int32_t Frame = 0;   // the block's index in the file
+    std::int32_t Face = 0;    // the face record's index within its block
+    std::int64_t Offset = -1; // the record's first number; -1 past the end of the file
     // Faces dropped from Face on. More than 1 only for the faces the file ended before
     // (Offset -1): a count of two billion faces in a short file is one entry, not two billion.
     std::int32_t Count = 1;

@@ -197,7 +197,8 @@ bool GmsLongNumber::Real(float& value) const {
         if (dropped_) *t++ = '1';
         *t++ = 'e';
         t = std::to_chars(t, text + sizeof text - 1,
-                          scale_ + (negativeExponent_ ? -exponent_ : exponent_)).ptr;
+                          scale_ + (negativeExponent_ ? -exponent_ : exponent_))
+                .ptr;
     }
     *t = '\0';
     return ScanGeneralGmsReal(text, t, value).valid;

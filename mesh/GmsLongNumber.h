@@ -27,15 +27,15 @@ public:
 private:
     enum class Part {
         Sign,
-        Whole,        // a real's digits in front of the point, or an integer's first byte
+        Whole, // a real's digits in front of the point, or an integer's first byte
         Fraction,
         ExponentMark, // after the E
         ExponentSign,
         Exponent,
-        LeadingZero,  // an integer's first digit 0, which may begin "0x"
+        LeadingZero, // an integer's first digit 0, which may begin "0x"
         Decimal,
-        Hex,          // after "$" or "0x"
-        Invalid,      // the token cannot be a number any more
+        Hex,     // after "$" or "0x"
+        Invalid, // the token cannot be a number any more
     };
 
     const char* TakeRealDigits(const char* p, const char* end);

@@ -485,7 +485,8 @@ bool GmsParser::ReadRecords(const char*& p, const char* end, std::int64_t record
 
 // One number at p, which is not blank; the byte after it must be.
 template <class Value>
-[[gnu::always_inline]] inline const char* GmsParser::ReadNumber(const char* p, const char* end, Value& value) {
+[[gnu::always_inline]] inline const char* GmsParser::ReadNumber(const char* p, const char* end,
+                                                                Value& value) {
     NumberScan scan;
     if constexpr (std::is_same_v<Value, float>)
         scan = ScanGmsReal(p, end, value);
@@ -531,8 +532,8 @@ const char* GmsParser::TakeLongNumber(const char* p, const char* end, bool goesO
                                        kShownFailureBytes + 1 - longNumberHead_.size()));
     if (stop == end && goesOn) return nullptr;
     const int k = numbersTaken_;
-    const bool valid = integer ? longNumber_->Integer(partialIntegers_[k])
-                               : longNumber_->Real(partialReals_[k]);
+    const bool valid =
+        integer ? longNumber_->Integer(partialIntegers_[k]) : longNumber_->Real(partialReals_[k]);
     longNumber_.reset();
     if (!valid) FailToken(longNumberStart_, longNumberHead_, stop, end);
     if (k == 0) recordOffset_ = longNumberStart_;
@@ -572,7 +573,8 @@ void GmsParser::TakeArrays(std::int32_t vertexCount, std::int32_t faceCount, std
     // given memory it could never fill.
     std::int64_t most = std::numeric_limits<std::int32_t>::max();
     if (fileSize_ > 0) most = std::min(most, std::max<std::int64_t>(fileSize_ - at, 0) / 5 + 1);
-    mesh.HeldVertices = static_cast<std::int32_t>(std::min<std::int64_t>(std::max(vertexCount, 0), most));
+    mesh.HeldVertices =
+        static_cast<std::int32_t>(std::min<std::int64_t>(std::max(vertexCount, 0), most));
     heldFaces_ = static_cast<std::int32_t>(std::min<std::int64_t>(std::max(faceCount, 0), most));
     std::size_t bytes;
     if (!FrameBlockBytes(mesh.HeldVertices, heldFaces_, addressBits_, bytes)) throw EOutOfMemory();

@@ -27,8 +27,8 @@ inline constexpr std::string_view kGmsBlockMarker = "New object";
 
 // What a parser is told of the load and the file.
 struct GmsParseSettings {
-    GmsLoadReport* report = nullptr; // filled in when given
-    std::int64_t fileSize = 0; // 0 when unknown; bounds the records a block can hold
+    GmsLoadReport* report = nullptr;          // filled in when given
+    std::int64_t fileSize = 0;                // 0 when unknown; bounds the records a block can hold
     unsigned addressBits = 8 * sizeof(void*); // a block's size must fit in an address this wide
 };
 
@@ -112,10 +112,10 @@ private:
     const unsigned addressBits_;
 
     Phase phase_ = Phase::Outside;
-    bool atEnd_ = false;       // in Finish(): the file has ended
-    int linesToSkip_ = 0;      // before the phase's records
+    bool atEnd_ = false;           // in Finish(): the file has ended
+    int linesToSkip_ = 0;          // before the phase's records
     std::int64_t recordsRead_ = 0; // of the phase
-    int numbersTaken_ = 0;     // of a record that goes on in the next window
+    int numbersTaken_ = 0;         // of a record that goes on in the next window
     float partialReals_[3] = {};
     std::int32_t partialIntegers_[3] = {};
     std::int64_t recordOffset_ = -1; // where that record began
@@ -134,7 +134,7 @@ private:
     std::int64_t windowOffset_ = 0;
     bool midLine_ = false; // the window being parsed ends inside a line
     Pending pending_ = Pending::None;
-    std::int64_t pendingStart_ = 0; // the pending line's first byte
+    std::int64_t pendingStart_ = 0;            // the pending line's first byte
     GmsSection pendingSection_ = kGmsVertices; // of an ignored line
     LineMatch blockMatch_, countsMatch_;
     std::optional<GmsLongNumber> longNumber_; // a number that goes on past the window

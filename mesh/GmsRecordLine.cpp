@@ -87,8 +87,9 @@ KORVELDWARF_VECTOR_CODE bool ThreeRuns(__m128i run0, __m128i run1, __m128i run2,
     const __m256i first = _mm256_inserti128_si256(_mm256_castsi128_si256(run0), run1, 1);
     const __m256i last = _mm256_zextsi128_si256(run2);
     const __m256i nine = _mm256_set1_epi8(9);
-    const __m256i digitsOnly = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(first, nine), nine),
-                                                _mm256_cmpeq_epi8(_mm256_max_epu8(last, nine), nine));
+    const __m256i digitsOnly =
+        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(first, nine), nine),
+                         _mm256_cmpeq_epi8(_mm256_max_epu8(last, nine), nine));
     if (_mm256_movemask_epi8(digitsOnly) != -1) return false;
     // The three runs' quadwords side by side, the fourth lane spare.
     const __m256i ofFirst = _mm256_permute4x64_epi64(Eights(first), _MM_SHUFFLE(3, 3, 2, 0));
@@ -123,8 +124,8 @@ KORVELDWARF_VECTOR_CODE bool ThreeReals(const char* const stop[3], const TokenFo
     const __m256i near = _mm256_andnot_si256(_mm256_cmpgt_epi64(offset, _mm256_set1_epi64x(8)),
                                              _mm256_cmpgt_epi64(offset, _mm256_set1_epi64x(-1)));
     if ((_mm256_movemask_pd(_mm256_castsi256_pd(near)) & 7) != 0) return false;
-    const __m128i signs = _mm_slli_epi32(
-        _mm_set_epi32(0, form[2].negative, form[1].negative, form[0].negative), 31);
+    const __m128i signs =
+        _mm_slli_epi32(_mm_set_epi32(0, form[2].negative, form[1].negative, form[0].negative), 31);
     const __m128 singles = _mm_or_ps(_mm256_cvtpd_ps(q), _mm_castsi128_ps(signs));
     _mm_storel_pi(reinterpret_cast<__m64*>(values), singles);
     _mm_store_ss(values + 2, _mm_movehl_ps(singles, singles));
@@ -156,7 +157,8 @@ KORVELDWARF_VECTOR_CODE bool ThreeIntegers(const char* const stop[3], const int 
 }
 
 // Bit i set where byte i of the 64 at p is at most ' ', and where it is a line feed.
-KORVELDWARF_VECTOR_CODE void LineMasks(const char* p, std::uint64_t& blanks, std::uint64_t& lineFeeds) {
+KORVELDWARF_VECTOR_CODE void LineMasks(const char* p, std::uint64_t& blanks,
+                                       std::uint64_t& lineFeeds) {
     const __m256i space = _mm256_set1_epi8(' ');
     const __m256i lineFeed = _mm256_set1_epi8('\n');
     blanks = lineFeeds = 0;

@@ -29,7 +29,8 @@ struct Layout {
         for (int s = kGmsVertexNormals; s >= kGmsVertices; --s)
             if (n >= first[s]) {
                 index = n - first[s];
-                const std::int64_t count = s == kGmsVertices || s == kGmsVertexNormals ? vertices : faces;
+                const std::int64_t count =
+                    s == kGmsVertices || s == kGmsVertexNormals ? vertices : faces;
                 return index < count ? s : -1;
             }
         return -1;
@@ -236,7 +237,8 @@ bool ReadRecordsOnThreads(int fd, std::int64_t fileSize, std::int64_t limit, Gms
     for (const Share& s : share) {
         if (s.largest > records.largest) records.largest = s.largest;
         for (int section = kGmsFaces; section <= kGmsVertexNormals; ++section)
-            if (s.sectionStart[section] >= 0) records.sectionStart[section] = s.sectionStart[section];
+            if (s.sectionStart[section] >= 0)
+                records.sectionStart[section] = s.sectionStart[section];
         if (s.end >= 0) records.end = s.end;
         records.ranIntoNextBlock = records.ranIntoNextBlock || s.ranIntoNextBlock;
     }

@@ -3,8 +3,8 @@
 #include "Errors.h"
 #include "GmsFile.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <sys/mman.h>
@@ -59,7 +59,8 @@ void GmsBuffer::Reserve(std::size_t bytes) {
     if (bytes <= size_) return;
     if (bytes > std::numeric_limits<std::size_t>::max() - kPage) throw EOutOfMemory();
     const std::size_t pages = (bytes + kPage - 1) / kPage * kPage;
-    void* grown = ::mmap(nullptr, pages, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* grown =
+        ::mmap(nullptr, pages, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (grown == MAP_FAILED) throw EOutOfMemory();
     if (data_) {
         std::memcpy(grown, data_, size_);
@@ -78,12 +79,12 @@ GmsWindowSource::GmsWindowSource(int fd, bool positioned, std::int64_t offset,
 
 std::size_t GmsWindowSource::ReadSome(char* to, std::size_t room) {
     if (positioned_ && endAt_ >= 0)
-        room = static_cast<std::size_t>(std::clamp<std::int64_t>(endAt_ - readOffset_, 0,
-                                                                  static_cast<std::int64_t>(room)));
+        room = static_cast<std::size_t>(
+            std::clamp<std::int64_t>(endAt_ - readOffset_, 0, static_cast<std::int64_t>(room)));
     if (room == 0) return 0;
     for (;;) {
-        const ssize_t got = positioned_ ? ::pread(fd_, to, room, readOffset_)
-                                        : ::read(fd_, to, room);
+        const ssize_t got =
+            positioned_ ? ::pread(fd_, to, room, readOffset_) : ::read(fd_, to, room);
         if (got >= 0) {
             readOffset_ += got;
             return static_cast<std::size_t>(got);
@@ -129,8 +130,8 @@ bool GmsWindowSource::Next(GmsWindow& window) {
         // Only the new bytes can hold a line end: the carried ones had none.
         const void* lineEnd = ::memrchr(buffer_.data() + searched, '\n', size_ - searched);
         if (lineEnd) {
-            handedOut_ = static_cast<std::size_t>(static_cast<const char*>(lineEnd) + 1 -
-                                                  buffer_.data());
+            handedOut_ =
+                static_cast<std::size_t>(static_cast<const char*>(lineEnd) + 1 - buffer_.data());
             window = {buffer_.data(), buffer_.data() + handedOut_, bufferOffset_};
             return true;
         }
@@ -138,7 +139,8 @@ bool GmsWindowSource::Next(GmsWindow& window) {
         // the last byte stays behind, in case it is a final Ctrl-Z. Only the new bytes are
         // searched for that blank.
         if (cutLimit_ > 0) {
-            if (const char* blank = LastGmsBlank(buffer_.data() + blankFrom, buffer_.data() + size_ - 1))
+            if (const char* blank =
+                    LastGmsBlank(buffer_.data() + blankFrom, buffer_.data() + size_ - 1))
                 blankEnd = static_cast<std::size_t>(blank + 1 - buffer_.data());
             blankFrom = size_ - 1;
             if (size_ >= cutLimit_) {

@@ -32,8 +32,8 @@ private:
 
 struct GmsWindow {
     const char* begin;
-    const char* end;     // just past a line feed, or the end of the file for the last window
-    std::int64_t offset; // of begin, from the start of the file
+    const char* end;      // just past a line feed, or the end of the file for the last window
+    std::int64_t offset;  // of begin, from the start of the file
     bool midLine = false; // ends after a blank inside a line, and holds no line feed
     // Ends inside a token, which goes on in the next window, and holds nothing but a piece
     // of that token (no blank). A midLine window too.
@@ -85,11 +85,11 @@ private:
     const int fd_;
     const bool positioned_;
     const std::size_t chunkBytes_;
-    std::int64_t readOffset_;    // where the next pread reads
-    GmsBuffer buffer_;           // the bytes read, and room for one more after them
-    std::int64_t bufferOffset_;  // of buffer_[0]
-    std::size_t size_ = 0;       // bytes held
-    std::size_t handedOut_ = 0;  // of them, those in windows already handed out
+    std::int64_t readOffset_;   // where the next pread reads
+    GmsBuffer buffer_;          // the bytes read, and room for one more after them
+    std::int64_t bufferOffset_; // of buffer_[0]
+    std::size_t size_ = 0;      // bytes held
+    std::size_t handedOut_ = 0; // of them, those in windows already handed out
     bool ended_ = false;
     std::size_t lineLimit_ = 0; // 0: none
     std::size_t cutLimit_ = 0;  // 0: none

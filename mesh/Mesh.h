@@ -25,8 +25,8 @@ enum class MeshSubmission { PerTriangle, Batched };
 
 // How a tool or a test wants a file loaded; the viewer takes the defaults.
 struct GmsLoadOptions {
-    GmsLoadReport* Report = nullptr;  // filled with what the load saw, when given
-    bool AllowPipes = false;          // read pipes, devices and sockets too, not only files
+    GmsLoadReport* Report = nullptr; // filled with what the load saw, when given
+    bool AllowPipes = false;         // read pipes, devices and sockets too, not only files
     // For tests and benchmarks: the size of each read (0: the reader's own), the threads
     // to read with (0: as the machine and the file's size suggest; 1: one pass), and the
     // address width a frame's block must fit in (0: this build's; 32 shows a 32-bit one).

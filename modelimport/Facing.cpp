@@ -3,7 +3,6 @@
 #include "FileNames.h"
 #include "ModelImport.h"
 
-
 namespace {
 
 float Component(const TVertex& v, int index) {

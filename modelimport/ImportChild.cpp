@@ -63,13 +63,20 @@ std::string Number(double value) {
 // Our own words for the signals a crash ends with: strsignal's follow the locale.
 std::string SignalName(int signal) {
     switch (signal) {
-    case SIGSEGV: return "segmentation fault";
-    case SIGABRT: return "aborted";
-    case SIGBUS: return "bus error";
-    case SIGFPE: return "arithmetic exception";
-    case SIGILL: return "illegal instruction";
-    case SIGTRAP: return "trap";
-    default: return "signal " + std::to_string(signal);
+    case SIGSEGV:
+        return "segmentation fault";
+    case SIGABRT:
+        return "aborted";
+    case SIGBUS:
+        return "bus error";
+    case SIGFPE:
+        return "arithmetic exception";
+    case SIGILL:
+        return "illegal instruction";
+    case SIGTRAP:
+        return "trap";
+    default:
+        return "signal " + std::to_string(signal);
     }
 }
 
@@ -91,11 +98,24 @@ std::uint64_t ParseByteSize(const std::string& text) {
     if (stop != end) {
         if (stop + 1 != end) throw std::invalid_argument(text);
         switch (*stop) {
-        case 'K': case 'k': shift = 10; break;
-        case 'M': case 'm': shift = 20; break;
-        case 'G': case 'g': shift = 30; break;
-        case 'T': case 't': shift = 40; break;
-        default: throw std::invalid_argument(text);
+        case 'K':
+        case 'k':
+            shift = 10;
+            break;
+        case 'M':
+        case 'm':
+            shift = 20;
+            break;
+        case 'G':
+        case 'g':
+            shift = 30;
+            break;
+        case 'T':
+        case 't':
+            shift = 40;
+            break;
+        default:
+            throw std::invalid_argument(text);
         }
     }
     if (value == 0 || value > (~std::uint64_t{0} >> shift)) throw std::invalid_argument(text);
@@ -137,8 +157,8 @@ ImportChild::ImportChild(const std::string& command, const std::vector<std::stri
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int failed = posix_spawn(&pid_, helper.c_str(), &actions, &attributes, argv.data(),
-                                   environ);
+    const int failed =
+        posix_spawn(&pid_, helper.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(ends[1]);
@@ -178,7 +198,8 @@ bool ImportChild::Finish(const std::string& file) {
     close(pipe_);
     pipe_ = -1;
     siginfo_t ended{};
-    while (waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    while (waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOWAIT) != 0 &&
+           errno == EINTR) {
     }
     watchdog_.request_stop();
     watchdog_.join();
@@ -193,7 +214,8 @@ bool ImportChild::Finish(const std::string& file) {
     if (WIFEXITED(status)) return WEXITSTATUS(status) == 0;
     const int signal = WTERMSIG(status);
     switch (signal) {
-    case SIGPIPE: return false;
+    case SIGPIPE:
+        return false;
     case SIGXCPU:
         throw EImportError("assimp took too long reading " + file + ": gave up after " +
                            Number(limits_.Seconds) + " s of processor time on each core");

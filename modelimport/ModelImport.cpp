@@ -1,11 +1,11 @@
 // ImportModels, ImportAnimation and DescribeModel: the import child does the work, we read
 // its answer.
 
+#include "ModelImport.h"
 #include "ImportArguments.h"
 #include "ImportChannel.h"
 #include "ImportChild.h"
 #include "Mesh.h"
-#include "ModelImport.h"
 #include "NaturalOrder.h"
 #include "Standing.h"
 
@@ -28,26 +28,33 @@ Answer ReadAnswer(ImportChild& child, ImportProgress progress, std::size_t& done
     Answer a;
     std::shared_ptr<const ModelMaterials> materials; // of the frames to come
     for (;;) {
-        ChannelMessage m = ReadMessage(child.Output(), a.frames.empty() ? nullptr : &a.frames.back(),
-                                       materials);
+        ChannelMessage m =
+            ReadMessage(child.Output(), a.frames.empty() ? nullptr : &a.frames.back(), materials);
         switch (m.kind) {
         case ChannelMessage::Progress:
             done = m.done;
             if (progress) progress(m.done, m.total);
             break;
-        case ChannelMessage::Error: a.error = std::move(m.text); return a;
+        case ChannelMessage::Error:
+            a.error = std::move(m.text);
+            return a;
         case ChannelMessage::Description:
             a.description = std::move(m.description);
             a.gotDescription = true;
             return a;
-        case ChannelMessage::Frame: a.frames.push_back(std::move(m.frame)); break;
-        case ChannelMessage::Materials: materials = std::move(m.materials); break;
+        case ChannelMessage::Frame:
+            a.frames.push_back(std::move(m.frame));
+            break;
+        case ChannelMessage::Materials:
+            materials = std::move(m.materials);
+            break;
         case ChannelMessage::Frames:
             if (m.total != a.frames.size())
                 throw std::runtime_error("the import child lost frames on the way");
             a.gotFrames = true;
             return a;
-        case ChannelMessage::End: return a;
+        case ChannelMessage::End:
+            return a;
         }
     }
 }
@@ -75,7 +82,9 @@ Answer Run(const std::string& command, const std::vector<std::string>& arguments
 
 } // namespace
 
-ImportLimits DefaultImportLimits() { return EffectiveLimits({}); }
+ImportLimits DefaultImportLimits() {
+    return EffectiveLimits({});
+}
 
 std::vector<MeshFrame> ImportModels(const ImportOptions& options, ImportProgress progress) {
     if (options.Models.empty()) throw EImportError("no model to import");
@@ -95,7 +104,6 @@ void ImportAnimation(TGLMultyMesh& animation, const ImportOptions& options,
 
 ModelDescription DescribeModel(const std::string& path, const ImportLimits& limits) {
     Answer answer = Run("describe", {path}, limits, nullptr, {path});
-    if (!answer.gotDescription)
-        throw EImportError("the description of " + path + " did not come");
+    if (!answer.gotDescription) throw EImportError("the description of " + path + " did not come");
     return std::move(answer.description);
 }

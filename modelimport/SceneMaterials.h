@@ -14,6 +14,5 @@
 // without any, no texture and no vertex colours. `modelPath` is the file the scene was
 // read from, whose folder holds the textures it names.
 // The reference rule's `reach` says which files beside it may be read.
-std::shared_ptr<const ModelMaterials> ReadSceneMaterials(const aiScene& scene,
-                                                         const std::string& modelPath,
-                                                         ReferenceReach reach);
+std::shared_ptr<const ModelMaterials>
+ReadSceneMaterials(const aiScene& scene, const std::string& modelPath, ReferenceReach reach);

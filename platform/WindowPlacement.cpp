@@ -99,10 +99,11 @@ bool WindowPlacement::eventFilter(QObject*, QEvent* event) {
         madeAt_ = ClientCorner(window_);
         PlaceWith(frame_);
     } else if (shown_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-        frame_.isNull() && window_->windowHandle()) {
+               frame_.isNull() && window_->windowHandle()) {
         // A manager that sets no extents: framing moves the window into its frame.
         const QMargins framed = window_->windowHandle()->frameMargins();
-        if (!framed.isNull() && Plausible(framed, window_->frameGeometry().size())) TakeFrame(framed);
+        if (!framed.isNull() && Plausible(framed, window_->frameGeometry().size()))
+            TakeFrame(framed);
     }
     return false;
 }
@@ -147,6 +148,6 @@ void WindowPlacement::PlaceWith(QMargins frame) {
     const QRect screen = window_->screen()->geometry();
     target_ = QPoint(screen.left() + (screen.width() - outerSize_.width()) / 2,
                      screen.top() + (screen.height() - outerSize_.height()) / 2);
-    window_->setGeometry(QRect(target_ + QPoint(frame.left(), frame.top()),
-                               outerSize_.shrunkBy(frame)));
+    window_->setGeometry(
+        QRect(target_ + QPoint(frame.left(), frame.top()), outerSize_.shrunkBy(frame)));
 }

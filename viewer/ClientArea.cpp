@@ -27,8 +27,7 @@ void TfrmGL::BuildClientArea() {
     // On Wayland the GL window becomes a subsurface of the window's surface, and is
     // told that it is on screen, only if that surface is on screen when the GL window
     // is shown: there the client area waits for the window (WatchWindow).
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        clientArea_->hide();
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) clientArea_->hide();
     glArea_->installEventFilter(this);
     clientArea_->installEventFilter(this);
     ConnectGLArea();
@@ -114,11 +113,11 @@ void TfrmGL::ForwardDrag(QDropEvent* drag) {
     const QMimeData* data = drag->mimeData();
     std::unique_ptr<QDropEvent> forwarded;
     if (drag->type() == QEvent::DragEnter)
-        forwarded = std::make_unique<QDragEnterEvent>(at.toPoint(), actions, data,
-                                                      drag->buttons(), drag->modifiers());
+        forwarded = std::make_unique<QDragEnterEvent>(at.toPoint(), actions, data, drag->buttons(),
+                                                      drag->modifiers());
     else if (drag->type() == QEvent::DragMove)
-        forwarded = std::make_unique<QDragMoveEvent>(at.toPoint(), actions, data,
-                                                     drag->buttons(), drag->modifiers());
+        forwarded = std::make_unique<QDragMoveEvent>(at.toPoint(), actions, data, drag->buttons(),
+                                                     drag->modifiers());
     else
         forwarded =
             std::make_unique<QDropEvent>(at, actions, data, drag->buttons(), drag->modifiers());

@@ -4,8 +4,8 @@
 // of the picture. The scene it draws lives in Scene.h.
 
 #include "FigureBuffers.h"
-#include "InputEvents.h"
 #include "FigureFiles.h"
+#include "InputEvents.h"
 #include "ModelImport.h"
 #include "OpenDialog.h"
 

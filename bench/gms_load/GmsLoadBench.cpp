@@ -143,7 +143,8 @@ Loaded readWhole(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY);
     buffer.resize(std::filesystem::file_size(path));
     std::size_t done = 0;
-    for (ssize_t n; done < buffer.size() && (n = read(fd, buffer.data() + done, buffer.size() - done)) > 0;)
+    for (ssize_t n;
+         done < buffer.size() && (n = read(fd, buffer.data() + done, buffer.size() - done)) > 0;)
         done += static_cast<std::size_t>(n);
     close(fd);
     return {};
@@ -319,7 +320,8 @@ struct FreshFigures {
 
 double percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size()))) - 1;
+    const auto at =
+        static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size()))) - 1;
     return values[std::min(at, values.size() - 1)];
 }
 
@@ -336,8 +338,8 @@ std::vector<FreshFigures> freshLoads(const std::vector<FreshContender>& contende
     for (int run = 0; run < runs; ++run)
         for (std::size_t i = 0; i < contenders.size(); ++i) {
             const FreshContender& c = contenders[i];
-            loads[i].push_back(loadInFreshProcess(std::string(c.kind) == "obj" ? obj : gms, c.kind,
-                                                  c.oneCore));
+            loads[i].push_back(
+                loadInFreshProcess(std::string(c.kind) == "obj" ? obj : gms, c.kind, c.oneCore));
         }
     std::vector<FreshFigures> figures;
     for (const std::vector<FreshLoad>& l : loads) {
@@ -364,7 +366,8 @@ FileFigures measure(const char* title, const std::string& gms, const std::string
     const double mb = static_cast<double>(std::filesystem::file_size(gms)) / 1e6;
     std::printf("\n%s: GMS file %.1f MB", title, mb);
     if (!obj.empty())
-        std::printf(", OBJ file %.1f MB", static_cast<double>(std::filesystem::file_size(obj)) / 1e6);
+        std::printf(", OBJ file %.1f MB",
+                    static_cast<double>(std::filesystem::file_size(obj)) / 1e6);
     std::printf("\n");
     FileFigures f;
     int frames = 0, plainFrames = 0;
@@ -512,16 +515,17 @@ int run(int argc, char** argv) {
         // One number of 64 MiB digits: its time grows with its length, no faster, and its
         // memory not at all (it is taken in pieces as it streams past).
         std::ofstream(file("long.gms"), std::ios::binary)
-            << "New object\nnumverts numfaces\n1 0\n\n" << std::string(64 << 20, '7')
-            << " 1 1\n";
+            << "New object\nnumverts numfaces\n1 0\n\n"
+            << std::string(64 << 20, '7') << " 1 1\n";
         const double t = bestOfRounds({{"", [&] { return ourLoad(file("long.gms")); }, 3}})[0];
         // On all cores every thread looking for block starts holds up to 1 MiB of the line
         // before the line is left to one pass.
         const MemoryFigures all = measureLoadMemory(file("long.gms"), false);
         const MemoryFigures one = measureLoadMemory(file("long.gms"), true);
-        std::printf("\nA vertex with a number of 64 MiB digits: loaded in %.3f s, peak memory %.1f MB"
-                    " (%.1f MB on one core)\n",
-                    t, all.peakBytes / 1e6, one.peakBytes / 1e6);
+        std::printf(
+            "\nA vertex with a number of 64 MiB digits: loaded in %.3f s, peak memory %.1f MB"
+            " (%.1f MB on one core)\n",
+            t, all.peakBytes / 1e6, one.peakBytes / 1e6);
     }
 
     const std::string torusTitle = "Torus, " + std::to_string(frameCount) + " frames of " +
@@ -532,7 +536,8 @@ int run(int argc, char** argv) {
         measure("The scene's dance 3/1.gms (short numbers)", file("dance.gms"), file("dance.obj"));
     const FileFigures small =
         measure("10,000 frames of 171 vertices (small frames)", file("small.gms"), "");
-    const FileFigures big = measure("One frame of 1000 x 1000 (a large static model)", file("big.gms"), "");
+    const FileFigures big =
+        measure("One frame of 1000 x 1000 (a large static model)", file("big.gms"), "");
 
     constexpr int kFreshRuns = 20;
     const std::vector<FreshContender> freshContenders{
@@ -540,7 +545,8 @@ int run(int argc, char** argv) {
         {"GMS load, all cores", "gms", false},
         {"tinyobjloader, OBJ, one core", "obj", true},
     };
-    std::printf("\n%s, one load per fresh process, %d runs each:\n", torusTitle.c_str(), kFreshRuns);
+    std::printf("\n%s, one load per fresh process, %d runs each:\n", torusTitle.c_str(),
+                kFreshRuns);
     std::printf("  %-38s %8s %8s %8s %8s\n", "", "median", "90th", "user", "system");
     const std::vector<FreshFigures> fresh =
         freshLoads(freshContenders, file("torus.gms"), file("torus.obj"), kFreshRuns);
@@ -577,8 +583,10 @@ int run(int argc, char** argv) {
     ratio("all cores: plain loader time / ours, small frames", small.plain / small.ours);
     ratio("one core: plain loader time / ours, small frames", small.plain / small.oursOneCore);
     std::printf("Memory (goal: 1.25 plus a fixed buffer of 16 windows of 256 KiB):\n");
-    for (const auto& [name, f] : {std::pair{"torus", torus}, {"3/1.gms", dance}, {"small frames", small}})
-        for (const auto& [cores, m] : {std::pair{"all cores", f.memory}, {"one core", f.memoryOneCore}}) {
+    for (const auto& [name, f] :
+         {std::pair{"torus", torus}, {"3/1.gms", dance}, {"small frames", small}})
+        for (const auto& [cores, m] :
+             {std::pair{"all cores", f.memory}, {"one core", f.memoryOneCore}}) {
             // The fixed buffer: a 256 KiB window for each reading thread, and the page tables.
             const std::string what = std::string("peak / arrays, ") + name + ", " + cores;
             goal(what.c_str(), static_cast<double>(m.peakBytes) / static_cast<double>(m.arrayBytes),

@@ -15,11 +15,11 @@
 //
 // Files are written into a temporary folder and removed at the end.
 
-#include "MeshFrame.h"
+#include "AssimpImport.h"
 #include "GmsWriter.h"
 #include "Mesh.h"
+#include "MeshFrame.h"
 #include "ModelFiles.h"
-#include "AssimpImport.h"
 #include "QuietProgram.h"
 #include "TempFolder.h"
 
@@ -182,8 +182,9 @@ void writeWarnings(const std::string& path) {
         text += "New object\nframe " + std::to_string(f) + "\nnumverts numfaces\n" +
                 std::to_string(kVertices) + " " + std::to_string(kVertices) + "\nMesh vertices:\n";
         for (int v = 0; v < kVertices; ++v)
-            text += v == kVertices - 1 ? "1e39 0 0\n"
-                                       : std::to_string(v) + ".25 " + std::to_string(v % 3) + ".5 0\n";
+            text += v == kVertices - 1
+                        ? "1e39 0 0\n"
+                        : std::to_string(v) + ".25 " + std::to_string(v % 3) + ".5 0\n";
         text += "end vertices\nMesh faces:\n";
         for (int v = 0; v < kVertices; ++v)
             text += std::to_string(v + 1) + " " + std::to_string((v + 1) % kVertices + 1) + " " +
@@ -219,18 +220,20 @@ void checkAgainstInfo(const char* what, const std::string& path, const char* goa
     const Pairing p = Paired(runGms, {"check", path}, runGms, {"info", path});
     std::printf("gms check of %s (%lld bytes): %.3f s, gms info %.3f s at best; in turns, the "
                 "median ratio %.2f times%s\n",
-                what, static_cast<long long>(std::filesystem::file_size(path)), p.first,
-                p.second, p.medianRatio, goal);
+                what, static_cast<long long>(std::filesystem::file_size(path)), p.first, p.second,
+                p.medianRatio, goal);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string first = argc > 1 ? argv[1] : "";
-    if (first == "-h" || first == "--help" || argc > 3 || (!first.empty() && first[0] == '-' && argc != 3)) {
+    if (first == "-h" || first == "--help" || argc > 3 ||
+        (!first.empty() && first[0] == '-' && argc != 3)) {
         std::printf("usage: gms_tool_bench [GMS_FILE]\n"
                     "  times import, render, thumbnail, info and check as a user runs them;\n"
-                    "  GMS_FILE is the animation info is timed on (default: a torus written for the run)\n");
+                    "  GMS_FILE is the animation info is timed on (default: a torus written for "
+                    "the run)\n");
         return first == "-h" || first == "--help" ? 0 : 2;
     }
     if (argc == 3 && std::string(argv[1]) == "--load") {
@@ -259,8 +262,7 @@ int main(int argc, char** argv) {
 
     const std::string large = (folder.Path() / "large.gltf").string();
     WriteSkinnedTube(large, 200, 200, 4, 3.0f);
-    const Pairing guarded =
-        Paired(importInOwnProcess, {large}, importHereInOwnProcess, {large});
+    const Pairing guarded = Paired(importInOwnProcess, {large}, importHereInOwnProcess, {large});
     std::printf("import of a tube of 40000 vertices, 180 frames:    %.3f s through the child, "
                 "%.3f s in one process at best; in turns, the median ratio %.2f times "
                 "(goal <= 1.3)\n",

@@ -43,8 +43,7 @@ unsigned short X87ControlWord() {
 // QApplication::QApplication(int&, char**, int)
 extern "C" void _ZN12QApplicationC2ERiPPci(void* self, int& argc, char** argv, int flags) {
     std::fprintf(stderr, "trace: application fpu=%#x\n", X87ControlWord() & ~0x40u);
-    Real<void (*)(void*, int&, char**, int)>("_ZN12QApplicationC2ERiPPci")(self, argc, argv,
-                                                                            flags);
+    Real<void (*)(void*, int&, char**, int)>("_ZN12QApplicationC2ERiPPci")(self, argc, argv, flags);
 }
 
 // QObject::setObjectName(const QString&), which calls this, and (QAnyStringView)
@@ -53,9 +52,10 @@ extern "C" void _ZN7QObject15doSetObjectNameERK7QString(QObject* self, const QSt
     Real<void (*)(QObject*, const QString&)>("_ZN7QObject15doSetObjectNameERK7QString")(self, name);
 }
 extern "C" void _ZN7QObject13setObjectNameE14QAnyStringView(QObject* self, QAnyStringView name) {
-    if (Traced(name.toString())) std::fprintf(stderr, "trace: named %s\n", qPrintable(name.toString()));
+    if (Traced(name.toString()))
+        std::fprintf(stderr, "trace: named %s\n", qPrintable(name.toString()));
     Real<void (*)(QObject*, QAnyStringView)>("_ZN7QObject13setObjectNameE14QAnyStringView")(self,
-                                                                                             name);
+                                                                                            name);
 }
 
 // QOpenGLContext::doneCurrent(), which leaves no context current on the thread

@@ -49,11 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
     EveryCommand, Claim,
     ::testing::Values(
         CommandCase{"Info", {"info", "IN"}, "supplied    1 (the file holds fewer", nullptr},
-        CommandCase{"Check", {"check", "IN"},
+        CommandCase{"Check",
+                    {"check", "IN"},
                     "claim.gms:3:1: warning: frame 0: claims 2000000000 vertices, the file holds 1",
                     nullptr},
-        CommandCase{"Export", {"export", "IN", "-o", "OUT"},
-                    "frame 0 claims 2000000000 vertices, the file holds 1; exporting those", ".obj"},
+        CommandCase{"Export",
+                    {"export", "IN", "-o", "OUT"},
+                    "frame 0 claims 2000000000 vertices, the file holds 1; exporting those",
+                    ".obj"},
         CommandCase{"Render", {"render", "IN", "-o", "OUT"}, "", ".png"},
         CommandCase{"Thumbnail", {"thumbnail", "-s", "128", "IN", "OUT"}, "", ".png"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -65,7 +65,8 @@ TEST(HostileModels, EachFixtureEndsInItsMessage) {
         const std::string file = std::string(HOSTILE_DIR) + "/" + c.file;
         std::string expected = c.message;
         expected.replace(expected.find("FILE"), 4, file);
-        const std::vector<std::string> limits{"--time-limit", c.seconds, "--memory-limit", c.memory};
+        const std::vector<std::string> limits{"--time-limit", c.seconds, "--memory-limit",
+                                              c.memory};
         const std::string out = (folder.Path() / "out.gms").string();
         std::vector<std::string> import{"import", file, "-o", out};
         std::vector<std::string> info{"info", file};
@@ -84,9 +85,9 @@ TEST(HostileModels, EachFixtureEndsInItsMessage) {
 // The models of every format Debian's assimp-testmodels holds, small enough to mutate.
 std::vector<fs::path> SampleModels() {
     static const std::vector<std::string> kExtensions = {
-        ".3ds", ".ac", ".amf", ".ase", ".b3d", ".cob", ".dae", ".dxf", ".fbx", ".glb",
-        ".gltf", ".irr", ".lwo", ".m3d", ".md2", ".md3", ".md5mesh", ".mdl", ".ms3d",
-        ".nff", ".obj", ".off", ".ogex", ".ply", ".raw", ".smd", ".stl", ".x", ".x3d"};
+        ".3ds",  ".ac",  ".amf",  ".ase", ".b3d", ".cob", ".dae",     ".dxf", ".fbx",  ".glb",
+        ".gltf", ".irr", ".lwo",  ".m3d", ".md2", ".md3", ".md5mesh", ".mdl", ".ms3d", ".nff",
+        ".obj",  ".off", ".ogex", ".ply", ".raw", ".smd", ".stl",     ".x",   ".x3d"};
     std::vector<fs::path> models;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(ASSIMP_MODELS)) {
         if (!e.is_regular_file() || e.file_size() > 64 * 1024 || e.file_size() == 0) continue;

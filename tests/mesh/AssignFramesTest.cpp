@@ -20,8 +20,7 @@ MeshFrame Triangle(TVertex a, TVertex b, TVertex c) {
     return frame;
 }
 
-template <typename T>
-bool SameArray(const T* a, const T* b, std::int32_t count) {
+template <typename T> bool SameArray(const T* a, const T* b, std::int32_t count) {
     if (count == 0) return a == nullptr && b == nullptr;
     return std::memcmp(a, b, static_cast<std::size_t>(count) * sizeof(T)) == 0;
 }
@@ -30,9 +29,9 @@ bool SameArray(const T* a, const T* b, std::int32_t count) {
 
 TEST(AssignFrames, GivesTheFramesThatTheirGmsFileReadsBackTo) {
     std::vector<MeshFrame> frames = {
-        Triangle({0, 0, 0}, {4, 1, 0}, {0, 1, 2.5f}), // largest coordinate 4
+        Triangle({0, 0, 0}, {4, 1, 0}, {0, 1, 2.5f}),       // largest coordinate 4
         Triangle({-1, -2, -3}, {-4, -1, -1}, {-1, -1, -5}), // none above 0: infinite
-        MeshFrame{},                                         // no vertices at all
+        MeshFrame{},                                        // no vertices at all
     };
     frames[1].Vertices.push_back({-7, -7, -7}); // a vertex that no face uses
     frames[1].VertexNormals.push_back({0, 0, 0});

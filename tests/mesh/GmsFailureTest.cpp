@@ -5,10 +5,10 @@
 #include "MeshTestSupport.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 

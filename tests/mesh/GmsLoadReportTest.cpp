@@ -2,8 +2,8 @@
 // counts, the faces it dropped, and the number that failed. Each case is read in one pass
 // and split among threads; both must report the same.
 
-#include "Errors.h"
 #include "GmsLoadReport.h"
+#include "Errors.h"
 #include "GmsParser.h"
 #include "GmsRecordFinder.h"
 #include "MeshTestSupport.h"
@@ -164,7 +164,8 @@ TEST_P(GmsLoadReportTest, TheFirstBytesOfALongNumberThatFailed) {
         const std::string block = "New object\nnumverts numfaces\n1 0\n\n0 " + token + " 2\n";
         const Loaded loaded = load(std::string(kTriangleBlock) + block);
         EXPECT_EQ(loaded.failure, "Invalid numeric input");
-        EXPECT_EQ(loaded.report.FailureOffset, static_cast<std::int64_t>(kTriangleBlock.size() + 36));
+        EXPECT_EQ(loaded.report.FailureOffset,
+                  static_cast<std::int64_t>(kTriangleBlock.size() + 36));
         EXPECT_EQ(loaded.report.FailureText, text);
         EXPECT_EQ(loaded.frames, 1);
     }
@@ -174,9 +175,9 @@ TEST_P(GmsLoadReportTest, AReusedReportHoldsOnlyTheLastLoad) {
     TempFolder folder;
     GmsLoadReport report;
     TGLMultyMesh mesh;
-    EXPECT_THROW(mesh.LoadFromFile(folder.Write("bad.gms", "New object\nnumverts numfaces\nx\n"),
-                                   &report),
-                 EInOutError);
+    EXPECT_THROW(
+        mesh.LoadFromFile(folder.Write("bad.gms", "New object\nnumverts numfaces\nx\n"), &report),
+        EInOutError);
     mesh.LoadFromFile(folder.Write("good.gms", kTriangleBlock), &report);
     EXPECT_EQ(report.Blocks.size(), 1u);
     EXPECT_EQ(report.FailureOffset, -1);
@@ -186,14 +187,16 @@ TEST_P(GmsLoadReportTest, AReusedReportHoldsOnlyTheLastLoad) {
 // Where each section's records begin and how many the file gives, for the tools that point
 // at records; a record the file ends inside counts, the ones after the end do not.
 TEST_P(GmsLoadReportTest, SectionStartsAndTheRecordsTheFileGives) {
-    const std::string text = "New object\nnumverts numfaces\n 4 2\nv\n1 0 0\n\n0 1 0\n0 0 1\n1 1 1\n"
-                             "f\nf\n1 2 3\n2 3 4\nn\nn\n0 0 1\n0 0";
+    const std::string text =
+        "New object\nnumverts numfaces\n 4 2\nv\n1 0 0\n\n0 1 0\n0 0 1\n1 1 1\n"
+        "f\nf\n1 2 3\n2 3 4\nn\nn\n0 0 1\n0 0";
     const Loaded loaded = load(text);
     ASSERT_EQ(loaded.failure, "");
     ASSERT_EQ(loaded.report.Blocks.size(), 1u);
     const GmsBlockReport& block = loaded.report.Blocks[0];
     EXPECT_EQ(block.CountsOffset, At(text, "4 2"));
-    const std::int64_t starts[4] = {At(text, "1 0 0"), At(text, "1 2 3"), At(text, "0 0 1\n0 0"), -1};
+    const std::int64_t starts[4] = {At(text, "1 0 0"), At(text, "1 2 3"), At(text, "0 0 1\n0 0"),
+                                    -1};
     const std::int64_t read[4] = {4, 2, 2, 0};
     for (int s = 0; s < 4; ++s) {
         EXPECT_EQ(block.SectionStart[s], starts[s]) << "section " << s;
@@ -204,8 +207,9 @@ TEST_P(GmsLoadReportTest, SectionStartsAndTheRecordsTheFileGives) {
 // The tools find a record's place by walking the records from its section's start as the
 // parser reads them: past long rests of lines, long numbers and records over lines.
 TEST_P(GmsLoadReportTest, RecordsAreFoundWhereTheyBegin) {
-    const std::string text = "New object\nnumverts numfaces\n4 0\n\n1 2 3 " + std::string(300000, 'r') +
-                             "\n" + "1" + std::string(300000, '0') + "\n5 6\n \n7\n8 9\n10 11 12\n";
+    const std::string text = "New object\nnumverts numfaces\n4 0\n\n1 2 3 " +
+                             std::string(300000, 'r') + "\n" + "1" + std::string(300000, '0') +
+                             "\n5 6\n \n7\n8 9\n10 11 12\n";
     const Loaded loaded = load(text);
     ASSERT_EQ(loaded.failure, "");
     ASSERT_EQ(loaded.report.Blocks.size(), 1u);
@@ -215,8 +219,12 @@ TEST_P(GmsLoadReportTest, RecordsAreFoundWhereTheyBegin) {
     // In any order: one behind the last walks its section again.
     GmsRecordFinder records(folder.Write("records.gms", text));
     std::vector<std::int64_t> found;
-    for (const GmsRecordQuery& record : {GmsRecordQuery{section, 3}, {section, 0}, {section, 2},
-                                         {-1, 0}, {section, 1}, {section, 4}})
+    for (const GmsRecordQuery& record : {GmsRecordQuery{section, 3},
+                                         {section, 0},
+                                         {section, 2},
+                                         {-1, 0},
+                                         {section, 1},
+                                         {section, 4}})
         found.push_back(records.Find(record));
     const std::vector<std::int64_t> expected{At(text, "10 11"), section, At(text, "7\n"), -1,
                                              At(text, "10000"), -1};

@@ -65,9 +65,8 @@ std::string WriteSparse(const TempFolder& folder, const std::string& head, long 
 bool ClaimAsRead(const TGLMultyMesh& mesh) {
     if (mesh.FrameCount() != 1) return false;
     const TGLMesh& frame = Frame(mesh, 0);
-    return frame.VertexCount == 2147483647 && frame.HeldVertices >= 1 &&
-           frame.HeldVertices < 100 && frame.FaceCount == 0 && frame.Vertices[0].z == 3.0f &&
-           frame.Extent == 1.0f / 3.0f;
+    return frame.VertexCount == 2147483647 && frame.HeldVertices >= 1 && frame.HeldVertices < 100 &&
+           frame.FaceCount == 0 && frame.Vertices[0].z == 3.0f && frame.Extent == 1.0f / 3.0f;
 }
 
 TEST(GmsMemory, BillionsOfClaimedVerticesCostOnlyWhatTheFileHolds) {
@@ -75,7 +74,8 @@ TEST(GmsMemory, BillionsOfClaimedVerticesCostOnlyWhatTheFileHolds) {
     const std::string path = folder.Write(
         "claim.gms", "New object\nnumverts numfaces\n2147483647 2147483647\n\n1 2 3\n");
     for (const int threads : {1, 2})
-        EXPECT_EXIT(LoadInSmallAddressSpace(path, threads, ClaimAsRead), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(LoadInSmallAddressSpace(path, threads, ClaimAsRead),
+                    ::testing::ExitedWithCode(0), "");
 }
 
 // A file large enough to fill its block, but with blanks where the values should be: the
@@ -232,8 +232,8 @@ constexpr long long kLargeClaimFileBytes = 128 * kMiB;
 
 TEST(GmsMemory, BlocksThatCannotBeHadFailWithOutOfMemory) {
     TempFolder folder;
-    const std::string path = WriteSparse(folder, std::string(kTriangleBlock) + std::string(kLargeClaim),
-                                         kLargeClaimFileBytes);
+    const std::string path = WriteSparse(
+        folder, std::string(kTriangleBlock) + std::string(kLargeClaim), kLargeClaimFileBytes);
     EXPECT_EXIT(LoadWithCappedAddressSpace(path), ::testing::ExitedWithCode(0), "");
 }
 
@@ -254,9 +254,9 @@ TEST(GmsMemory, BlocksThatCannotBeHadFailWithOutOfMemory) {
 
 TEST(GmsMemory, LoadsWithoutRoomForHelperThreads) {
     TempFolder folder;
-    const std::string path = folder.Write(
-        "triangles.gms", std::string(kTriangleBlock) + std::string(kTriangleBlock) +
-                             std::string(kTriangleBlock));
+    const std::string path =
+        folder.Write("triangles.gms", std::string(kTriangleBlock) + std::string(kTriangleBlock) +
+                                          std::string(kTriangleBlock));
     EXPECT_EXIT(LoadWithoutRoomForAThread(path), ::testing::ExitedWithCode(0), "");
 }
 
@@ -285,7 +285,8 @@ TEST(GmsMemory, ABlockTooLargeForA32BitBuildFailsWithOutOfMemory) {
         5LL * 357913942 + 100);
     for (const int threads : {1, 2}) {
         TGLMultyMesh mesh;
-        EXPECT_THROW(mesh.LoadFromFile(path, {.Threads = threads, .AddressBits = 32}), EOutOfMemory);
+        EXPECT_THROW(mesh.LoadFromFile(path, {.Threads = threads, .AddressBits = 32}),
+                     EOutOfMemory);
         EXPECT_EQ(mesh.FrameCount(), 0);
     }
 }

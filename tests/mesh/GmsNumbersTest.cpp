@@ -2,8 +2,8 @@
 // Single exactly as a correct conversion does; and that a token too long for a window,
 // taken in pieces, gives what the scan of the whole token gives.
 
-#include "GmsLongNumber.h"
 #include "GmsNumbers.h"
+#include "GmsLongNumber.h"
 
 #include <algorithm>
 #include <charconv>
@@ -238,7 +238,8 @@ std::optional<Value> InPieces(const std::string& token, const std::vector<std::s
     constexpr bool real = std::is_same_v<Value, float>;
     GmsLongNumber number(real ? GmsLongNumber::Form::Real : GmsLongNumber::Form::Integer);
     for (std::size_t at = 0, n = 0; at < token.size(); ++n) {
-        const std::size_t size = std::min(pieces[std::min(n, pieces.size() - 1)], token.size() - at);
+        const std::size_t size =
+            std::min(pieces[std::min(n, pieces.size() - 1)], token.size() - at);
         // Each piece from a buffer of its own, with a byte after it that no scan may take.
         const std::string piece = token.substr(at, size) + "7";
         if (number.Take(piece.data(), piece.data() + size) != piece.data() + size) {
@@ -264,16 +265,18 @@ void ExpectSameInPieces(const std::string& token,
         return pieces.has_value() == whole.has_value() &&
                (!whole || std::memcmp(&*whole, &*pieces, sizeof(Value)) == 0);
     };
-    const std::string shown = token.size() <= 80 ? token : token.substr(0, 40) + "... (" +
-                                                               std::to_string(token.size()) + " bytes)";
-    for (const std::vector<std::size_t>& pieces :
-         std::vector<std::vector<std::size_t>>{{token.size()}, {1}, {2}, {3}, {7}, {8}, {9}, {64}, {1000},
-                                               {5, 1}, {1, 8}})
-        EXPECT_TRUE(same(InPieces<Value>(token, pieces))) << shown << ", pieces of " << pieces.back();
+    const std::string shown = token.size() <= 80 ? token
+                                                 : token.substr(0, 40) + "... (" +
+                                                       std::to_string(token.size()) + " bytes)";
+    for (const std::vector<std::size_t>& pieces : std::vector<std::vector<std::size_t>>{
+             {token.size()}, {1}, {2}, {3}, {7}, {8}, {9}, {64}, {1000}, {5, 1}, {1, 8}})
+        EXPECT_TRUE(same(InPieces<Value>(token, pieces)))
+            << shown << ", pieces of " << pieces.back();
     // Cut in two at every byte.
     if (token.size() > 200) return;
     for (std::size_t cut = 1; cut < token.size(); ++cut)
-        EXPECT_TRUE(same(InPieces<Value>(token, {cut, token.size()}))) << shown << " cut at " << cut;
+        EXPECT_TRUE(same(InPieces<Value>(token, {cut, token.size()})))
+            << shown << " cut at " << cut;
 }
 
 std::string Repeated(const std::string& part, int times) {
@@ -289,31 +292,84 @@ TEST(GmsLongNumber, RealsInPiecesAsWhole) {
     const std::string midpoint = "1.000000059604644775390625"; // between 1 and the next Single
     const std::string tokens[] = {
         // Short ones, every form.
-        "1.5", "-2", "+0.25", "1e2", "1E+2", "25e-2", ".5", "1.", "-0.0", "3.4028235e38",
-        "340282356779733661637539395458142568448", "1e-45", "1e-46", "16777217", "0.1",
+        "1.5",
+        "-2",
+        "+0.25",
+        "1e2",
+        "1E+2",
+        "25e-2",
+        ".5",
+        "1.",
+        "-0.0",
+        "3.4028235e38",
+        "340282356779733661637539395458142568448",
+        "1e-45",
+        "1e-46",
+        "16777217",
+        "0.1",
         // Long whole parts and fractions, past the kept digits.
-        "1" + zeros, "7" + nines + nines, Repeated("123456789", 200) + "e-1790",
-        "0." + Repeated("1", 3000), "3." + Repeated("14159265358979", 150),
+        "1" + zeros,
+        "7" + nines + nines,
+        Repeated("123456789", 200) + "e-1790",
+        "0." + Repeated("1", 3000),
+        "3." + Repeated("14159265358979", 150),
         "-" + Repeated("9", 900) + "." + Repeated("9", 900) + "e-900",
         // Leading zeros, in front of the point, behind it and in the exponent.
-        zeros + "1.5", "-" + zeros + "." + zeros + "15e3002", "1e" + zeros + "5", "1e-" + zeros + "45",
-        "0." + zeros + "1e3001", zeros, "-" + zeros + "." + zeros, "0e" + nines,
+        zeros + "1.5",
+        "-" + zeros + "." + zeros + "15e3002",
+        "1e" + zeros + "5",
+        "1e-" + zeros + "45",
+        "0." + zeros + "1e3001",
+        zeros,
+        "-" + zeros + "." + zeros,
+        "0e" + nines,
         // Near midpoints: zeros then a nonzero digit tips the rounding; nines just below.
-        midpoint + zeros, midpoint + zeros + "1", midpoint + zeros + "1e0",
-        "1.000000059604644775390624" + nines, "1.000000059604644775390624" + nines + "e-0",
+        midpoint + zeros,
+        midpoint + zeros + "1",
+        midpoint + zeros + "1e0",
+        "1.000000059604644775390624" + nines,
+        "1.000000059604644775390624" + nines + "e-0",
         "16777217" + zeros.substr(0, 20) + "." + zeros + "1",
-        "0." + zeros + "16777217" + zeros + "e3008", "0." + zeros + "16777217" + zeros + "1e3008",
+        "0." + zeros + "16777217" + zeros + "e3008",
+        "0." + zeros + "16777217" + zeros + "1e3008",
         // The smallest steps, and the threshold below them.
-        "1.40129846432481707092372958328991613128026194187651577175706828388979108268586060148663818836212158203125e-45",
-        "7.006492321624085354618647916449580656401309709382578858785341419448955413429303e-46" + zeros,
-        "7.006492321624085354618647916449580656401309709382578858785341419448955413429303e-46" + zeros + "1",
+        "1."
+        "401298464324817070923729583289916131280261941876515771757068283889791082685860601486638188"
+        "36212158203125e-45",
+        "7.006492321624085354618647916449580656401309709382578858785341419448955413429303e-46" +
+            zeros,
+        "7.006492321624085354618647916449580656401309709382578858785341419448955413429303e-46" +
+            zeros + "1",
         // Huge exponents, either way, and exponents that the digits make up for.
-        "1e" + nines, "1e-" + nines, "1e" + zeros + "39", "-1e" + Repeated("123456789", 20),
-        "0." + zeros + "1e3000", "1" + zeros + "e-3040",
+        "1e" + nines,
+        "1e-" + nines,
+        "1e" + zeros + "39",
+        "-1e" + Repeated("123456789", 20),
+        "0." + zeros + "1e3000",
+        "1" + zeros + "e-3040",
         // Not numbers: the first bad byte early, late, or at the end.
-        "1.5x", "x1.5", "1" + zeros + "x", "1." + zeros + ".", "1e", "1e+", "1e-" + zeros + "x", "-", "+",
-        "--1", "1e5e5", ".", ".e5", "e5", "1.5.2", "0x10", "nan", "inf", Repeated("x", 3000),
-        "1" + zeros + "e", zeros + "e+", "-" + zeros + "-",
+        "1.5x",
+        "x1.5",
+        "1" + zeros + "x",
+        "1." + zeros + ".",
+        "1e",
+        "1e+",
+        "1e-" + zeros + "x",
+        "-",
+        "+",
+        "--1",
+        "1e5e5",
+        ".",
+        ".e5",
+        "e5",
+        "1.5.2",
+        "0x10",
+        "nan",
+        "inf",
+        Repeated("x", 3000),
+        "1" + zeros + "e",
+        zeros + "e+",
+        "-" + zeros + "-",
     };
     for (const std::string& token : tokens)
         ExpectSameInPieces<float>(token, ScanGeneralGmsReal);
@@ -323,7 +379,8 @@ TEST(GmsLongNumber, RealsInPiecesAsWhole) {
     for (const std::uint32_t bits : {0x00000001u, 0x007FFFFEu, 0x007FFFFFu, 0x00800000u,
                                      0x00FFFFFFu, 0x3F800000u, 0x7F7FFFFEu}) {
         const float f = std::bit_cast<float>(bits);
-        const std::string exact = Printed("%.*e", 140, (static_cast<double>(f) + std::nextafter(f, kInf)) / 2);
+        const std::string exact =
+            Printed("%.*e", 140, (static_cast<double>(f) + std::nextafter(f, kInf)) / 2);
         const std::string mantissa = exact.substr(0, exact.find('e'));
         const std::string exponent = exact.substr(exact.find('e'));
         for (const std::string& tail : {std::string(), zeros, zeros + "1", zeros + "0001"})
@@ -334,14 +391,48 @@ TEST(GmsLongNumber, RealsInPiecesAsWhole) {
 TEST(GmsLongNumber, IntegersInPiecesAsWhole) {
     const std::string zeros(3000, '0');
     const std::string tokens[] = {
-        "0", "7", "+7", "-7", "-0", "2147483647", "-2147483648", "2147483648", "-2147483649",
-        "$1f", "$7FFFFFFF", "-$80000000", "$80000000", "0x1F", "0X10", "-0x10", "0x", "$", "0xg",
-        "$-1", "1.0", "1e2", "12a", "--1", "+", "-", "00x1",
+        "0",
+        "7",
+        "+7",
+        "-7",
+        "-0",
+        "2147483647",
+        "-2147483648",
+        "2147483648",
+        "-2147483649",
+        "$1f",
+        "$7FFFFFFF",
+        "-$80000000",
+        "$80000000",
+        "0x1F",
+        "0X10",
+        "-0x10",
+        "0x",
+        "$",
+        "0xg",
+        "$-1",
+        "1.0",
+        "1e2",
+        "12a",
+        "--1",
+        "+",
+        "-",
+        "00x1",
         // Leading zeros, decimal and hexadecimal, then the largest magnitudes.
-        zeros + "1", "-" + zeros + "2147483648", zeros + "2147483648", "$" + zeros + "7fffffff",
-        "-0x" + zeros + "80000000", "0x" + zeros + "80000000", "0x" + zeros, "$" + zeros, zeros,
+        zeros + "1",
+        "-" + zeros + "2147483648",
+        zeros + "2147483648",
+        "$" + zeros + "7fffffff",
+        "-0x" + zeros + "80000000",
+        "0x" + zeros + "80000000",
+        "0x" + zeros,
+        "$" + zeros,
+        zeros,
         // Too large early, with the token going on.
-        Repeated("9", 3000), "$" + Repeated("f", 3000), "1" + zeros + "x", zeros + "x",
+        Repeated("9", 3000),
+        "$" + Repeated("f", 3000),
+        "1" + zeros + "x",
+        zeros + "x",
     };
     for (const std::string& token : tokens)
         ExpectSameInPieces<std::int32_t>(token, ScanGeneralGmsInteger);

@@ -5,9 +5,9 @@
 
 #include "GmsWindows.h"
 
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
-#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sys/stat.h>
@@ -30,8 +30,12 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 struct FrameValues {
     FrameValues(std::vector<TVertex> vertices, std::vector<TFace> faces,
                 std::vector<TVertex> faceNormals, std::vector<TVertex> vertexNormals, float extent)
-        : Arrays{std::move(vertices), std::move(faces), std::move(faceNormals),
-                 std::move(vertexNormals), {}, {}},
+        : Arrays{std::move(vertices),
+                 std::move(faces),
+                 std::move(faceNormals),
+                 std::move(vertexNormals),
+                 {},
+                 {}},
           Extent(extent) {}
     MeshFrame Arrays;
     float Extent;
@@ -152,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{{{1, 1, 1}, {2, 2, 2}}, {}, {}, {{0, 0, 1}, {0, 0, 2}}, 0.5f}}},
         RuleCase{"FacesAreStoredZeroBased",
                  GmsBlock("3 2", "0 0 1\n0 1 0\n1 0 0\n", "1 2 3\n3 1 2\n", "0 0 1\n0 0 -1\n",
-                       "1 0 0\n0 1 0\n0 0 1\n"),
+                          "1 0 0\n0 1 0\n0 0 1\n"),
                  {{{{0, 0, 1}, {0, 1, 0}, {1, 0, 0}},
                    {{0, 1, 2}, {2, 0, 1}},
                    {{0, 0, 1}, {0, 0, -1}},
@@ -164,8 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"ExtentIsInfiniteWithoutPositiveCoordinate",
                  GmsBlock("2 0", "-1 -2 -3\n0 -0 0\n", "", "", ""),
                  {{{{-1, -2, -3}, {0, 0, 0}}, {}, {}, {{0, 0, 0}, {0, 0, 0}}, kInf}}},
-        RuleCase{
-            "IntegersInHexadecimal", GmsBlock("$1 0X0", "2 0 0\n", "", "", "0 0 1\n"), {kOneVertex}},
+        RuleCase{"IntegersInHexadecimal",
+                 GmsBlock("$1 0X0", "2 0 0\n", "", "", "0 0 1\n"),
+                 {kOneVertex}},
         RuleCase{"CrLfLineEnds", WithCrLf(kTriangleBlock), {kTriangle}},
         RuleCase{"LoneCrIsDroppedFromLineText",
                  "New\r object\r\r\nnumverts\r numfaces\n1 0\n\n2 0 0\n\n\n\n\n\n\n0 0 1\n",
@@ -196,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                    1.0f}}},
         RuleCase{"FacesOutsideTheVerticesAreDroppedWithTheirNormals",
                  GmsBlock("3 5", "1 0 0\n0 1 0\n0 0 1\n", "1 2 4\n1 2 3\n0 1 2\n3 2 1\n-1 1 1\n",
-                       "9 9 9\n1 1 1\n8 8 8\n2 2 2\n7 7 7\n", "0 0 1\n0 0 2\n0 0 3\n"),
+                          "9 9 9\n1 1 1\n8 8 8\n2 2 2\n7 7 7\n", "0 0 1\n0 0 2\n0 0 3\n"),
                  {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
                    {{0, 1, 2}, {2, 1, 0}},
                    {{1, 1, 1}, {2, 2, 2}},
@@ -204,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                    1.0f}}},
         RuleCase{"ExtremeFaceNumbersAreDropped",
                  GmsBlock("1 3", "1 1 1\n", "1 1 1\n2147483647 1 1\n-2147483648 1 1\n",
-                       "1 0 0\n0 1 0\n0 0 1\n", "0 0 1\n"),
+                          "1 0 0\n0 1 0\n0 0 1\n", "0 0 1\n"),
                  {{{{1, 1, 1}}, {{0, 0, 0}}, {{1, 0, 0}}, {{0, 0, 1}}, 1.0f}}},
         RuleCase{"NegativeCountsGiveEmptyArrays",
                  GmsBlock("-3 -1", "", "", "", ""),
@@ -265,8 +270,8 @@ TEST(GmsReader, LongLinesAndNumbersAcrossChunks) {
 // next Single goes to the even 1, and a last digit 1 after 64 MiB of zeros tips it up.
 TEST(GmsReader, ANumberOf64MiBDigitsRoundsExactly) {
     const std::string midpoint = "1.000000059604644775390625" + std::string(64 << 20, '0');
-    const std::string text = "New object\nnumverts numfaces\n2 0\n\n" + midpoint + " 0 0\n" +
-                             midpoint + "1 0 0\n";
+    const std::string text =
+        "New object\nnumverts numfaces\n2 0\n\n" + midpoint + " 0 0\n" + midpoint + "1 0 0\n";
     const auto frames = LoadValues(text);
     ASSERT_EQ(frames.size(), 1u);
     ASSERT_EQ(frames[0].Arrays.Vertices.size(), 2u);
@@ -277,16 +282,16 @@ TEST(GmsReader, ANumberOf64MiBDigitsRoundsExactly) {
 // Wherever one chunk of a large file ends and the next begins (inside a number, between
 // the CR and LF of a line end, just before a last Ctrl-Z), the file reads as one piece.
 TEST(GmsReader, AChunkMayEndAnywhere) {
-    const std::string block =
-        WithCrLf(GmsBlock("1 1", "1.5 -2\n0.25 rest\n", "1 1 1\n", "0 0 1\n", "-0.125e+2 7 1e-3\n")) +
-        "New object\x1a";
+    const std::string block = WithCrLf(GmsBlock("1 1", "1.5 -2\n0.25 rest\n", "1 1 1\n", "0 0 1\n",
+                                                "-0.125e+2 7 1e-3\n")) +
+                              "New object\x1a";
     const FrameValues expected{
         {{1.5f, -2, 0.25f}}, {{0, 0, 0}}, {{0, 0, 1}}, {{-12.5f, 7, 1e-3f}}, 1 / 1.5f};
     const std::vector<FrameValues> frames{expected, kEmptyFrame};
     ASSERT_EQ(LoadValues(block), frames);
     // A first line long enough to put the end of the first chunk at each byte of the block.
-    for (std::size_t before = GmsWindowSource::kChunkBytes - block.size(); before <= GmsWindowSource::kChunkBytes;
-         ++before) {
+    for (std::size_t before = GmsWindowSource::kChunkBytes - block.size();
+         before <= GmsWindowSource::kChunkBytes; ++before) {
         SCOPED_TRACE(before);
         const std::string text = std::string(before - 1, 'x') + "\n" + block;
         EXPECT_EQ(LoadValues(text), frames);

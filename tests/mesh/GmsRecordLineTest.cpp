@@ -1,8 +1,8 @@
 // The record lines read many at a time: every value they give is the one the number scan
 // gives for its token, and a line of any other form is left to the general path.
 
-#include "GmsNumbers.h"
 #include "GmsRecordLine.h"
+#include "GmsNumbers.h"
 
 #include <cstdio>
 #include <cstring>
@@ -53,13 +53,17 @@ bool VectorCode() {
 TEST(GmsRecordLine, ValuesAreTheScansValues) {
     if (!VectorCode()) GTEST_SKIP() << "this processor reads lines one number at a time";
     std::mt19937 random(20261225);
-    const auto below = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const auto below = [&random](int n) {
+        return std::uniform_int_distribution<int>(0, n - 1)(random);
+    };
     std::uniform_real_distribution<float> unit(-9.9f, 9.9f);
     const auto token = [&] {
         char text[64];
         const float f = unit(random);
         switch (below(4)) {
-        case 0: std::snprintf(text, sizeof text, "%.*f", 1 + below(14), static_cast<double>(f)); break;
+        case 0:
+            std::snprintf(text, sizeof text, "%.*f", 1 + below(14), static_cast<double>(f));
+            break;
         case 1: { // a midpoint between two Singles, where rounding twice goes wrong
             const double midpoint = (static_cast<double>(f) + std::nextafter(f, 10.0f)) / 2;
             std::snprintf(text, sizeof text, "%.*f", 8 + below(7), midpoint);
@@ -81,12 +85,14 @@ TEST(GmsRecordLine, ValuesAreTheScansValues) {
         std::string text, tokens[3];
         for (std::string& t : tokens)
             t = token();
-        text = tokens[0] + ' ' + tokens[1] + (below(2) ? "\t" : "  ") + tokens[2] + (below(2) ? "\r\n" : "\n");
+        text = tokens[0] + ' ' + tokens[1] + (below(2) ? "\t" : "  ") + tokens[2] +
+               (below(2) ? "\r\n" : "\n");
         std::vector<float> values;
         if (Read(text, values) != 1) continue; // a midpoint, or a line of another form
         for (int k = 0; k < 3; ++k) {
             const float expected = Scanned(tokens[k]);
-            EXPECT_EQ(std::memcmp(&values[static_cast<std::size_t>(k)], &expected, sizeof expected), 0)
+            EXPECT_EQ(std::memcmp(&values[static_cast<std::size_t>(k)], &expected, sizeof expected),
+                      0)
                 << tokens[k];
         }
     }
@@ -102,19 +108,20 @@ TEST(GmsRecordLine, OtherFormsStopTheRun) {
     };
     const Case cases[] = {
         {"1.5 2.5 3.5\n0.25 -0.5 0.75\n", 2},
-        {"  1.5 2.5 3.5 and more\n", 1},          // the rest of a line is not read
-        {"-0.0 0.5 9.99999999999999\n", 1},      // 14 digits of fraction
-        {"1.5 2.5 3.5\n1 2.5 3.5\n", 1},         // no point
-        {"1.5 2.5 3.5\n12.5 2.5 3.5\n", 1},      // two digits in front of the point
-        {"1.5 2.5 3.999999999999999\n", 0},      // 15 digits of fraction
-        {"1.5 2.5 3.5e1\n", 0},                  // an exponent
-        {"1.5 2.5 3.\n", 0},                     // no fraction
-        {"1.5 2.5 +3.5\n", 0},                   // a plus sign
-        {"1.5 2.5 3,5\n", 0},                    // a comma
-        {"1.5 2.5\n3.5\n", 0},                   // a record over two lines
-        {"\n1.5 2.5 3.5\n", 0},                  // an empty line in front
-        {"1.5 2.5 3.5", 0},                      // no line feed
-        {"1.5                                                          2.5 3.5\n", 0}, // over 64 bytes
+        {"  1.5 2.5 3.5 and more\n", 1},    // the rest of a line is not read
+        {"-0.0 0.5 9.99999999999999\n", 1}, // 14 digits of fraction
+        {"1.5 2.5 3.5\n1 2.5 3.5\n", 1},    // no point
+        {"1.5 2.5 3.5\n12.5 2.5 3.5\n", 1}, // two digits in front of the point
+        {"1.5 2.5 3.999999999999999\n", 0}, // 15 digits of fraction
+        {"1.5 2.5 3.5e1\n", 0},             // an exponent
+        {"1.5 2.5 3.\n", 0},                // no fraction
+        {"1.5 2.5 +3.5\n", 0},              // a plus sign
+        {"1.5 2.5 3,5\n", 0},               // a comma
+        {"1.5 2.5\n3.5\n", 0},              // a record over two lines
+        {"\n1.5 2.5 3.5\n", 0},             // an empty line in front
+        {"1.5 2.5 3.5", 0},                 // no line feed
+        {"1.5                                                          2.5 3.5\n",
+         0}, // over 64 bytes
         {"1.5 2.5 3.5                                                            \n", 0},
     };
     for (const Case& c : cases) {
@@ -137,11 +144,11 @@ TEST(GmsRecordLine, IntegerLinesWithinTheFrame) {
     constexpr std::int32_t kLimit = 2000000;
     const Case cases[] = {
         {"1 257 258\n", 1, {1, 257, 258}},
-        {"  0001999999 12 3\r\n", 0, {}},    // more than 7 digits
+        {"  0001999999 12 3\r\n", 0, {}}, // more than 7 digits
         {"001 0012 1999999\n", 1, {1, 12, 1999999}},
         {"1 2 2000000 and more\n", 1, {1, 2, 2000000}},
-        {"1 2 2000001\n", 0, {}},             // beyond the frame's vertices
-        {"0 2 3\n", 0, {}},                   // no vertex 0
+        {"1 2 2000001\n", 0, {}}, // beyond the frame's vertices
+        {"0 2 3\n", 0, {}},       // no vertex 0
         {"1 -2 3\n", 0, {}},
         {"1 +2 3\n", 0, {}},
         {"1 $2 3\n", 0, {}},
@@ -153,7 +160,8 @@ TEST(GmsRecordLine, IntegerLinesWithinTheFrame) {
         const Lines lines(c.text);
         std::int32_t values[3 * 8] = {};
         const char* p = lines.Text();
-        EXPECT_EQ(ReadIntegerLines(p, lines.Begin(), lines.End(), values, 8, kLimit), c.read) << c.text;
+        EXPECT_EQ(ReadIntegerLines(p, lines.Begin(), lines.End(), values, 8, kLimit), c.read)
+            << c.text;
         if (c.read > 0) {
             EXPECT_EQ(values[0], c.first[0]) << c.text;
             EXPECT_EQ(values[1], c.first[1]) << c.text;

@@ -75,14 +75,15 @@ std::vector<Layout> Layouts() {
         {"five blocks", five},
         {"short numbers", Blocks(6, 9, 1)},
         {"long numbers", Blocks(3, 4, 300)},
-        {"a line longer than many reads", Blocks(2, 3, 2) + std::string(5000, 'x') + "\n" +
-                                              Blocks(2, 3, 2)},
-        {"text before and between blocks", "header\nNew objects\n" + Block(0, 3, 3) +
-                                               "numverts numfaces\n9 9\n" + Block(1, 3, 3)},
+        {"a line longer than many reads",
+         Blocks(2, 3, 2) + std::string(5000, 'x') + "\n" + Blocks(2, 3, 2)},
+        {"text before and between blocks",
+         "header\nNew objects\n" + Block(0, 3, 3) + "numverts numfaces\n9 9\n" + Block(1, 3, 3)},
         // The seven ignored lines of a block without records take the next block's first
         // lines, and with them its "New object".
         {"counts that run into the next block", empty + five},
-        // The last pair of ignored lines is the next block's first two, its vertex normal the third.
+        // The last pair of ignored lines is the next block's first two, its vertex normal the
+        // third.
         {"records that run past the next block's marker",
          "New object\nnumverts numfaces\n1 0\nv\n1 1 1\nf\nf\nn\nn\nNew object\nname\n5 5 5\n" +
              Block(9, 4, 2).substr(Block(9, 4, 2).find("numverts")) + five},
@@ -95,8 +96,8 @@ std::vector<Layout> Layouts() {
         {"a failure in block 3 of 5", InBlock(five, 2, ".3332", ".333,2")},
         {"a failing count in block 4 of 5", InBlock(five, 3, "\n6 6\n", "\n6 6.0\n")},
         {"a failure in the first block", InBlock(five, 0, "end faces", "1 x 1\nend faces")},
-        {"faces outside the vertices", InBlock(InBlock(five, 1, "\n1 2 3\n", "\n1 2 99\n"), 3,
-                                               "\n2 3 4\n", "\n0 3 4\n")},
+        {"faces outside the vertices",
+         InBlock(InBlock(five, 1, "\n1 2 3\n", "\n1 2 99\n"), 3, "\n2 3 4\n", "\n0 3 4\n")},
         {"a final Ctrl-Z", five + "\x1a"},
         {"a final Ctrl-Z after a marker", five + "New object\x1a"},
         {"CR LF line ends", WithCrLf(five)},
@@ -105,12 +106,14 @@ std::vector<Layout> Layouts() {
         {"a last block cut inside its faces", five + Block(7, 5, 3).substr(0, 180)},
         {"a block without counts at the end", five + "New object\nname\n"},
         // The first block's search for its counts takes in every later block.
-        {"no counts anywhere", [text = five]() mutable {
+        {"no counts anywhere",
+         [text = five]() mutable {
              for (std::size_t at; (at = text.find("numverts numfaces")) != std::string::npos;)
                  text.replace(at, 8, "numvert");
              return text;
          }()},
-        {"markers only", [] {
+        {"markers only",
+         [] {
              std::string text;
              for (int i = 0; i < 300; ++i)
                  text += "New object\n";
@@ -121,7 +124,8 @@ std::vector<Layout> Layouts() {
         // each stands on a line of its own; anything else in it goes back to the one pass.
         {"one large block", large},
         {"one large block with CR LF line ends", WithCrLf(large)},
-        {"one large block with a record over two lines", InBlock(large, 0, "\n7 8 9\n", "\n7 8\n9\n")},
+        {"one large block with a record over two lines",
+         InBlock(large, 0, "\n7 8 9\n", "\n7 8\n9\n")},
         {"one large block with an empty line among its records",
          InBlock(large, 0, "\n7 8 9\n", "\n\n7 8 9\n")},
         {"one large block with a failing number", InBlock(large, 0, "\n7 8 9\n", "\n7 8 9x\n")},
@@ -133,12 +137,20 @@ std::vector<Layout> Layouts() {
          "New object\nnumverts numfaces\n0 0\na\nb\nc\nd\ne\nf\n" + std::string(2000, '\n') + five},
         // Lines of the usual form between lines of every other, where the lines read
         // many at a time give way to those read one number at a time and back.
-        {"record lines of every form", [] {
-             const char* lines[] = {"0.5 -1.25 2.75", "1.2345678901234 0.1 -0.2",
-                                    "1.23456789012345 0.1 -0.2", "1e-3 2.5 3.5",
-                                    "+1.5 2.5 3.5", "1.5\t2.5\t3.5", "  1.5 2.5 3.5 and more",
-                                    "12.5 2.5 3.5", "1 2 3", "-0.0 0.0 9.9",
-                                    "0.50000002980232239 1.5 2.5", "1.5 2.5 3.5\r"};
+        {"record lines of every form",
+         [] {
+             const char* lines[] = {"0.5 -1.25 2.75",
+                                    "1.2345678901234 0.1 -0.2",
+                                    "1.23456789012345 0.1 -0.2",
+                                    "1e-3 2.5 3.5",
+                                    "+1.5 2.5 3.5",
+                                    "1.5\t2.5\t3.5",
+                                    "  1.5 2.5 3.5 and more",
+                                    "12.5 2.5 3.5",
+                                    "1 2 3",
+                                    "-0.0 0.0 9.9",
+                                    "0.50000002980232239 1.5 2.5",
+                                    "1.5 2.5 3.5\r"};
              std::string records;
              for (int i = 0; i < 60; ++i)
                  records += std::string(lines[i % 12]) + "\n";
@@ -149,7 +161,8 @@ std::vector<Layout> Layouts() {
                     "c\nd\n" + records + "e\nf\n" + records;
          }()},
         // Tokens longer than a window of the small reads, taken in pieces there.
-        {"long numbers among short ones", [&] {
+        {"long numbers among short ones",
+         [&] {
              std::string text = InBlock(five, 1, "\n7 7\n", "\n" + zeros + "7 " + zeros + "7\n");
              text = InBlock(text, 2, ".3331", ".3331" + zeros + "1");
              text = InBlock(text, 3, "\n1 2 3\n", "\n1 " + zeros + "2 3\n");
@@ -158,14 +171,19 @@ std::vector<Layout> Layouts() {
          }()},
         {"a long number that fails", InBlock(five, 2, ".3332", ".3332" + sevens + "x" + sevens)},
         {"a long count that fails", InBlock(five, 1, "\n7 7\n", "\n7 " + sevens + sevens + "\n")},
-        {"a long token on an ignored line", InBlock(five, 1, "end vertices", sevens + "x" + sevens)},
-        {"a long face number that drops its face", InBlock(five, 1, "\n1 2 3\n", "\n1 2 " + zeros + "99\n")},
+        {"a long token on an ignored line",
+         InBlock(five, 1, "end vertices", sevens + "x" + sevens)},
+        {"a long face number that drops its face",
+         InBlock(five, 1, "\n1 2 3\n", "\n1 2 " + zeros + "99\n")},
         {"a long number before a long rest of its line",
          InBlock(five, 0, "-1.3332", "-1.3332" + sevens + " " + sevens + " " + sevens)},
         {"a long number on a line of its own", InBlock(five, 0, "-1.3332", "\n" + sevens + "\n")},
-        {"a long number at the end of the file", five + "New object\nnumverts numfaces\n1 0\n\n1 " + zeros + "1"},
-        {"a long number at the end before a Ctrl-Z", five + "New object\nnumverts numfaces\n1 0\n\n1 2 " + sevens + "\x1a"},
-        {"one large block without faces", [] {
+        {"a long number at the end of the file",
+         five + "New object\nnumverts numfaces\n1 0\n\n1 " + zeros + "1"},
+        {"a long number at the end before a Ctrl-Z",
+         five + "New object\nnumverts numfaces\n1 0\n\n1 2 " + sevens + "\x1a"},
+        {"one large block without faces",
+         [] {
              std::string text = "New object\nnumverts numfaces\n90 0\nv\n";
              for (int pass = 0; pass < 2; ++pass) {
                  for (int i = 0; i < 90; ++i)
@@ -260,9 +278,8 @@ TEST_P(GmsSplitRead, EveryWayOfReadingGivesTheSameLoad) {
     const std::string path = folder.Write("layout.gms", text);
     const Outcome reference = Load(path, {.Threads = 1});
     ASSERT_FALSE(reference.report.Blocks.empty());
-    for (const std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{2},
-                                    std::size_t{3}, std::size_t{7}, std::size_t{64},
-                                    std::size_t{1000}}) {
+    for (const std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                    std::size_t{7}, std::size_t{64}, std::size_t{1000}}) {
         for (const int threads : {1, 2, 3, 8}) {
             SCOPED_TRACE("reads of " + std::to_string(chunk) + " bytes on " +
                          std::to_string(threads) + " threads");
@@ -277,8 +294,8 @@ TEST_P(GmsSplitRead, EveryWayOfReadingGivesTheSameLoad) {
 // the same result.
 TEST(GmsSplitReadLongLine, ALargeBlockWithALongLineReadsAsInOnePass) {
     TempFolder folder;
-    const std::string text = InBlock(Block(0, 90000, 3), 0, "end faces",
-                                     "end faces" + std::string(3 << 20, 'x'));
+    const std::string text =
+        InBlock(Block(0, 90000, 3), 0, "end faces", "end faces" + std::string(3 << 20, 'x'));
     const std::string path = folder.Write("long.gms", text);
     const Outcome reference = Load(path, {.Threads = 1});
     ASSERT_EQ(reference.frames.size(), 1u);

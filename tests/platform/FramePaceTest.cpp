@@ -50,8 +50,12 @@ TEST(FramePace, QuickFramesComeOneARefresh) {
 
 // The screen's rate where it has one; 60 where it is unknown.
 TEST(FramePace, ThePeriodIsTheScreensRefresh) {
-    for (const auto& [rate, hz] : {std::pair{144.0, 144.0}, {59.94, 59.94}, {0.0, 60.0},
-                                   {-1.0, 60.0}, {NAN, 60.0}, {INFINITY, 60.0}}) {
+    for (const auto& [rate, hz] : {std::pair{144.0, 144.0},
+                                   {59.94, 59.94},
+                                   {0.0, 60.0},
+                                   {-1.0, 60.0},
+                                   {NAN, 60.0},
+                                   {INFINITY, 60.0}}) {
         SCOPED_TRACE(rate);
         FramePace pace(rate, true);
         EXPECT_NEAR(std::chrono::duration<double>(pace.Period()).count(), 1.0 / hz, 1e-9);
@@ -76,26 +80,33 @@ TEST(FramePace, LateFrames) {
     FramePace pace(50.0, true); // 20 ms
     const Clock::time_point t0 = Clock::time_point{} + std::chrono::hours(1);
     EXPECT_EQ(pace.WaitBeforeFrame(t0), Clock::duration::zero());
-    EXPECT_EQ(pace.WaitBeforeFrame(t0 + milliseconds(5)), milliseconds(15));     // to 20
-    EXPECT_EQ(pace.WaitBeforeFrame(t0 + milliseconds(50)), Clock::duration::zero()); // 10 late
-    EXPECT_EQ(pace.WaitBeforeFrame(t0 + milliseconds(52)), milliseconds(8));     // to 60
+    EXPECT_EQ(pace.WaitBeforeFrame(t0 + milliseconds(5)), milliseconds(15));          // to 20
+    EXPECT_EQ(pace.WaitBeforeFrame(t0 + milliseconds(50)), Clock::duration::zero());  // 10 late
+    EXPECT_EQ(pace.WaitBeforeFrame(t0 + milliseconds(52)), milliseconds(8));          // to 60
     EXPECT_EQ(pace.WaitBeforeFrame(t0 + milliseconds(200)), Clock::duration::zero()); // 120 late
-    EXPECT_EQ(pace.WaitBeforeFrame(t0 + milliseconds(203)), milliseconds(17));   // to 220
+    EXPECT_EQ(pace.WaitBeforeFrame(t0 + milliseconds(203)), milliseconds(17));        // to 220
 }
 
 TEST(FramePace, ALoopThatDoesNotWait) {
     FramePace pace(60.0, false);
     const auto drawn = RunLoop(pace, microseconds(100), 10);
-    EXPECT_NEAR(std::chrono::duration<double>(drawn.back() - drawn.front()).count(), 9 * 100e-6, 1e-9);
+    EXPECT_NEAR(std::chrono::duration<double>(drawn.back() - drawn.front()).count(), 9 * 100e-6,
+                1e-9);
 }
 
 // Mesa's own switch: vblank_mode=0 turns the wait off; any other value leaves it on.
 TEST(FramePace, VblankModeZeroTurnsTheWaitOff) {
     const char* before = std::getenv("vblank_mode");
-    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
-    for (const auto& [value, waits] : {std::pair<const char*, bool>{nullptr, true}, {"0", false},
-                                       {"00", false}, {"1", true}, {"2", true}, {"3", true},
-                                       {"", true}, {"off", true}}) {
+    const std::optional<std::string> saved =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    for (const auto& [value, waits] : {std::pair<const char*, bool>{nullptr, true},
+                                       {"0", false},
+                                       {"00", false},
+                                       {"1", true},
+                                       {"2", true},
+                                       {"3", true},
+                                       {"", true},
+                                       {"off", true}}) {
         SCOPED_TRACE(value ? value : "(unset)");
         if (value)
             setenv("vblank_mode", value, 1);

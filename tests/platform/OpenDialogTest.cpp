@@ -95,8 +95,9 @@ private slots:
         QVERIFY(shownFolder != QStringLiteral("/usr"));
         QVERIFY(!RunDialog(dialog, [&](QFileDialog& shown) { shown.reject(); }));
 
-        QCOMPARE(QDir(configFolder_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList({"QtProject.conf"}));
+        QCOMPARE(
+            QDir(configFolder_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList({"QtProject.conf"}));
         QVERIFY(conf.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(conf.readAll()), earlier);
         QCOMPARE(dialog.FileName, chosen); // the last name is still offered in this run

@@ -1,9 +1,9 @@
 // The window's placement on a bare X server, where the test plays the window manager:
 // it sets the frame extents on the window as a manager does once it has framed it.
 
+#include "WindowPlacement.h"
 #include "Application.h"
 #include "FloatingPoint.h"
-#include "WindowPlacement.h"
 
 #include <QScreen>
 #include <QWidget>

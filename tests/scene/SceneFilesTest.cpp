@@ -80,7 +80,7 @@ TEST_P(EveryFile, FaceNormalsFollowTheWindingOfClosedOutwardParts) {
         for (int f = 0; f < frame.FaceCount; ++f) {
             const TFace& t = frame.Faces[f];
             Vec3 a = pointOf(frame.Vertices[t.a]), b = pointOf(frame.Vertices[t.b]),
-                  c = pointOf(frame.Vertices[t.c]);
+                 c = pointOf(frame.Vertices[t.c]);
             Vec3 wound = Cross(b - a, c - a);
             Vec3 stored = pointOf(frame.FaceNormals[f]);
             ASSERT_GT(Dot(wound, stored) / (Length(wound) * Length(stored)), 0.999)

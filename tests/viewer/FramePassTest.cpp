@@ -160,10 +160,10 @@ class FramePassTest : public QObject {
                 {"above it", {outline.center().x(), outline.top() - 4}, false},
             };
             for (const auto& edge : edges)
-                QVERIFY2(Near(seenAt(edge.at), kPink) != edge.inside,
-                         qPrintable(QString("%1: %2 shows %3")
-                                        .arg(placement.object, edge.where,
-                                             seenAt(edge.at).name())));
+                QVERIFY2(
+                    Near(seenAt(edge.at), kPink) != edge.inside,
+                    qPrintable(QString("%1: %2 shows %3")
+                                   .arg(placement.object, edge.where, seenAt(edge.at).name())));
         }
         QVERIFY(Near(picture.pixelColor(5, 5), kPink));
     }

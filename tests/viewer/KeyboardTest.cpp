@@ -439,7 +439,8 @@ private slots:
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("then");
         for (const char* then : {"nothing", "click on the picture", "reactivation"}) {
-            QTest::newRow(then) << "N22" << "" << then;
+            QTest::newRow(then) << "N22"
+                                << "" << then;
             for (const char* dialog : {"cancelled", "accepted"})
                 QTest::addRow("%s, dialog %s", then, dialog) << "N1" << dialog << then;
         }

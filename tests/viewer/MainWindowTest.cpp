@@ -301,9 +301,9 @@ private slots:
         const auto screenAt = [this](QPoint at) {
             return form->screen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
         };
-        QTRY_COMPARE(screenAt(panel + QPoint(150, 20)), face); // between two boxes
+        QTRY_COMPARE(screenAt(panel + QPoint(150, 20)), face);  // between two boxes
         QCOMPARE(screenAt(panel + QPoint(150, 60)).red(), 255); // the picture below it
-        QVERIFY(screenAt(panel + QPoint(20, 20)) != face);     // Edit1
+        QVERIFY(screenAt(panel + QPoint(20, 20)) != face);      // Edit1
         form->N5->trigger();
         QVERIFY(!form->Panel1->isVisible());
         QTRY_COMPARE(screenAt(panel + QPoint(150, 20)).red(), 255);
@@ -338,10 +338,9 @@ private slots:
         QCoreApplication::sendEvent(form->GLArea(), &drop);
         QVERIFY(drop.isAccepted());
         QCOMPARE(drop.dropAction(), Qt::CopyAction);
-        QCOMPARE(recorder.seen, (QList<std::pair<QEvent::Type, QPoint>>{
-                                    {QEvent::DragEnter, inForm},
-                                    {QEvent::DragMove, inForm},
-                                    {QEvent::Drop, inForm}}));
+        QCOMPARE(recorder.seen, (QList<std::pair<QEvent::Type, QPoint>>{{QEvent::DragEnter, inForm},
+                                                                        {QEvent::DragMove, inForm},
+                                                                        {QEvent::Drop, inForm}}));
         form->setAcceptDrops(false);
     }
 

@@ -43,7 +43,8 @@ class WaylandSessionTest : public QObject, public WindowFixture {
 private slots:
     void initTestCase() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
-        TApplication::SetErrorBox([](const QString&, const QString& text) { QFAIL(qPrintable(text)); });
+        TApplication::SetErrorBox(
+            [](const QString&, const QString& text) { QFAIL(qPrintable(text)); });
         NewScene();
         dances->WriteDance("3/1.gms", 2);
         ClearScene();
@@ -65,7 +66,9 @@ private slots:
         QCOMPARE(picture.size(), form->ClientArea()->size());
         QVERIFY(IsPink(picture.pixelColor(5, 5)));
         QVERIFY(ShareOf(picture, IsPink) > 0.8);
-        const auto teal = [](const QColor& c) { return c.green() > c.red() + 20 && c.blue() > c.red() + 20; };
+        const auto teal = [](const QColor& c) {
+            return c.green() > c.red() + 20 && c.blue() > c.red() + 20;
+        };
         QVERIFY(ShareOf(picture, teal) > 0.005);
     }
 
@@ -75,7 +78,9 @@ private slots:
         QVERIFY(form->N2->isChecked());
         QTest::keyClick(form->windowHandle(), Qt::Key_Up); // colour mode: the figure turns blue
         QCOMPARE(ColourMode, 1);
-        const auto blue = [](const QColor& c) { return c.blue() > 100 && c.red() < 60 && c.green() < 60; };
+        const auto blue = [](const QColor& c) {
+            return c.blue() > 100 && c.red() < 60 && c.green() < 60;
+        };
         QVERIFY(ShareOf(GrabFrame(Area()), blue) > 0.001);
     }
 
