@@ -104,6 +104,12 @@ constexpr scmp_datum_t kThreadFlags =
 constexpr scmp_datum_t kThreadDetails = CLONE_SYSVSEM | CLONE_SETTLS | CLONE_PARENT_SETTID |
                                         CLONE_CHILD_CLEARTID | CLONE_CHILD_SETTID | CLONE_DETACHED;
 
+// Argument `arg` of a call equal to `value`. libseccomp's SCMP_An macros leave the
+// comparison's second datum unset for an equality, which clang warns of.
+scmp_arg_cmp ArgumentIs(unsigned arg, scmp_datum_t value) {
+    return scmp_arg_cmp{arg, SCMP_CMP_EQ, value, 0};
+}
+
 void Check(int result, const char* what) {
     if (result < 0)
         throw std::runtime_error(std::string("cannot set up the sandbox (") + what +
@@ -148,18 +154,17 @@ void EnterSandbox(const std::vector<std::string>& readFolders,
             allow(call, "a sanitizer's call");
     }
     for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
-        allow(SCMP_SYS(write), "write", SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd)));
-        allow(SCMP_SYS(writev), "writev", SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd)));
+        allow(SCMP_SYS(write), "write", ArgumentIs(0, static_cast<scmp_datum_t>(fd)));
+        allow(SCMP_SYS(writev), "writev", ArgumentIs(0, static_cast<scmp_datum_t>(fd)));
     }
     // Read-only, and never O_CREAT or O_TRUNC, which act even on a read-only open.
     constexpr scmp_datum_t kWriting = O_ACCMODE | O_CREAT | O_TRUNC;
     allow(SCMP_SYS(openat), "openat", SCMP_A2(SCMP_CMP_MASKED_EQ, kWriting, O_RDONLY));
     allow(SCMP_SYS(open), "open", SCMP_A1(SCMP_CMP_MASKED_EQ, kWriting, O_RDONLY));
     for (const int command : kFcntlCommands)
-        allow(SCMP_SYS(fcntl), "fcntl", SCMP_A1(SCMP_CMP_EQ, static_cast<scmp_datum_t>(command)));
+        allow(SCMP_SYS(fcntl), "fcntl", ArgumentIs(1, static_cast<scmp_datum_t>(command)));
     for (const int advice : kMadvice)
-        allow(SCMP_SYS(madvise), "madvise",
-              SCMP_A2(SCMP_CMP_EQ, static_cast<scmp_datum_t>(advice)));
+        allow(SCMP_SYS(madvise), "madvise", ArgumentIs(2, static_cast<scmp_datum_t>(advice)));
     // Threads, not processes. clone3 hides its flags from the filter: refused as unknown,
     // so the C library falls back to clone.
     allow(SCMP_SYS(clone), "clone", SCMP_A0(SCMP_CMP_MASKED_EQ, ~kThreadDetails, kThreadFlags));
@@ -167,12 +172,11 @@ void EnterSandbox(const std::vector<std::string>& readFolders,
     // This process alone, by its number or as 0: abort() signals itself, the C library
     // reads its own limits and processor set. No limit is set here: they were set before.
     const auto self = static_cast<scmp_datum_t>(getpid());
-    allow(SCMP_SYS(tgkill), "tgkill", SCMP_A0(SCMP_CMP_EQ, self));
-    allow(SCMP_SYS(kill), "kill", SCMP_A0(SCMP_CMP_EQ, self));
+    allow(SCMP_SYS(tgkill), "tgkill", ArgumentIs(0, self));
+    allow(SCMP_SYS(kill), "kill", ArgumentIs(0, self));
     for (const scmp_datum_t pid : {scmp_datum_t{0}, self}) {
-        allow(SCMP_SYS(prlimit64), "prlimit64", SCMP_A0(SCMP_CMP_EQ, pid),
-              SCMP_A2(SCMP_CMP_EQ, scmp_datum_t{0}));
-        allow(SCMP_SYS(sched_getaffinity), "sched_getaffinity", SCMP_A0(SCMP_CMP_EQ, pid));
+        allow(SCMP_SYS(prlimit64), "prlimit64", ArgumentIs(0, pid), ArgumentIs(2, scmp_datum_t{0}));
+        allow(SCMP_SYS(sched_getaffinity), "sched_getaffinity", ArgumentIs(0, pid));
     }
     Check(seccomp_load(filter), "load");
 }
