@@ -1,5 +1,6 @@
 #include "PlayerFiles.h"
 
+#include "FileAnyCase.h"
 #include "FileNames.h"
 #include "ModelImport.h"
 
@@ -26,18 +27,6 @@ constexpr const char* kAnimationNames[] = {
 
 // A range of more keyframes (or frames a second) than a player file can hold is a broken line.
 constexpr int kMostKeyframes = 1024;
-
-std::string LowerName(const fs::path& p) {
-    return LowerCase(p.filename().string());
-}
-
-// The file `name` (in any case) in `folder`, or empty.
-std::string FileIn(const fs::path& folder, const std::string& name) {
-    std::error_code error;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder, error))
-        if (e.is_regular_file(error) && LowerName(e.path()) == name) return e.path().string();
-    return {};
-}
 
 // Where a file of a player goes by its name, or null for a file no player holds.
 std::string* SlotFor(PlayerFiles& files, const std::string& name) {
@@ -84,9 +73,9 @@ std::vector<PlayerRange> ReadAnimationConfig(const std::string& path) {
 bool FindPlayer(const std::vector<std::string>& models, PlayerFiles& files) {
     std::error_code error;
     if (models.size() == 1 && fs::is_directory(models.front(), error)) {
-        const fs::path folder = models.front();
-        files = {FileIn(folder, "lower.md3"), FileIn(folder, "upper.md3"),
-                 FileIn(folder, "head.md3"), FileIn(folder, "animation.cfg")};
+        const std::string& folder = models.front();
+        files = {FileAnyCase(folder, "lower.md3"), FileAnyCase(folder, "upper.md3"),
+                 FileAnyCase(folder, "head.md3"), FileAnyCase(folder, "animation.cfg")};
         if (files.Lower.empty() || files.Upper.empty() || files.Head.empty())
             throw EImportError(models.front() +
                                ": a folder is a player only with lower.md3, upper.md3 and "
@@ -96,14 +85,14 @@ bool FindPlayer(const std::vector<std::string>& models, PlayerFiles& files) {
     if (models.size() != 3 && models.size() != 4) return false;
     PlayerFiles found;
     for (const std::string& m : models) {
-        std::string* slot = SlotFor(found, LowerName(m));
+        std::string* slot = SlotFor(found, LowerCase(fs::path(m).filename().string()));
         if (!slot || !slot->empty()) return false;
         *slot = m;
     }
     if (found.Lower.empty() || found.Upper.empty() || found.Head.empty()) return false;
     if (found.Config.empty()) {
-        const fs::path folder = fs::path(found.Lower).parent_path();
-        found.Config = FileIn(folder.empty() ? fs::path(".") : folder, "animation.cfg");
+        const std::string folder = fs::path(found.Lower).parent_path().string();
+        found.Config = FileAnyCase(folder.empty() ? "." : folder, "animation.cfg");
     }
     files = found;
     return true;

@@ -1,10 +1,11 @@
 #include "TextureImages.h"
 
+#include "FileAnyCase.h"
+#include "FileNames.h"
 #include "ImportWarning.h"
 #include "ModelBytes.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -129,27 +130,6 @@ TextureImage DecodeImage(const std::uint8_t* bytes, std::size_t size) {
 
 // ---- one model's textures ----------------------------------------------------------
 
-namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The folder's entry named `name` in any letters' case, or empty.
-std::string EntryAnyCase(const std::filesystem::path& folder, const std::string& name) {
-    std::error_code error;
-    if (std::filesystem::is_regular_file(folder / name, error)) return (folder / name).string();
-    const std::string wanted = Lower(name);
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        if (Lower(entry.path().filename().string()) == wanted && entry.is_regular_file(error))
-            return entry.path().string();
-    return {};
-}
-
-} // namespace
-
 TextureStore::TextureStore(std::string modelPath, ReferenceReach reach)
     : modelPath_(std::move(modelPath)), reach_(reach) {
     const std::filesystem::path folder = std::filesystem::path(modelPath_).parent_path();
@@ -166,11 +146,11 @@ std::int32_t TextureStore::FromFile(const std::string& name) {
 
     std::vector<std::string> candidates;
     const std::filesystem::path whole = asGiven.is_absolute() ? asGiven : folder / asGiven;
-    candidates.push_back(EntryAnyCase(whole.parent_path(), whole.filename().string()));
-    candidates.push_back(EntryAnyCase(folder, asGiven.filename().string()));
-    if (Lower(asGiven.extension().string()) == ".tga")
+    candidates.push_back(FileAnyCase(whole.parent_path().string(), whole.filename().string()));
+    candidates.push_back(FileAnyCase(folder_, asGiven.filename().string()));
+    if (ExtensionOf(given) == ".tga")
         for (const char* other : {".jpg", ".png"})
-            candidates.push_back(EntryAnyCase(folder, asGiven.stem().string() + other));
+            candidates.push_back(FileAnyCase(folder_, asGiven.stem().string() + other));
 
     std::string refused;
     for (const std::string& path : candidates) {
@@ -195,7 +175,7 @@ std::int32_t TextureStore::FromFile(const std::string& name) {
 }
 
 std::int32_t TextureStore::SkinBesideModel() {
-    const std::string stem = Lower(std::filesystem::path(modelPath_).stem().string());
+    const std::string stem = LowerCase(std::filesystem::path(modelPath_).stem().string());
     const auto isImage = [](const std::string& extension) {
         for (const char* known : {".pcx", ".png", ".jpg", ".tga", ".bmp"})
             if (extension == known) return true;
@@ -206,13 +186,13 @@ std::int32_t TextureStore::SkinBesideModel() {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
         const std::filesystem::path& path = entry.path();
-        const std::string name = Lower(path.stem().string());
-        if (!isImage(Lower(path.extension().string())) || !name.starts_with(stem) ||
+        const std::string name = LowerCase(path.stem().string());
+        if (!isImage(ExtensionOf(path.string())) || !name.starts_with(stem) ||
             !entry.is_regular_file(error) || !ReferenceAllowed(modelPath_, path.string(), reach_))
             continue;
         const std::string file = path.filename().string();
         if (best.empty() || name == stem ||
-            (Lower(std::filesystem::path(best).stem().string()) != stem && file < best))
+            (LowerCase(std::filesystem::path(best).stem().string()) != stem && file < best))
             best = file;
     }
     return best.empty() ? -1 : FromFile(best);
