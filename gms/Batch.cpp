@@ -254,3 +254,7 @@ int RunBatch(const std::vector<std::string>& files, const std::string& pattern, 
                      files.size() - failed, failed);
     return failed > 0 ? 1 : 0;
 }
+
+int RunOutputBatch(const BatchInputs& batch, const PathTest& wanted, const std::string& pattern) {
+    return RunBatch(FilesOf(batch, wanted), pattern, true, true);
+}

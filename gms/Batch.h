@@ -64,3 +64,8 @@ void RecordCommandLine(int argc, char** argv);
 // outputs' folders are made. Returns 0 when every file succeeded, else 1.
 int RunBatch(const std::vector<std::string>& files, const std::string& pattern, bool quiet,
              bool summary);
+
+// The batch of a command that writes an output per input (BatchRole::Batch): the files of
+// `batch` that `wanted` takes, each to the output `pattern` names, a failure its one line
+// and a summary at the end.
+int RunOutputBatch(const BatchInputs& batch, const PathTest& wanted, const std::string& pattern);
