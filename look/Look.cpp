@@ -70,10 +70,9 @@ void PlaceSceneObject(int index, std::int32_t colourMode) {
 
 } // namespace
 
-void DrawSceneObject(int index, TGLMultyMesh* mesh, std::int32_t colourMode,
-                     MeshSubmission submission, FigureDraw* imported) {
+void DrawSceneObject(int index, TGLMultyMesh* mesh, std::int32_t colourMode, FigureDraw* imported) {
     PlaceSceneObject(index, colourMode);
-    if (mesh) mesh->Draw(submission, imported);
+    if (mesh) mesh->Draw(MeshSubmission::PerTriangle, imported);
 }
 
 void DrawSceneObjectFrame(int index, const TGLMultyMesh& mesh, std::int32_t frame,
@@ -94,7 +93,7 @@ void DrawFramePass(const PlacedObject (&objects)[kSceneObjectCount], std::int32_
         glPushMatrix();
         glTranslatef(at.X, at.Y, at.Z);
         if (i == kFigureIndex && figurePlaced) figurePlaced();
-        DrawSceneObject(i, mesh, colourMode, MeshSubmission::PerTriangle, imported);
+        DrawSceneObject(i, mesh, colourMode, imported);
         glPopMatrix();
     }
 }

@@ -3,8 +3,9 @@
 // viewer does (the viewer itself, gms's pictures, the frame-rate floor, the tests): the GL
 // state of its creation, its view, the turns it gives every object and the table of its
 // five objects, with the frame pass that draws them. The viewer's frame pass and every
-// offscreen picture draw an object through DrawSceneObject and set their view through
-// SetUpView. Plain C++ and OpenGL.
+// offscreen picture place an object by one function (DrawSceneObject and
+// DrawSceneObjectFrame share it), draw it by TGLMultyMesh's one DrawFrame and set their
+// view through SetUpView. Plain C++ and OpenGL.
 
 #include "Mesh.h"
 
@@ -79,12 +80,14 @@ void SetUpView(int pixelWidth, int pixelHeight, double aspect);
 // Z-up), then `turnAboutZ` about Z.
 void TurnObject(float turnAboutZ);
 
-// Object `index` of the table drawn where the current matrix stands: its turns, the prop's
-// squash, its colour in colour mode 1, then its mesh's Draw (nothing for an empty slot),
-// its frames sent as `submission` says, an imported one's through `imported`.
+// Object `index` of the table drawn where the current matrix stands, as the viewer's frame
+// pass draws it: its turns, the prop's squash, its colour in colour mode 1, then its mesh's
+// Draw (nothing for an empty slot), which steps it on: a GMS file's triangles one
+// glBegin/glEnd pair each, an imported one's through `imported`.
 void DrawSceneObject(int index, TGLMultyMesh* mesh, std::int32_t colourMode,
-                     MeshSubmission submission, FigureDraw* imported = nullptr);
-// The same with frame `frame` of `mesh`, which stays as it is (TGLMultyMesh::DrawFrame).
+                     FigureDraw* imported = nullptr);
+// The same with frame `frame` of `mesh`, which stays as it is (TGLMultyMesh::DrawFrame), its
+// triangles sent as `submission` says: for pictures and videos drawn offscreen.
 void DrawSceneObjectFrame(int index, const TGLMultyMesh& mesh, std::int32_t frame,
                           std::int32_t colourMode, MeshSubmission submission,
                           FigureDraw* imported = nullptr);

@@ -40,6 +40,16 @@ std::uint64_t AddressInUse() {
     return pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
+// The room the limit leaves the process beyond what it takes now.
+std::uint64_t RoomLeft(std::uint64_t limit) {
+    const std::uint64_t used = AddressInUse();
+    return limit > used ? limit - used : 0;
+}
+
+std::uint64_t OnlineCores() {
+    return static_cast<std::uint64_t>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
 std::uint64_t ThreadStackBytes() {
     rlimit stack{};
     if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY)
@@ -60,26 +70,21 @@ void ShareMallocArenaUnderLimit() {
 void FitRendererToAddressSpace() {
     const std::uint64_t limit = AddressLimit();
     if (limit == 0) return;
-    const std::uint64_t used = AddressInUse();
-    const std::uint64_t room = limit > used ? limit - used : 0;
+    const std::uint64_t room = RoomLeft(limit);
     if (room < kRendererBytes + kLeastWorkBytes)
         throw std::runtime_error("the limit on address space (ulimit -v) of " + MiB(limit) +
                                  " leaves " + MiB(room) + " for drawing, which needs " +
                                  MiB(kRendererBytes + kLeastWorkBytes));
     if (std::getenv("LP_NUM_THREADS")) return;
     const std::uint64_t forThreads = room / 2 > kRendererBytes ? room / 2 - kRendererBytes : 0;
-    const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
-    const auto threads = std::min<std::uint64_t>(static_cast<std::uint64_t>(cores),
-                                                 forThreads / (ThreadStackBytes() + kThreadBytes));
+    const std::uint64_t threads =
+        std::min(OnlineCores(), forThreads / (ThreadStackBytes() + kThreadBytes));
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
 }
 
 int ThreadsThatFit(std::uint64_t bytesEach) {
     const std::uint64_t limit = AddressLimit();
     if (limit == 0) return 0;
-    const std::uint64_t used = AddressInUse();
-    const std::uint64_t room = limit > used ? limit - used : 0;
-    const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
-    return static_cast<int>(std::clamp<std::uint64_t>(room / 2 / (ThreadStackBytes() + bytesEach),
-                                                      1, static_cast<std::uint64_t>(cores)));
+    return static_cast<int>(std::clamp<std::uint64_t>(
+        RoomLeft(limit) / 2 / (ThreadStackBytes() + bytesEach), 1, OnlineCores()));
 }

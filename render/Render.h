@@ -1,12 +1,13 @@
 #pragma once
 // Pictures of an animation (a GMS file's or a model's), drawn offscreen through the look's
-// own DrawSceneObject as the viewer draws its figure, in the viewer's GL state: its pink
+// own DrawSceneObjectFrame as the viewer draws its figure, in the viewer's GL state: its pink
 // clear colour, the one default light, colour material with the viewer's colour,
 // auto-scale on, and the figure's turns. Only the camera differs from the viewer's: one
 // camera frames the box that every frame fills once auto-scaled, so the frames of a sheet
 // share a scale and a place. A GMS frame's triangles go out in batches of arrays (the same
-// pixels as the viewer's one glBegin each); the animation's CurrentFrame, Animate and
-// AutoScale are set for each frame drawn.
+// pixels as the viewer's one glBegin each). The animation's Smooth and AutoScale are set
+// once, before its frames are drawn; its CurrentFrame and Animate stay as they are, each
+// frame being drawn by its number.
 
 #include "FigureBuffers.h"
 #include "Look.h"

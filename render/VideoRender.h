@@ -1,6 +1,7 @@
 #pragma once
 // An animation drawn frame by frame offscreen, as `gms render --frame N` draws each, into a
-// video: the drawing on this thread, the conversion and encoding on others, overlapping.
+// video: the frames drawn and converted on threads that each have a GL context of their
+// own, taken in order and encoded on another, overlapping.
 
 #include "Mesh.h"
 #include "Render.h"
