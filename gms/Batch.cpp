@@ -249,8 +249,14 @@ int RunBatch(const std::vector<std::string>& files, const std::string& pattern, 
         ShowProgressIn("files", done, files.size());
     };
     FanOut().Run(files.size(), [&](std::size_t item, int) { report(item, RunChild(files[item])); });
-    if (summary)
-        std::fprintf(stderr, "gms: %zu files: %zu done, %zu failed\n", files.size(),
-                     files.size() - failed, failed);
+    if (summary) PrintBatchSummary(files.size(), failed);
     return failed > 0 ? 1 : 0;
+}
+
+void PrintBatchSummary(std::size_t files, std::size_t failed) {
+    std::fprintf(stderr, "gms: %zu files: %zu done, %zu failed\n", files, files - failed, failed);
+}
+
+int RunOutputBatch(const BatchInputs& batch, const PathTest& wanted, const std::string& pattern) {
+    return RunBatch(FilesOf(batch, wanted), pattern, true, true);
 }

@@ -57,10 +57,18 @@ void RecordCommandLine(int argc, char** argv);
 
 // Runs the command of the recorded command line once for each of `files` in a child with
 // --batch-item, as many at a time as there are cores. Each child's standard output is
-// passed on, in the files' order; of a failing child its last line of standard error, its
-// message (`quiet`: its warnings left out), otherwise all it wrote. With `summary`, a line
-// "gms: N files: M done, K failed" ends the run. Where `pattern` is given, two files whose
-// outputs it names alike are refused before any runs (std::runtime_error), and the
-// outputs' folders are made. Returns 0 when every file succeeded, else 1.
+// passed on, in the files' order, and its standard error: with `quiet` a failing child's
+// last line (its message) and nothing of a child that succeeded (its warnings), otherwise
+// all it wrote. With `summary`, PrintBatchSummary ends the run. Where `pattern` is given,
+// two files whose outputs it names alike are refused before any runs (std::runtime_error),
+// and the outputs' folders are made. Returns 0 when every file succeeded, else 1.
 int RunBatch(const std::vector<std::string>& files, const std::string& pattern, bool quiet,
              bool summary);
+
+// "gms: N files: M done, K failed", the line that ends a run over folders or to a pattern.
+void PrintBatchSummary(std::size_t files, std::size_t failed);
+
+// The batch of a command that writes an output per input (BatchRole::Batch): the files of
+// `batch` that `wanted` takes, each to the output `pattern` names, a failure its one line
+// and a summary at the end.
+int RunOutputBatch(const BatchInputs& batch, const PathTest& wanted, const std::string& pattern);

@@ -28,10 +28,10 @@ void TakeInputs(ImportCommandOptions& options) {
 
 int RunImport(const ImportCommandOptions& options) {
     if (options.Role == BatchRole::Batch)
-        return RunBatch(
-            FilesOf(options.Batch,
-                    [](const std::string& path) { return KindOfFile(path) == FileKind::Model; }),
-            options.Output, true, true);
+        return RunOutputBatch(
+            options.Batch,
+            [](const std::string& path) { return KindOfFile(path) == FileKind::Model; },
+            options.Output);
     for (const std::string& model : options.Import.Models)
         RequireInputFile(model, true); // a folder may be a Quake III player's
     const std::vector<MeshFrame> frames = ImportModels(options.Import, ShowProgress);

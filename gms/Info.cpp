@@ -1,5 +1,6 @@
 #include "Info.h"
 
+#include "Batch.h"
 #include "Facing.h"
 
 #include "FanOut.h"
@@ -255,7 +256,6 @@ int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits
             ShowProgressIn("files", ++done, paths.size());
         }
     });
-    int status = 0;
     std::size_t failed = 0;
     std::vector<std::string> entries;
     for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -264,7 +264,6 @@ int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits
             continue;
         }
         std::fprintf(stderr, "gms: %s\n", failures[i].c_str());
-        status = 1;
         ++failed;
         if (json)
             entries.push_back("{\"file\":" + Quoted(paths[i]) +
@@ -279,8 +278,6 @@ int RunInfo(const std::vector<std::string>& paths, bool json, const ImportLimits
         for (std::size_t i = 0; i < entries.size(); ++i)
             std::printf("%s%s", i ? "\n" : "", entries[i].c_str());
     }
-    if (batch)
-        std::fprintf(stderr, "gms: %zu files: %zu done, %zu failed\n", paths.size(),
-                     paths.size() - failed, failed);
-    return status;
+    if (batch) PrintBatchSummary(paths.size(), failed);
+    return failed > 0 ? 1 : 0;
 }

@@ -36,10 +36,10 @@ bool IsSheet(const RenderOptions& render) {
 
 int DrawInput(const RenderCommandOptions& options) {
     if (options.Role == BatchRole::Batch)
-        return RunBatch(
-            FilesOf(options.Batch,
-                    [](const std::string& path) { return KindOfFile(path) != FileKind::Unknown; }),
-            options.Output, true, true);
+        return RunOutputBatch(
+            options.Batch,
+            [](const std::string& path) { return KindOfFile(path) != FileKind::Unknown; },
+            options.Output);
     TGLMultyMesh animation;
     ImportOptions import = options.Import;
     import.Colours = !options.Video.Render.Plain;

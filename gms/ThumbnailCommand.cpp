@@ -65,13 +65,13 @@ Command SetupThumbnailCommand(CLI::App& app) {
                       "an imported model in the viewer's colours, not its own");
     AddBatchOptions(*command, options->Batch);
     command->parse_complete_callback([options, command] { TakeInputs(*options, *command); });
-    return {command, [options]() -> int {
-                if (options->Role == BatchRole::Batch)
-                    return RunBatch(FilesOf(options->Batch,
-                                            [](const std::string& path) {
-                                                return KindOfFile(path) != FileKind::Unknown;
-                                            }),
-                                    options->Thumbnail.Output, true, true);
-                MakeThumbnail(options->Thumbnail);
-            }};
+    return {
+        command, [options]() -> int {
+            if (options->Role == BatchRole::Batch)
+                return RunOutputBatch(
+                    options->Batch,
+                    [](const std::string& path) { return KindOfFile(path) != FileKind::Unknown; },
+                    options->Thumbnail.Output);
+            MakeThumbnail(options->Thumbnail);
+        }};
 }

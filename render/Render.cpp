@@ -91,10 +91,7 @@ Camera Framing(const Box& box, double aspect) {
 void SetLook(TGLMultyMesh& animation, const RenderOptions& options) {
     SetClearColour(options.Transparent);
     InitLook();
-    // Written only when they change: the drawers of a video's frames share the animation
-    // from threads of their own, and the caller has set it for them.
-    if (animation.Smooth != options.Smooth) animation.Smooth = options.Smooth;
-    if (!animation.AutoScale) animation.AutoScale = true;
+    SetUpAnimation(animation, options);
 }
 
 // The frame's number in the cell's top left corner, black, in stb's quad font at twice
@@ -140,6 +137,13 @@ std::vector<int> SheetFrames(int frameCount, int cells) {
                              : static_cast<int>(std::lround(static_cast<double>(i) *
                                                             (frameCount - 1) / (cells - 1))));
     return frames;
+}
+
+void SetUpAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
+    // Written only when they change: the drawers of a video's frames share the animation
+    // from threads of their own, and the caller has set it for them.
+    if (animation.Smooth != options.Smooth) animation.Smooth = options.Smooth;
+    if (!animation.AutoScale) animation.AutoScale = true;
 }
 
 void DrawFigureFrame(const TGLMultyMesh& animation, int frame, const Camera& camera,

@@ -56,6 +56,10 @@ std::unique_ptr<OffscreenContext> PrepareContext(const RenderOptions& options,
 // frame once when there are no more frames than cells.
 std::vector<int> SheetFrames(int frameCount, int cells);
 
+// The animation as pictures draw it: Smooth as the options say, AutoScale on. Written only
+// where they differ, so that threads drawing an animation set up before them only read it.
+void SetUpAnimation(TGLMultyMesh& animation, const RenderOptions& options);
+
 // Frame `frame` of the animation drawn as the viewer draws its figure (it stands at the
 // origin, auto-scaled when the animation's AutoScale is set, as our pictures set it), seen
 // by `camera`, into `area` of the current context's picture; the depth buffer is the

@@ -72,9 +72,8 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
     OutputFile file(path);
     const std::unique_ptr<VideoEncoder> encoder =
         OpenVideo(format, opened, file.TemporaryPath(), path);
-    // Before the drawers, which only read them.
-    animation.Smooth = render.Smooth;
-    animation.AutoScale = true;
+    // Before the drawers, which then only read it.
+    SetUpAnimation(animation, render);
     // An encoder that surveys the frames first (a GIF, for one palette) is given them twice
     // over: the first time to survey, the second to add.
     const std::size_t passes = encoder->SurveysFrames() ? 2 : 1;
