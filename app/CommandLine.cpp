@@ -118,7 +118,7 @@ std::string HelpText() {
            "      --                       end of options: the next argument is the file,\n"
            "                               even if it begins with '-'\n"
            "\n"
-           "How a model is stood up and turned to face us: 'gms import --help'.\n"
+           "How a model is stood up and turned to face us: 'gms --help'.\n"
            "\n"
            "Exit status: 0 when the window is closed or with --help and --version,\n"
            "1 when no display can be opened, 2 for a usage error.\n";

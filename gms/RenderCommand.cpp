@@ -150,8 +150,9 @@ Command SetupRenderCommand(CLI::App& app) {
     RenderOptions& render = video.Render;
     const std::string videos = KnownVideoExtensions();
     CLI::App* command = app.add_subcommand(
-        "render", "Draw a GMS animation offscreen as the viewer draws it, into a PNG picture or "
-                  "a video of every frame (MP4 and Matroska: H.264; WebM: VP9; GIF; APNG)");
+        "render",
+        "Draw a GMS file or a model offscreen as the viewer draws it, into a PNG picture or "
+        "a video of every frame (MP4 and Matroska: H.264; WebM: VP9; GIF; APNG)");
     command
         ->add_option("FILE", options->Batch.Paths,
                      "a GMS file, or a model of any format `gms import` reads, drawn as import "
