@@ -15,19 +15,8 @@ command -v f3d >/dev/null || { echo "big_model_bench: needs f3d (apt-get install
 work=$(mktemp -d -t big-model-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# A torus of 1000 x 500 quads, each two triangles wound outwards.
-awk 'BEGIN {
-  pi = atan2(0, -1); U = 1000; V = 500
-  for (i = 0; i < U; i++) for (j = 0; j < V; j++) {
-    a = 2 * pi * i / U; b = 2 * pi * j / V
-    printf "v %.6f %.6f %.6f\n", (1 + 0.35 * cos(b)) * cos(a), 0.35 * sin(b), (1 + 0.35 * cos(b)) * sin(a)
-  }
-  for (i = 0; i < U; i++) for (j = 0; j < V; j++) {
-    p = i * V + j + 1; q = ((i + 1) % U) * V + j + 1
-    pn = i * V + (j + 1) % V + 1; qn = ((i + 1) % U) * V + (j + 1) % V + 1
-    printf "f %d %d %d\nf %d %d %d\n", p, qn, q, p, pn, qn
-  }
-}' >"$work/torus.obj"
+# A torus of 1000 x 500 quads, 1,000,000 triangles.
+"$(dirname "$0")/../torus_obj.sh" 1000 500 >"$work/torus.obj"
 
 # "SECONDS KIB" of one run of the command (with --x, on a private X server, timed inside
 # it: f3d draws through GLX); the benchmark stops when it fails.

@@ -17,18 +17,7 @@ work=$(mktemp -d -t thumbnail-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 # None of the test models is large: a torus of 250 x 200 quads, 100,000 triangles.
-awk 'BEGIN {
-  pi = atan2(0, -1); U = 250; V = 200
-  for (i = 0; i < U; i++) for (j = 0; j < V; j++) {
-    a = 2 * pi * i / U; b = 2 * pi * j / V
-    printf "v %.6f %.6f %.6f\n", (1 + 0.35 * cos(b)) * cos(a), 0.35 * sin(b), (1 + 0.35 * cos(b)) * sin(a)
-  }
-  for (i = 0; i < U; i++) for (j = 0; j < V; j++) {
-    p = i * V + j + 1; q = ((i + 1) % U) * V + j + 1
-    p2 = i * V + (j + 1) % V + 1; q2 = ((i + 1) % U) * V + (j + 1) % V + 1
-    printf "f %d %d %d\nf %d %d %d\n", p, q, q2, p, q2, p2
-  }
-}' >"$work/torus.obj"
+"$(dirname "$0")/../torus_obj.sh" 250 200 >"$work/torus.obj"
 
 inputs=(
   "$models/glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb"
