@@ -61,7 +61,14 @@ std::string MiB(std::uint64_t bytes) {
     return std::to_string(bytes / kMiB) + " MiB";
 }
 
+// Asked by SetRendererThreads; -1 for llvmpipe's own choice.
+int rendererThreads = -1;
+
 } // namespace
+
+void SetRendererThreads(int threads) {
+    rendererThreads = threads;
+}
 
 void ShareMallocArenaUnderLimit() {
     if (AddressLimit() > 0) mallopt(M_ARENA_MAX, 1);
@@ -69,16 +76,22 @@ void ShareMallocArenaUnderLimit() {
 
 void FitRendererToAddressSpace() {
     const std::uint64_t limit = AddressLimit();
-    if (limit == 0) return;
+    const bool told = std::getenv("LP_NUM_THREADS") != nullptr;
+    if (limit == 0) {
+        if (!told && rendererThreads >= 0)
+            setenv("LP_NUM_THREADS", std::to_string(rendererThreads).c_str(), 1);
+        return;
+    }
     const std::uint64_t room = RoomLeft(limit);
     if (room < kRendererBytes + kLeastWorkBytes)
         throw std::runtime_error("the limit on address space (ulimit -v) of " + MiB(limit) +
                                  " leaves " + MiB(room) + " for drawing, which needs " +
                                  MiB(kRendererBytes + kLeastWorkBytes));
-    if (std::getenv("LP_NUM_THREADS")) return;
+    if (told) return;
     const std::uint64_t forThreads = room / 2 > kRendererBytes ? room / 2 - kRendererBytes : 0;
-    const std::uint64_t threads =
+    std::uint64_t threads =
         std::min(OnlineCores(), forThreads / (ThreadStackBytes() + kThreadBytes));
+    if (rendererThreads >= 0) threads = std::min<std::uint64_t>(threads, rendererThreads);
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
 }
 
