@@ -87,6 +87,14 @@ AVPixelFormat EncoderPixels(const VideoFormat& format, bool transparent) {
     return transparent ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P;
 }
 
+// The YUV of a picture smaller than HD is BT.601's, as video of that size has been (and
+// FFmpeg's and x264's own tools convert pictures to), HD's and larger BT.709's; the file says
+// which, and that its colours are sRGB's (BT.709 primaries), so every player that reads the
+// tags shows the very colours drawn.
+bool StandardDefinition(const VideoSettings& settings) {
+    return settings.Width < 1280 && settings.Height < 720;
+}
+
 bool Yuv(AVPixelFormat pixels) {
     return pixels == AV_PIX_FMT_YUV420P || pixels == AV_PIX_FMT_YUVA420P;
 }
@@ -193,8 +201,7 @@ std::unique_ptr<Segment> State::OpenSegment(std::size_t index) {
     codec->pix_fmt = EncoderPixels(format, settings.Transparent);
     codec->thread_count = settings.Threads;
     if (Yuv(codec->pix_fmt)) {
-        // Told as players assume for pictures of a screen: BT.709 colours, video range.
-        codec->colorspace = AVCOL_SPC_BT709;
+        codec->colorspace = StandardDefinition(settings) ? AVCOL_SPC_SMPTE170M : AVCOL_SPC_BT709;
         codec->color_primaries = AVCOL_PRI_BT709;
         codec->color_trc = AVCOL_TRC_BT709;
         codec->color_range = AVCOL_RANGE_MPEG;
@@ -203,15 +210,18 @@ std::unique_ptr<Segment> State::OpenSegment(std::size_t index) {
 
     AVDictionary* options = nullptr;
     if (settings.Quality >= 0) av_dict_set_int(&options, "crf", settings.Quality, 0);
-    // x264's veryfast keeps a short look-ahead, so the encoder ends close behind the drawing
-    // (medium's 40 frames ahead doubled the time of a 96-frame dance, for a file 20% smaller).
-    if (std::string(format.Encoder) == "libx264") av_dict_set(&options, "preset", "veryfast", 0);
+    // x264's faster keeps a short look-ahead, so the encoder ends close behind the drawing
+    // (medium's 40 frames ahead doubled the time of a 96-frame dance, for a file 20% smaller),
+    // and at the default CRF gives the dance 0.2 dB more than veryfast's PSNR for its size.
+    if (std::string(format.Encoder) == "libx264") av_dict_set(&options, "preset", "faster", 0);
     if (std::string(format.Encoder) == "libvpx-vp9") {
-        // Constant quality with no bitrate cap, rows in parallel, libvpx's quicker speeds.
+        // Constant quality with no bitrate cap, rows in parallel, and libvpx's good quality at
+        // FFmpeg's own speed: cpu-used 4 made the dance's file a quarter larger and 0.2 dB
+        // worse, 2 still 0.03 dB worse for its size.
         av_dict_set(&options, "b", "0", 0);
         av_dict_set(&options, "row-mt", "1", 0);
         av_dict_set(&options, "deadline", "good", 0);
-        av_dict_set(&options, "cpu-used", "4", 0);
+        av_dict_set(&options, "cpu-used", "1", 0);
     }
     const int opened = avcodec_open2(codec, encoder, &options);
     av_dict_free(&options);
@@ -371,7 +381,10 @@ FfmpegVideo::FfmpegVideo(const VideoFormat& format, const VideoSettings& setting
         s.scalers.push_back(scaler);
         if (Yuv(s.into))
             sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                                     sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+                                     sws_getCoefficients(StandardDefinition(settings)
+                                                             ? SWS_CS_SMPTE170M
+                                                             : SWS_CS_ITU709),
+                                     0, 0, 1 << 16, 1 << 16);
     }
 }
 

@@ -606,3 +606,32 @@ TEST(Video, SegmentsCostLittleSize) {
         EXPECT_LT(ratio, 1.25);
     }
 }
+
+// Below HD the YUV is BT.601's, from HD up BT.709's, and the file says which (with sRGB's
+// primaries), so a player that reads the tags shows the colours drawn: FFmpeg decodes by them.
+TEST(Video, ColourMatrixByTheSizeAndTold) {
+    Drawn d;
+    struct Case {
+        std::string size, matrix;
+    };
+    for (const Case& c : {Case{"640x480", "smpte170m"}, Case{"1280x720", "bt709"}}) {
+        for (const char* extension : {".mp4", ".webm"}) {
+            SCOPED_TRACE(c.size + extension);
+            const std::string out = d.path("tagged" + c.size + extension);
+            ASSERT_EQ(RunGms({"render", d.input, "-o", out, "--size", c.size, "--frames", "4:5"})
+                          .exitCode,
+                      0);
+            std::istringstream tags(Capture("ffprobe -v error -show_entries "
+                                            "stream=color_space,color_primaries,color_range -of "
+                                            "csv=p=0 " +
+                                            Quoted(out)));
+            std::string line;
+            std::getline(tags, line);
+            EXPECT_EQ(line, "tv," + c.matrix + ",bt709");
+            const std::string frames = DecodeRgba(out);
+            const std::string& picture = d.Picture(4, {"--size", c.size});
+            ASSERT_GE(frames.size(), picture.size());
+            EXPECT_GE(Psnr(frames, 0, picture, picture.size()), 35);
+        }
+    }
+}
