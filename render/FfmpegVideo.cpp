@@ -462,6 +462,9 @@ void FfmpegVideo::EndSegment(std::size_t index) {
         s.DrainFilters();
     }
     s.Encode(index, segment, nullptr);
+    // The encoder's frames go now; what it made waits, if it must, as packets.
+    avcodec_free_context(&segment.codec);
+    av_frame_free(&segment.picture);
     // Done, the segments written that wait for no other: each one's packets in order, then
     // its successor's so far, which goes straight to the file from now on unless it ended too.
     const std::lock_guard lock(s.segmentsMutex);

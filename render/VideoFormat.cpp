@@ -9,13 +9,13 @@ namespace {
 
 const VideoFormat kFormats[] = {
     {".mp4", "MP4", "mp4", "libx264", "H.264", "libavcodec59 and libx264-164", false, true, 23, 51,
-     250},
+     250, 3},
     {".mkv", "Matroska", "matroska", "libx264", "H.264", "libavcodec59 and libx264-164", false,
-     true, 23, 51, 250},
+     true, 23, 51, 250, 3},
     {".webm", "WebM", "webm", "libvpx-vp9", "VP9", "libavcodec59 and libvpx7", true, false, 31, 63,
-     128},
-    {".gif", "GIF", "gif", "gif", "GIF", "libavcodec59", true, false, -1, -1, 0},
-    {".apng", "APNG", "apng", "apng", "APNG", "libavcodec59", true, false, -1, -1, 0},
+     128, 1},
+    {".gif", "GIF", "gif", "gif", "GIF", "libavcodec59", true, false, -1, -1, 0, 0},
+    {".apng", "APNG", "apng", "apng", "APNG", "libavcodec59", true, false, -1, -1, 0, 0},
 };
 
 // GIF delays are whole hundredths of a second, and players show a delay under two as ten.

@@ -22,6 +22,9 @@ struct VideoFormat {
     // VP9's kf_max_dist): a long video is encoded in segments of this many frames side by
     // side, each starting on a keyframe where one would stand anyway. 0: one encoder.
     int KeyframeDistance;
+    // The cores an encoder's own threads put to use well, for segments side by side: x264's
+    // frame threads three at 800x600, libvpx VP9's row threads hardly more than one.
+    int CoresPerEncoder;
 };
 
 // The format for the path's extension (any case), or null when there is none.

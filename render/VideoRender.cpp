@@ -35,18 +35,19 @@ struct VideoThreads {
 // cores (one for each of two or three), at most five, each renderer on its drawing thread
 // alone: its own threads cost more than they give at this size, two cores' worth on two. On
 // one core a context here draws them. The segments of a long video are encoded side by side,
-// as many as there are cores, each encoder with an even share of them.
+// one encoder for the cores the format's encoder puts to use, each with an even share of them;
+// more would cost memory for no speed.
 constexpr int kCoresPerDrawingProcess = 3;
 constexpr int kMostDrawingProcesses = 5;
 
-VideoThreads PlanThreads(std::size_t frames) {
+VideoThreads PlanThreads(const VideoFormat& format, std::size_t frames) {
     VideoThreads plan;
     const int cores = FanOut::AvailableCores();
     plan.InProcesses = cores > 1;
     plan.Drawers = cores <= kCoresPerDrawingProcess
                        ? cores
                        : std::clamp(cores / kCoresPerDrawingProcess, 1, kMostDrawingProcesses);
-    plan.Lanes = cores;
+    plan.Lanes = std::max(1, cores / std::max(1, format.CoresPerEncoder));
     // Under a limit on address space one context here is fitted to the room it leaves, and
     // one encoder's threads to what is left of it.
     if (ThreadsThatFit(1) > 0) {
@@ -124,7 +125,7 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
 
     const auto length = static_cast<std::size_t>(last - options.First + 1);
     const std::size_t total = length * static_cast<std::size_t>(options.Loops);
-    const VideoThreads threads = PlanThreads(total);
+    const VideoThreads threads = PlanThreads(format, total);
     const int drawers = threads.Drawers;
     VideoSettings opened = settings;
     opened.Workers = drawers; // each converts what it draws
