@@ -107,15 +107,20 @@ bool ReceiveRequest(std::string& file, int& out, int& err) {
 }
 
 // For the batch's tests: a worker that crashes on the file KORVELDWARF_TEST_CRASH names (its
-// file name), or hangs on the one KORVELDWARF_TEST_HANG names, stuck where its own time
-// limit (SIGALRM) cannot reach it.
+// file name) after a line to each output ("out of FILE", "err of FILE"), or hangs on the
+// one KORVELDWARF_TEST_HANG names, stuck where its own time limit (SIGALRM) cannot reach it.
 void ActOutTestFault(const std::string& file) {
     const std::string name = std::filesystem::path(file).filename().string();
     const auto names = [&name](const char* variable) {
         const char* value = std::getenv(variable);
         return value && name == value;
     };
-    if (names("KORVELDWARF_TEST_CRASH")) std::raise(SIGSEGV);
+    if (names("KORVELDWARF_TEST_CRASH")) {
+        std::printf("out of %s\n", file.c_str());
+        std::fprintf(stderr, "err of %s\n", file.c_str());
+        std::fflush(nullptr);
+        std::raise(SIGSEGV);
+    }
     if (names("KORVELDWARF_TEST_HANG")) {
         sigset_t alarm;
         sigemptyset(&alarm);
@@ -255,8 +260,8 @@ FileResult BatchWorker::Run(const std::string& file) {
         return failure(std::string("time limit reached (") + limit + " s)");
     }
     result.Succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (WIFSIGNALED(status) && result.Err.empty())
-        return failure("ended by signal " + std::to_string(WTERMSIG(status)));
+    // Told last, so that it is the one line of a batch that tells failures alone.
+    if (WIFSIGNALED(status)) return failure("ended by signal " + std::to_string(WTERMSIG(status)));
     return result;
 }
 
