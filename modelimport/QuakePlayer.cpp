@@ -1,5 +1,6 @@
 #include "QuakePlayer.h"
 
+#include "FileAnyCase.h"
 #include "ImportWarning.h"
 #include "Md3File.h"
 #include "ModelBytes.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -78,12 +80,15 @@ struct Placement {
 };
 
 // The surfaces' textures of a part's skin: "SURFACE,TEXTURE" lines (a tag's line names
-// none); empty when the part has no default skin beside it.
+// none); empty when the part has no default skin beside it. The skin is named after the
+// part in any case, as the parts themselves are found.
 std::vector<std::pair<std::string, std::string>> ReadSkin(const std::string& part,
                                                           ReferenceReach reach) {
-    const std::string skin = part.substr(0, part.size() - 4) + "_default.skin";
+    const std::filesystem::path path(part);
+    const std::string folder = path.parent_path().empty() ? "." : path.parent_path().string();
+    const std::string skin = FileAnyCase(folder, path.stem().string() + "_default.skin");
     std::vector<std::pair<std::string, std::string>> surfaces;
-    if (!ReferenceAllowed(part, skin, reach)) return surfaces;
+    if (skin.empty() || !ReferenceAllowed(part, skin, reach)) return surfaces;
     const std::optional<std::string> text = ReadModelFile(skin);
     if (!text) return surfaces;
     std::size_t at = 0;
