@@ -279,3 +279,24 @@ std::vector<MeshFrame> ImportPlayer(const PlayerFiles& files, const std::string&
         frame.Materials = materials;
     return frames;
 }
+
+std::vector<MeshFrame> ImportMd3(const std::string& path, const Md3Window& window,
+                                 ImportProgress progress, bool colours, ReferenceReach reach,
+                                 bool plain) {
+    std::optional<PlayerLook> look;
+    if (colours) look.emplace(path, reach);
+    const Part part(path, look ? &*look : nullptr, plain);
+    std::shared_ptr<const ModelMaterials> materials;
+    if (look) materials = look->Take();
+    const auto [first, end] = window(static_cast<std::size_t>(part.FrameCount()));
+    std::vector<MeshFrame> frames;
+    for (std::size_t k = first; k < end; ++k) {
+        MeshFrame& frame = frames.emplace_back();
+        const int at = static_cast<int>(k);
+        part.Append(frame, {at, at, 0.0f}, Placement());
+        ComputeNormals(frame);
+        frame.Materials = materials;
+        if (end - first != 1) progress(k + 1 - first, end - first);
+    }
+    return frames;
+}

@@ -211,6 +211,24 @@ TEST_P(QuakePlayerSkin, AQuakePlayerWearsWhatItsSkinNames) {
         EXPECT_EQ(m.Materials[faces[i]].Texture, i < 4 ? 0 : -1) << "face " << i; // legs first
 }
 
+// One part of a player opened alone wears what its own skin names, as it does in the player.
+TEST(Colours, ALoneMd3WearsWhatItsSkinNames) {
+    TempFolder folder;
+    const std::string dir = folder.Path().string();
+    WritePlayer(dir);
+    std::ofstream(dir + "/lower_default.skin") << "body,legs.tga\n";
+    const std::vector<std::uint8_t> red = {200, 20, 20, 255, 200, 20, 20, 255,
+                                           200, 20, 20, 255, 200, 20, 20, 255};
+    WriteImageTga(dir + "/legs.tga", 2, 2, red);
+    const std::vector<MeshFrame> frames = ImportColoured(dir + "/lower.md3");
+    ASSERT_FALSE(frames.empty());
+    ASSERT_TRUE(frames.front().Materials);
+    ASSERT_EQ(frames.front().Materials->Textures.size(), 1u);
+    EXPECT_EQ(frames.front().Materials->Textures.front().Rgba, red);
+    for (const std::uint32_t material : frames.front().Colours.FaceMaterials)
+        EXPECT_EQ(frames.front().Materials->Materials[material].Texture, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Colours, QuakePlayerSkin,
                          ::testing::Values("lower_default.skin", "LOWER_DEFAULT.SKIN",
                                            "Lower_Default.skin"));
