@@ -1,6 +1,7 @@
 #include "ImportChannel.h"
 
 #include "TextureImages.h"
+#include "VisibleText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -417,6 +418,7 @@ ChannelMessage ReadMessage(int fd, const MeshFrame* before,
         m.text = ReadBytes(fd, bytes);
         if (line[0] == 'e') {
             m.kind = ChannelMessage::Error;
+            m.text = VisibleText(m.text); // it names what the model names
         } else {
             m.kind = ChannelMessage::Description;
             m.description = ParseDescription(m.text);
