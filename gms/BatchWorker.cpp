@@ -95,8 +95,8 @@ bool ReceiveRequest(std::string& file, int& out, int& err) {
     while ((got = recvmsg(kWorkerSocket, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
     }
     const cmsghdr* header = CMSG_FIRSTHDR(&message);
-    if (got <= 0 || !header || header->cmsg_type != SCM_RIGHTS ||
-        header->cmsg_len != CMSG_LEN(2 * sizeof(int)))
+    if (got <= 0 || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) || !header ||
+        header->cmsg_type != SCM_RIGHTS || header->cmsg_len != CMSG_LEN(2 * sizeof(int)))
         return false;
     int fds[2];
     std::memcpy(fds, CMSG_DATA(header), sizeof fds);
@@ -215,6 +215,7 @@ FileResult BatchWorker::Run(const std::string& file) {
         }
     } closer{out, err};
     if (out < 0 || err < 0) return failure(std::string("no memory file: ") + std::strerror(errno));
+    if (file.size() >= kMostPathBytes) return failure(std::strerror(ENAMETOOLONG));
     try {
         if (socket_ < 0) Start();
     } catch (const std::exception& e) {
@@ -268,6 +269,9 @@ FileResult BatchWorker::Run(const std::string& file) {
 void ServeBatchFiles(int argc, char** argv,
                      int (*run)(const std::vector<std::string>& commandLine)) {
     inWorker = true;
+    // The socket is the worker's alone: an import child, which runs assimp on a file that
+    // may be hostile, must not answer for it.
+    fcntl(kWorkerSocket, F_SETFD, FD_CLOEXEC);
     // A batch that ends by a signal takes its workers with it: SIGTERM, so that a worker
     // removes the temporary of the output it was writing.
     prctl(PR_SET_PDEATHSIG, SIGTERM);

@@ -7,10 +7,10 @@
 # best of its turns.
 #
 # Then the memory, in a turn of its own: the program and every child at once, sampled
-# every 10 ms, at its largest, for the folder, against one file's (the largest of ten
-# runs); both resident (RSS: a library's pages counted once in every process that maps
-# it) and proportional (PSS: each page once, shared among the processes that map it).
-# Goal: the folder at no more than the cores times one file.
+# every 10 ms, at its largest, both resident (RSS: a library's pages counted once in every
+# process that maps it) and proportional (PSS: each page once, shared among the processes
+# that map it), against one file's (the largest of ten runs). Goal: the folder at no more
+# than the cores times one file.
 #
 #   batch_bench.sh GMS [COUNT] [ROUNDS]
 set -eu
@@ -84,27 +84,24 @@ peak_tree() {
   wait "$pid" || true
   echo "$rss $pss"
 }
-# One file's resident memory is its process's own largest (GNU time's, exact: sampling
-# misses the moment of a run of 40 ms); its proportional memory sampled as above, which
-# can only find it smaller than it is, and the ratio so larger.
-one_rss=0 one_pss=0
+# One file's memory is its process's largest resident set (GNU time's, exact: sampling
+# misses the moment of a run of 40 ms), all of it its own when it runs alone.
+one_rss=0
 for ((i = 0; i < 10; i++)); do
   rss=$(/usr/bin/time -f %M "$gms" thumbnail -s 128 "$work/models/m$i.obj" "$work/one.png" 2>&1 >/dev/null | tail -1)
-  read -r _ pss < <(peak_tree "$gms" thumbnail -s 128 "$work/models/m$i.obj" "$work/one.png")
-  one_rss=$(most "$rss" "$one_rss") one_pss=$(most "$pss" "$one_pss")
+  one_rss=$(most "$rss" "$one_rss")
 done
 rm -rf "$work/thumbs"
 read -r all_rss all_pss < <(peak_tree "$gms" thumbnail -s 128 "$work/models" -o "$work/thumbs/{stem}.png")
 
 echo "thumbnails of $count small OBJ files on $cores cores (best of $rounds turns):"
 awk -v one="$best_one" -v all="$best_all" -v core="$best_core" -v n="$count" -v c="$cores" -v k="$one_core" \
-  -v r1="$one_rss" -v p1="$one_pss" -v r="$all_rss" -v p="$all_pss" 'BEGIN {
+  -v r1="$one_rss" -v r="$all_rss" -v p="$all_pss" 'BEGIN {
   printf "  one process a file, one after another   %7.1f files/s (%.1f ms each)\n", 1 / one, one * 1000
   printf "  the batch on one core (taskset -c %d)    %7.1f files/s (%.2f s)\n", k, n / core, core
   printf "  gms thumbnail FOLDER -o PATTERN          %7.1f files/s (%.2f s):\n", n / all, all
   printf "    %.2f of %d times one process a file (goal 0.8)\n", (n / all) * one / c, c
   printf "    %.2f of %d times the batch on one core (goal 0.8)\n", (n / all) / (n / core) / c, c
-  printf "  memory at most at once, resident (RSS) and proportional (PSS, each page once):\n"
-  printf "    one file %d MB and %d MB; the folder %d MB and %d MB\n", r1 / 1024, p1 / 1024, r / 1024, p / 1024
-  printf "    %.2f and %.2f of %d times one file (goal 1)\n", r / r1 / c, p / p1 / c, c
+  printf "  memory at most at once: one file %d MB; the folder %d MB resident (RSS), %d MB\n", r1 / 1024, r / 1024, p / 1024
+  printf "    proportional (PSS, each page once): %.2f and %.2f of %d times one file (goal 1)\n", r / r1 / c, p / r1 / c, c
 }'
