@@ -19,7 +19,7 @@ namespace {
 
 std::vector<std::string> recordedArguments;
 
-// A failure's one line: the last the child wrote, its message.
+// A failure's one line: the last its file wrote, its message.
 std::string LastLine(const std::string& text) {
     std::size_t end = text.size();
     while (end > 0 && text[end - 1] == '\n')

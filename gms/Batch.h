@@ -18,7 +18,7 @@
 struct BatchInputs {
     std::vector<std::string> Paths; // files and folders, as given
     bool Recursive = false;         // -r: folders below folders too
-    std::string Item;               // in a child of a batch: the one file it takes (--batch-item)
+    std::string Item;               // in a batch's worker: the one file it takes (--batch-item)
 };
 
 // -r and the hidden --batch-item on `command`.
@@ -47,8 +47,8 @@ bool AsksForBatch(const BatchInputs& batch, const PathTest& single = nullptr);
 // How a command that writes an output per input takes its inputs.
 enum class BatchRole {
     Given, // the inputs as given, to the output as given (-r refused)
-    Batch, // the output is a pattern: each input file in a child of its own
-    Item,  // in such a child: batch.Item, to `output` made its own
+    Batch, // the output is a pattern: each input file alone in a worker
+    Item,  // in such a worker: batch.Item, to `output` made its own
 };
 // Throws CLI::ValidationError for -r without a pattern and for an unknown pattern name.
 BatchRole RoleOf(const BatchInputs& batch, std::string& output);
