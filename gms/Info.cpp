@@ -9,6 +9,7 @@
 #include "ModelImport.h"
 #include "PlayerFiles.h"
 #include "Progress.h"
+#include "VisibleText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -197,8 +198,8 @@ std::string ModelEntry(const std::string& path, bool json, const ImportLimits& l
     std::string text, array = "[";
     for (std::size_t i = 0; i < model.Animations.size(); ++i) {
         const ModelAnimation& a = model.Animations[i];
-        text += (i ? "\n              " : "") + std::to_string(i) + " \"" + a.Name + "\", " +
-                Number(a.Seconds, false) + " s";
+        text += (i ? "\n              " : "") + std::to_string(i) + " \"" + VisibleText(a.Name) +
+                "\", " + Number(a.Seconds, false) + " s";
         array += std::string(i ? "," : "") + "{\"index\":" + std::to_string(i) +
                  ",\"name\":" + Quoted(a.Name) + ",\"seconds\":" + Number(a.Seconds, true) + "}";
     }
@@ -216,8 +217,8 @@ std::string PlayerEntry(const std::string& path, const PlayerFiles& files, bool 
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         const double seconds = std::abs(ranges[i].Count) / ranges[i].Fps;
         const std::string& name = ranges[i].Name;
-        text += (i ? "\n              " : "") + std::to_string(i) + " \"" + name + "\", " +
-                Number(seconds, false) + " s";
+        text += (i ? "\n              " : "") + std::to_string(i) + " \"" + VisibleText(name) +
+                "\", " + Number(seconds, false) + " s";
         array += std::string(i ? "," : "") + "{\"index\":" + std::to_string(i) +
                  ",\"name\":" + Quoted(name) + ",\"seconds\":" + Number(seconds, true) + "}";
     }

@@ -1,3 +1,4 @@
+#include "AddressSpace.h"
 #include "AnimationInput.h"
 #include "Batch.h"
 #include "Commands.h"
@@ -11,6 +12,8 @@
 #include "VideoRender.h"
 
 #include <cstdio>
+#include <exception>
+#include <future>
 #include <memory>
 #include <regex>
 #include <unistd.h>
@@ -34,6 +37,27 @@ bool IsSheet(const RenderOptions& render) {
     return render.Columns > 0 && render.Rows > 0;
 }
 
+// The frame asked for, read (a model's in the import child) while the GL context starts
+// and compiles its shaders; a failure to read is told before one of GL.
+Picture DrawOneFrame(TGLMultyMesh& animation, const std::string& input, RenderOptions render,
+                     const ImportOptions& import) {
+    // Before the reading starts: it may set the environment, which starting the child reads.
+    FitRendererToAddressSpace();
+    std::future<int> loaded = std::async(std::launch::async, [&] {
+        return LoadFrameOf(animation, input, render.Frame, render.Smooth, import);
+    });
+    std::unique_ptr<OffscreenContext> context;
+    std::exception_ptr noContext;
+    try {
+        context = PrepareContext(render, KindOfFile(input) != FileKind::Gms);
+    } catch (...) {
+        noContext = std::current_exception();
+    }
+    render.Frame = loaded.get();
+    if (noContext) std::rethrow_exception(noContext);
+    return RenderAnimation(animation, render, std::move(context));
+}
+
 int DrawInput(const RenderCommandOptions& options) {
     if (options.Role == BatchRole::Batch)
         return RunOutputBatch(
@@ -45,9 +69,8 @@ int DrawInput(const RenderCommandOptions& options) {
     import.Colours = !options.Video.Render.Plain;
     import.Plain = options.Video.Render.Plain;
     if (!options.Format && !IsSheet(options.Video.Render)) {
-        RenderOptions render = options.Video.Render;
-        render.Frame = LoadFrameOf(animation, options.Input, render.Frame, render.Smooth, import);
-        WritePng(options.Output, RenderAnimation(animation, render));
+        WritePng(options.Output,
+                 DrawOneFrame(animation, options.Input, options.Video.Render, import));
         return 0;
     }
     // A model is baked at the rate the video plays, which a format may hold lower than asked

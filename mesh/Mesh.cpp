@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "GmsLoad.h"
 #include "GmsLoadReport.h"
+#include "MeshFrame.h"
 #include "MeshMemory.h"
 
 #include <GL/gl.h>
@@ -54,6 +55,8 @@ void DrawImported(const TGLMesh& frame, bool smooth) {
 } // namespace
 
 // The four arrays live in one block (see TakeArrays), released in one go.
+TGLMesh::TGLMesh() = default;
+
 TGLMesh::~TGLMesh() {
     FreeBlock(Block, BlockBytes);
 }

@@ -49,7 +49,7 @@ public:
     // file ended before its faces), so what walks the vertices walks these.
     std::int32_t HeldVertices = 0;
 
-    TGLMesh() = default;
+    TGLMesh(); // in Mesh.cpp, where a MeshFrame is known
     TGLMesh(const TGLMesh&) = delete;
     TGLMesh& operator=(const TGLMesh&) = delete;
     virtual ~TGLMesh();
@@ -62,10 +62,13 @@ public:
 
 private:
     friend class GmsParser;
-    friend void AssignFrames(TGLMultyMesh& animation, const std::vector<MeshFrame>& frames);
-    // The one block that holds the four arrays, taken and released as a whole.
+    friend void AssignFrames(TGLMultyMesh& animation, std::vector<MeshFrame>&& frames);
+    // The one block that holds the four arrays, taken and released as a whole; for a frame
+    // made in memory, the arrays it lacks, zero.
     void* Block = nullptr;
     std::size_t BlockBytes = 0;
+    // A frame made in memory, whose own arrays these are: taken over, not copied.
+    std::unique_ptr<MeshFrame> Made;
 };
 
 // What draws an imported frame in the figure's own colours from GL buffers it keeps in its

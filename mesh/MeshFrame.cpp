@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -35,7 +34,8 @@ TVertex UnitOrUp(const TVertex& sum) {
 void ComputeNormals(MeshFrame& frame, bool vertexNormals) {
     const std::vector<TVertex>& v = frame.Vertices;
     frame.FaceNormals.assign(frame.Faces.size(), {0.0f, 0.0f, 0.0f});
-    frame.VertexNormals.assign(v.size(), {0.0f, 0.0f, 0.0f});
+    frame.VertexNormals.clear();
+    if (vertexNormals) frame.VertexNormals.assign(v.size(), {0.0f, 0.0f, 0.0f});
     for (std::size_t i = 0; i < frame.Faces.size(); ++i) {
         const TFace& f = frame.Faces[i];
         const TVertex& a = v[static_cast<std::size_t>(f.a)];
@@ -60,16 +60,6 @@ void ComputeNormals(MeshFrame& frame, bool vertexNormals) {
 GmsFrame ViewOf(const MeshFrame& frame) {
     return {frame.Vertices, frame.Faces, frame.FaceNormals, frame.VertexNormals};
 }
-
-namespace {
-
-// At most `count` elements of `from` into `to`; an array the frame lacks stays zero.
-template <typename T> void CopyInto(T* to, const std::vector<T>& from, std::int32_t count) {
-    const std::size_t n = std::min(from.size(), static_cast<std::size_t>(count));
-    if (n > 0) std::memcpy(to, from.data(), n * sizeof(T));
-}
-
-} // namespace
 
 // Frames of several files each bring their own materials: they are put together, each
 // frame's material numbers moved on past those of the files before it, and a frame of a
@@ -118,38 +108,58 @@ FigureColours FigureOf(const std::vector<MeshFrame>& frames) {
     return figure;
 }
 
-// The arrays in one block, in the reader's order, so a mesh releases them as it releases a
-// loaded frame's.
-void AssignFrames(TGLMultyMesh& animation, const std::vector<MeshFrame>& frames) {
-    std::vector<std::unique_ptr<TGLMesh>> meshes;
-    for (const MeshFrame& frame : frames) {
+namespace {
+
+// `array` as a mesh's array of `count` elements, null for none: its own memory, grown with
+// zeros where it is short; an empty one is left for the zero block.
+template <typename T> T* Held(std::vector<T>& array, std::int32_t count) {
+    if (count <= 0 || array.empty()) return nullptr;
+    if (array.size() < static_cast<std::size_t>(count))
+        array.resize(static_cast<std::size_t>(count));
+    return array.data();
+}
+
+// The mesh's arrays, `made`'s own (the mesh's counts are their sizes); the normals it
+// lacks (vertex normals, for a picture in facets) in one zero-filled block, whose fresh
+// pages cost nothing until read.
+void HoldArrays(TGLMesh& mesh, MeshFrame& made, void*& block, std::size_t& blockBytes) {
+    mesh.Vertices = Held(made.Vertices, mesh.VertexCount);
+    mesh.Faces = Held(made.Faces, mesh.FaceCount);
+    mesh.VertexNormals = Held(made.VertexNormals, mesh.VertexCount);
+    mesh.FaceNormals = Held(made.FaceNormals, mesh.FaceCount);
+    const std::size_t vertexBytes = mesh.VertexNormals ? 0 : made.Vertices.size() * sizeof(TVertex);
+    const std::size_t faceBytes = mesh.FaceNormals ? 0 : made.Faces.size() * sizeof(TVertex);
+    blockBytes = vertexBytes + faceBytes;
+    block = AllocateBlock(blockBytes);
+    if (vertexBytes > 0) mesh.VertexNormals = static_cast<TVertex*>(block);
+    if (faceBytes > 0)
+        mesh.FaceNormals = reinterpret_cast<TVertex*>(static_cast<char*>(block) + vertexBytes);
+}
+
+} // namespace
+
+void AssignFrames(TGLMultyMesh& animation, std::vector<MeshFrame>&& frames) {
+    for (const MeshFrame& frame : frames)
         if (frame.Vertices.size() > std::numeric_limits<std::int32_t>::max() ||
             frame.Faces.size() > std::numeric_limits<std::int32_t>::max())
             throw EOutOfMemory();
+    auto colours = std::make_shared<const FigureColours>(FigureOf(frames));
+    std::vector<std::unique_ptr<TGLMesh>> meshes;
+    for (MeshFrame& frame : frames) {
         auto& mesh = *meshes.emplace_back(std::make_unique<TGLMesh>());
         mesh.VertexCount = mesh.HeldVertices = static_cast<std::int32_t>(frame.Vertices.size());
         mesh.FaceCount = static_cast<std::int32_t>(frame.Faces.size());
-        if (!FrameBlockBytes(mesh.VertexCount, mesh.FaceCount, sizeof(void*) * 8, mesh.BlockBytes))
-            throw EOutOfMemory();
-        mesh.Block = AllocateBlock(mesh.BlockBytes);
-        auto* vertices = static_cast<TVertex*>(mesh.Block);
-        auto* faces = reinterpret_cast<TFace*>(vertices + 2 * mesh.VertexCount);
-        if (mesh.VertexCount > 0) {
-            mesh.Vertices = vertices;
-            mesh.VertexNormals = vertices + mesh.VertexCount;
-        }
-        if (mesh.FaceCount > 0) {
-            mesh.Faces = faces;
-            mesh.FaceNormals = reinterpret_cast<TVertex*>(faces + mesh.FaceCount);
-        }
-        CopyInto(mesh.Vertices, frame.Vertices, mesh.VertexCount);
-        CopyInto(mesh.VertexNormals, frame.VertexNormals, mesh.VertexCount);
-        CopyInto(mesh.Faces, frame.Faces, mesh.FaceCount);
-        CopyInto(mesh.FaceNormals, frame.FaceNormals, mesh.FaceCount);
         float largest = 0.0f;
         for (const TVertex& v : frame.Vertices)
             largest = std::max({largest, v.x, v.y, v.z});
         mesh.Extent = largest > 0.0f ? 1.0f / largest : std::numeric_limits<float>::infinity();
+        mesh.Made = std::make_unique<MeshFrame>();
+        MeshFrame& made = *mesh.Made;
+        made.Vertices = std::move(frame.Vertices);
+        made.Faces = std::move(frame.Faces);
+        made.FaceNormals = std::move(frame.FaceNormals);
+        made.VertexNormals = std::move(frame.VertexNormals);
+        HoldArrays(mesh, made, mesh.Block, mesh.BlockBytes);
     }
     if (!animation.Meshes) animation.Meshes = new std::vector<TGLMesh*>;
     animation.Meshes->reserve(meshes.size());
@@ -159,5 +169,9 @@ void AssignFrames(TGLMultyMesh& animation, const std::vector<MeshFrame>& frames)
     for (auto& mesh : meshes)
         animation.Meshes->push_back(mesh.release());
     animation.CurrentFrame = 0;
-    animation.Colours = std::make_shared<const FigureColours>(FigureOf(frames));
+    animation.Colours = std::move(colours);
+}
+
+void AssignFrames(TGLMultyMesh& animation, const std::vector<MeshFrame>& frames) {
+    AssignFrames(animation, std::vector<MeshFrame>(frames));
 }

@@ -61,6 +61,8 @@ struct MeshFrame {
     std::vector<TVertex> Vertices;
     std::vector<TFace> Faces; // 0-based corners
     std::vector<TVertex> FaceNormals;
+    // One per vertex; none at all in a frame for a picture in facets alone (Facets in
+    // ModelImport.h), which is drawn without them and so goes without their memory.
     std::vector<TVertex> VertexNormals;
 
     // Only where the model has colours and they were asked for. Without Materials the
@@ -83,9 +85,9 @@ struct FigureColours {
 // average of the normals of the faces that share the vertex, each weighted by the face's
 // angle at it, normalised. A degenerate face adds nothing to its corners; where the
 // geometry gives no direction (such a face, a vertex of no face or of degenerate ones only)
-// the normal is +Z, so every normal is of unit length. Without `vertexNormals` the vertex
-// normals are all zero: a picture drawn in facets does without them, and their angles take
-// most of the time.
+// the normal is +Z, so every normal is of unit length. Without `vertexNormals` there are no
+// vertex normals: a picture drawn in facets does without them, and their angles take most
+// of the time.
 void ComputeNormals(MeshFrame& frame, bool vertexNormals = true);
 
 GmsFrame ViewOf(const MeshFrame& frame);
@@ -95,7 +97,11 @@ FigureColours FigureOf(const std::vector<MeshFrame>& frames);
 
 class TGLMultyMesh;
 
-// Replaces every frame of `animation` by a copy of `frames`, each with its Extent as the GMS
-// reader gives it, so frames made in memory play as their GMS file would; the animation's
-// Colours holds theirs. Throws EOutOfMemory.
+// Replaces every frame of `animation` by `frames`, each with its Extent as the GMS reader
+// gives it, so frames made in memory play as their GMS file would; the animation's Colours
+// holds theirs. The frames' arrays are taken over, not copied (a large model's frame is
+// hundreds of megabytes); an array shorter than its count reads as zero past its end.
+// Throws EOutOfMemory.
+void AssignFrames(TGLMultyMesh& animation, std::vector<MeshFrame>&& frames);
+// The same with a copy of `frames`.
 void AssignFrames(TGLMultyMesh& animation, const std::vector<MeshFrame>& frames);

@@ -4,7 +4,6 @@
 #include "FanOut.h"
 #include "FileNames.h"
 #include "ImportWarning.h"
-#include "Md3File.h"
 #include "Md5Animations.h"
 #include "MdlFile.h"
 #include "NaturalOrder.h"
@@ -309,36 +308,17 @@ ReadFrames MdlFrames(const std::string& path, const ImportOptions& options) {
     return {std::move(model.Frames), AxesOfFormat(path, "IDPO")};
 }
 
-// Keyframe `k` of an MD3 file, its surfaces merged.
-MeshFrame Md3Frame(const Md3Model& model, int k) {
-    MeshFrame frame;
-    for (const Md3Surface& s : model.Surfaces) {
-        const auto first = static_cast<std::int32_t>(frame.Vertices.size());
-        const std::vector<TVertex>& positions = s.Frames[static_cast<std::size_t>(k)];
-        frame.Vertices.insert(frame.Vertices.end(), positions.begin(), positions.end());
-        for (const TFace& f : s.Faces)
-            frame.Faces.push_back({first + f.a, first + f.b, first + f.c});
-    }
-    ComputeNormals(frame);
-    return frame;
-}
-
-bool HasShaders(const Md3Model& model) {
-    return std::any_of(model.Surfaces.begin(), model.Surfaces.end(),
-                       [](const Md3Surface& s) { return s.HasShaders; });
-}
-
 ReadFrames Md3Frames(const std::string& path, const ImportOptions& options,
                      ImportProgress progress) {
-    const Md3Model model = ReadMd3(path);
-    if (HasShaders(model)) WarnLeftOut(path, "textures", options.Colours, options.Plain);
-    ReadFrames read{{}, AxesOfFormat(path, "IDP3")};
-    const FrameWindow window = WindowOf(static_cast<std::size_t>(model.FrameCount), options, path);
-    for (std::size_t k = window.First; k < window.End; ++k) {
-        read.Frames.push_back(Md3Frame(model, static_cast<int>(k)));
-        RequireMeshes(read.Frames.back(), path);
-        if (window.Size() != 1) progress(k + 1 - window.First, window.Size());
-    }
+    const auto window = [&](std::size_t count) {
+        const FrameWindow w = WindowOf(count, options, path);
+        return std::pair{w.First, w.End};
+    };
+    ReadFrames read{
+        ImportMd3(path, window, progress, options.Colours, options.Limits.Reach, options.Plain),
+        AxesOfFormat(path, "IDP3")};
+    for (const MeshFrame& frame : read.Frames)
+        RequireMeshes(frame, path);
     return read;
 }
 

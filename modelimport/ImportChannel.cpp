@@ -1,6 +1,7 @@
 #include "ImportChannel.h"
 
 #include "TextureImages.h"
+#include "VisibleText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,12 +40,14 @@ void SendFrame(int fd, const MeshFrame& f, bool sameFaces) {
     const FrameColours& c = f.Colours;
     const bool points = !c.TexturePoints.empty(), tints = !c.VertexColours.empty();
     const bool materials = f.Materials != nullptr;
+    const bool flat = f.VertexNormals.empty() && !f.Vertices.empty();
     SendAll(fd, "frame " + std::to_string(f.Vertices.size()) + " " +
                     std::to_string(f.Faces.size()) + (sameFaces ? " same" : "") +
-                    (points ? " points" : "") + (tints ? " tints" : "") +
+                    (flat ? " flat" : "") + (points ? " points" : "") + (tints ? " tints" : "") +
                     (materials ? " materials" : "") + "\n");
-    if (f.FaceNormals.size() != f.Faces.size() || f.VertexNormals.size() != f.Vertices.size())
-        _exit(1); // the import makes every normal; a frame without them is our fault
+    if (f.FaceNormals.size() != f.Faces.size() ||
+        (!flat && f.VertexNormals.size() != f.Vertices.size()))
+        _exit(1); // the import makes every normal asked for; a frame without them is our fault
     if ((points && c.TexturePoints.size() != f.Vertices.size()) ||
         (tints && c.VertexColours.size() != f.Vertices.size()) ||
         (materials && c.FaceMaterials.size() != f.Faces.size()))
@@ -233,6 +236,7 @@ MeshFrame ReadFrame(int fd, std::string_view counts, const MeshFrame* before,
     const bool coloured = TakeLast(rest, "materials");
     const bool tints = TakeLast(rest, "tints");
     const bool points = TakeLast(rest, "points");
+    const bool flat = TakeLast(rest, "flat");
     const bool sameFaces = TakeLast(rest, "same");
     if (coloured && !materials) Broken();
     const auto faces = Parse<std::int32_t>(rest);
@@ -240,7 +244,7 @@ MeshFrame ReadFrame(int fd, std::string_view counts, const MeshFrame* before,
     if (sameFaces && (!before || before->Faces.size() != static_cast<std::size_t>(faces))) Broken();
     MeshFrame f;
     // Room in the vertex arrays for the vertex StandFrames may add.
-    Reserve(f.VertexNormals, static_cast<std::size_t>(vertices), 1);
+    if (!flat) Reserve(f.VertexNormals, static_cast<std::size_t>(vertices), 1);
     Reserve(f.FaceNormals, static_cast<std::size_t>(faces), 0);
     {
         // Fresh memory costs a fault a page, most of a frame's time here: a second thread
@@ -254,7 +258,7 @@ MeshFrame ReadFrame(int fd, std::string_view counts, const MeshFrame* before,
         ReadItems(fd, static_cast<std::size_t>(vertices), f.Vertices, 1);
         if (!sameFaces) ReadItems(fd, static_cast<std::size_t>(faces), f.Faces);
         ReadItems(fd, static_cast<std::size_t>(faces), f.FaceNormals);
-        ReadItems(fd, static_cast<std::size_t>(vertices), f.VertexNormals, 1);
+        if (!flat) ReadItems(fd, static_cast<std::size_t>(vertices), f.VertexNormals, 1);
     }
     if (points) ReadItems(fd, static_cast<std::size_t>(vertices), f.Colours.TexturePoints, 1);
     if (tints) ReadItems(fd, static_cast<std::size_t>(vertices), f.Colours.VertexColours, 1);
@@ -417,6 +421,7 @@ ChannelMessage ReadMessage(int fd, const MeshFrame* before,
         m.text = ReadBytes(fd, bytes);
         if (line[0] == 'e') {
             m.kind = ChannelMessage::Error;
+            m.text = VisibleText(m.text); // it names what the model names
         } else {
             m.kind = ChannelMessage::Description;
             m.description = ParseDescription(m.text);

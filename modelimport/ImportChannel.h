@@ -7,6 +7,8 @@
 //   frame VERTICES FACES\n VERTICES FACES FACE-NORMALS VERTEX-NORMALS
 //   frame VERTICES FACES same\n VERTICES FACE-NORMALS VERTEX-NORMALS (the faces of the
 //                 frame before, as an animation's frames mostly have)
+//                 either with " flat" after its counts when the frame has no vertex
+//                 normals (one for a picture in facets), which are then left out
 //                 either with " points", " tints" and " materials" at the end of its line
 //                 when its TEXTURE-POINTS, VERTEX-COLOURS and FACE-MATERIALS follow, in
 //                 that order; with " materials" it is coloured by the materials that came

@@ -1,6 +1,7 @@
 #include "ImportChild.h"
 
 #include "ImportArguments.h"
+#include "VisibleText.h"
 
 #include <cerrno>
 #include <charconv>
@@ -122,9 +123,9 @@ std::uint64_t ParseByteSize(const std::string& text) {
     return value << shift;
 }
 
-// The child's standard input is /dev/null, its output the pipe, its standard error ours
-// (for the import's warnings); signals are back at their defaults whatever ours are (a
-// viewer may ignore SIGPIPE).
+// The child's standard input is /dev/null, its output the pipe, its standard error a
+// second pipe that PassOnWarnings reads; signals are back at their defaults whatever ours
+// are (a viewer may ignore SIGPIPE).
 ImportChild::ImportChild(const std::string& command, const std::vector<std::string>& arguments,
                          const ImportLimits& limits)
     : limits_(limits) {
@@ -137,10 +138,17 @@ ImportChild::ImportChild(const std::string& command, const std::vector<std::stri
         argv.push_back(w.data());
     argv.push_back(nullptr);
 
-    int ends[2];
+    int ends[2], errors[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         throw EImportError(std::string("cannot make a pipe for the import: ") +
                            std::strerror(errno));
+    if (pipe2(errors, O_CLOEXEC) != 0) {
+        const int error = errno;
+        close(ends[0]);
+        close(ends[1]);
+        throw EImportError(std::string("cannot make a pipe for the import: ") +
+                           std::strerror(error));
+    }
     // The frames come through in large pieces: a pipe of 64 KiB would cost a switch
     // between the processes for each (the benchmark's tube of 40,000 vertices took 1.27
     // times the import in one process so, 1.02 times with 1 MiB).
@@ -149,6 +157,7 @@ ImportChild::ImportChild(const std::string& command, const std::vector<std::stri
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, all;
@@ -162,13 +171,53 @@ ImportChild::ImportChild(const std::string& command, const std::vector<std::stri
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(ends[1]);
+    close(errors[1]);
     if (failed != 0) {
         close(ends[0]);
+        close(errors[0]);
         pid_ = -1;
         throw EImportError("cannot run " + helper + ": " + std::strerror(failed));
     }
     pipe_ = ends[0];
+    warnings_ = errors[0];
     watchdog_ = std::jthread([this](std::stop_token stop) { Watch(stop); });
+    passer_ = std::thread([this] { PassOnWarnings(); });
+}
+
+// Line by line, so that a control split between two reads is still seen whole.
+void ImportChild::PassOnWarnings() {
+    const auto put = [](const std::string& text) {
+        const std::string shown = VisibleText(text);
+        for (std::size_t at = 0; at < shown.size();) {
+            const ssize_t put = write(STDERR_FILENO, shown.data() + at, shown.size() - at);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return;
+            at += static_cast<std::size_t>(put);
+        }
+    };
+    std::string pending;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(warnings_, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        pending.append(buffer, static_cast<std::size_t>(got));
+        const std::size_t last = pending.rfind('\n');
+        if (last == std::string::npos) continue;
+        put(pending.substr(0, last + 1));
+        pending.erase(0, last + 1);
+    }
+    put(pending);
+    close(warnings_);
+}
+
+// Reaps the child, and then takes the last of what it wrote to standard error, which
+// ends with it.
+void ImportChild::Reap(int* status) {
+    while (waitpid(pid_, status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    if (passer_.joinable()) passer_.join();
 }
 
 // The child is reaped only after the watchdog has stopped, so it never signals a process
@@ -189,8 +238,7 @@ ImportChild::~ImportChild() {
     if (watchdog_.joinable()) watchdog_.join();
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
-        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        Reap(nullptr);
     }
 }
 
@@ -204,9 +252,7 @@ bool ImportChild::Finish(const std::string& file) {
     watchdog_.request_stop();
     watchdog_.join();
     int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
+    Reap(&status);
 
     if (timedOut_)
         throw EImportError("assimp took too long reading " + file + ": gave up after " +

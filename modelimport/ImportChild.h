@@ -1,8 +1,10 @@
 #pragma once
 // The import child at work: korveldwarf-import, found beside the running program as
 // its scene is, run with a command and its arguments under the import's limits, its
-// standard output a pipe to us. It is killed when it outlives its wall-clock time, and
-// by the kernel when we die first.
+// standard output a pipe to us. What it writes to standard error (the import's warnings)
+// is passed on to ours with its controls shown (VisibleText), as the names a model gives
+// are its maker's to choose. It is killed when it outlives its wall-clock time, and by the
+// kernel when we die first.
 
 #include "ModelImport.h"
 
@@ -34,10 +36,14 @@ public:
 
 private:
     void Watch(std::stop_token stop);
+    void PassOnWarnings();
+    void Reap(int* status);
 
     ImportLimits limits_;
     pid_t pid_ = -1;
     int pipe_ = -1;
+    int warnings_ = -1; // the read end of the child's standard error
     std::atomic<bool> timedOut_{false};
     std::jthread watchdog_;
+    std::thread passer_; // PassOnWarnings, to the child's end
 };

@@ -54,8 +54,8 @@ struct ImportOptions {
     std::size_t FirstFrame = 0;
     std::size_t FrameLimit = 0;
     // For a picture drawn in facets alone: faces keep corners of their own (no vertices
-    // joined, as smooth shading wants) and vertex normals stay zero, which a large model
-    // comes in several times faster without.
+    // joined, as smooth shading wants) and the frames have no vertex normals, which a large
+    // model comes in several times faster without.
     bool Facets = false;
     // For drawing: each frame keeps what colours the model (its materials and their
     // textures, texture coordinates, vertex colours) where it has them. Without it, as for a

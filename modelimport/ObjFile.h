@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-// The file's one frame, in assimp's axes, its normals computed (the vertex normals left
-// zero without `vertexNormals`); nothing when the file is not an OBJ of triangles alone or
+// The file's one frame, in assimp's axes, its normals computed (no vertex normals without
+// `vertexNormals`); nothing when the file is not an OBJ of triangles alone or
 // is broken.
 std::optional<MeshFrame> ReadTriangleObj(const std::string& path, bool vertexNormals = true);

@@ -1,5 +1,6 @@
 #include "QuakePlayer.h"
 
+#include "FileAnyCase.h"
 #include "ImportWarning.h"
 #include "Md3File.h"
 #include "ModelBytes.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -78,12 +80,15 @@ struct Placement {
 };
 
 // The surfaces' textures of a part's skin: "SURFACE,TEXTURE" lines (a tag's line names
-// none); empty when the part has no default skin beside it.
+// none); empty when the part has no default skin beside it. The skin is named after the
+// part in any case, as the parts themselves are found.
 std::vector<std::pair<std::string, std::string>> ReadSkin(const std::string& part,
                                                           ReferenceReach reach) {
-    const std::string skin = part.substr(0, part.size() - 4) + "_default.skin";
+    const std::filesystem::path path(part);
+    const std::string folder = path.parent_path().empty() ? "." : path.parent_path().string();
+    const std::string skin = FileAnyCase(folder, path.stem().string() + "_default.skin");
     std::vector<std::pair<std::string, std::string>> surfaces;
-    if (!ReferenceAllowed(part, skin, reach)) return surfaces;
+    if (skin.empty() || !ReferenceAllowed(part, skin, reach)) return surfaces;
     const std::optional<std::string> text = ReadModelFile(skin);
     if (!text) return surfaces;
     std::size_t at = 0;
@@ -272,5 +277,26 @@ std::vector<MeshFrame> ImportPlayer(const PlayerFiles& files, const std::string&
         PlayerFrames(lower, upper, head, files, animation, fps, progress);
     for (MeshFrame& frame : frames)
         frame.Materials = materials;
+    return frames;
+}
+
+std::vector<MeshFrame> ImportMd3(const std::string& path, const Md3Window& window,
+                                 ImportProgress progress, bool colours, ReferenceReach reach,
+                                 bool plain) {
+    std::optional<PlayerLook> look;
+    if (colours) look.emplace(path, reach);
+    const Part part(path, look ? &*look : nullptr, plain);
+    std::shared_ptr<const ModelMaterials> materials;
+    if (look) materials = look->Take();
+    const auto [first, end] = window(static_cast<std::size_t>(part.FrameCount()));
+    std::vector<MeshFrame> frames;
+    for (std::size_t k = first; k < end; ++k) {
+        MeshFrame& frame = frames.emplace_back();
+        const int at = static_cast<int>(k);
+        part.Append(frame, {at, at, 0.0f}, Placement());
+        ComputeNormals(frame);
+        frame.Materials = materials;
+        if (end - first != 1) progress(k + 1 - first, end - first);
+    }
     return frames;
 }

@@ -9,7 +9,9 @@
 #include "PlayerFiles.h"
 #include "ReferenceRule.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The character playing `animation` (a name from animation.cfg or its index there; empty
@@ -25,3 +27,15 @@ std::vector<MeshFrame> ImportPlayer(const PlayerFiles& files, const std::string&
                                     double fps, ImportProgress progress, bool colours = false,
                                     ReferenceReach reach = ReferenceReach::ModelFolder,
                                     bool plain = false);
+
+// The keyframes [first, end) to read of an MD3 file that holds `count`.
+using Md3Window = std::function<std::pair<std::size_t, std::size_t>(std::size_t count)>;
+
+// A lone MD3 (a weapon, an item, a part on its own): the keyframes `window` names, its
+// surfaces merged, in the file's own axes. Its colours, textures and warnings are a
+// player's part's: with `colours` each surface wears what NAME_default.skin beside it
+// names, else its own file's texture.
+std::vector<MeshFrame> ImportMd3(const std::string& path, const Md3Window& window,
+                                 ImportProgress progress, bool colours = false,
+                                 ReferenceReach reach = ReferenceReach::ModelFolder,
+                                 bool plain = false);

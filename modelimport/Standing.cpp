@@ -42,7 +42,8 @@ void KeepSizeSteady(std::vector<MeshFrame>& frames) {
     const TVertex copy = *largest;
     for (MeshFrame& frame : frames) {
         frame.Vertices.push_back(copy);
-        frame.VertexNormals.push_back({0.0f, 0.0f, 1.0f}); // unit, as a reader checks normals
+        if (!frame.VertexNormals.empty()) // unit, as a reader checks normals
+            frame.VertexNormals.push_back({0.0f, 0.0f, 1.0f});
         FrameColours& colours = frame.Colours;
         if (!colours.TexturePoints.empty()) colours.TexturePoints.push_back({0.0f, 0.0f});
         if (!colours.VertexColours.empty()) colours.VertexColours.push_back({255, 255, 255, 255});

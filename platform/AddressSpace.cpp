@@ -61,14 +61,9 @@ std::string MiB(std::uint64_t bytes) {
     return std::to_string(bytes / kMiB) + " MiB";
 }
 
-// Asked by SetRendererThreads; -1 for llvmpipe's own choice.
-int rendererThreads = -1;
+bool sharingCores = false;
 
 } // namespace
-
-void SetRendererThreads(int threads) {
-    rendererThreads = threads;
-}
 
 void ShareMallocArenaUnderLimit() {
     if (AddressLimit() > 0) mallopt(M_ARENA_MAX, 1);
@@ -76,23 +71,29 @@ void ShareMallocArenaUnderLimit() {
 
 void FitRendererToAddressSpace() {
     const std::uint64_t limit = AddressLimit();
-    const bool told = std::getenv("LP_NUM_THREADS") != nullptr;
-    if (limit == 0) {
-        if (!told && rendererThreads >= 0)
-            setenv("LP_NUM_THREADS", std::to_string(rendererThreads).c_str(), 1);
-        return;
-    }
-    const std::uint64_t room = RoomLeft(limit);
-    if (room < kRendererBytes + kLeastWorkBytes)
+    const std::uint64_t room = limit > 0 ? RoomLeft(limit) : 0;
+    if (limit > 0 && room < kRendererBytes + kLeastWorkBytes)
         throw std::runtime_error("the limit on address space (ulimit -v) of " + MiB(limit) +
                                  " leaves " + MiB(room) + " for drawing, which needs " +
                                  MiB(kRendererBytes + kLeastWorkBytes));
-    if (told) return;
+    if (std::getenv("LP_NUM_THREADS")) return;
+    if (sharingCores) {
+        setenv("LP_NUM_THREADS", "0", 1);
+        return;
+    }
+    if (limit == 0) return;
     const std::uint64_t forThreads = room / 2 > kRendererBytes ? room / 2 - kRendererBytes : 0;
-    std::uint64_t threads =
+    const std::uint64_t threads =
         std::min(OnlineCores(), forThreads / (ThreadStackBytes() + kThreadBytes));
-    if (rendererThreads >= 0) threads = std::min<std::uint64_t>(threads, rendererThreads);
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+}
+
+void ShareCoresWithOtherRenderers() {
+    sharingCores = true;
+}
+
+bool SharingCoresWithOtherRenderers() {
+    return sharingCores;
 }
 
 int ThreadsThatFit(std::uint64_t bytesEach) {

@@ -11,16 +11,18 @@
 // arena.
 void ShareMallocArenaUnderLimit();
 
-// Before the first GL context is made: the threads llvmpipe is to draw on besides the drawing
-// thread (0: on that thread alone), where the caller knows better than one a core, as a
-// video's drawing does. LP_NUM_THREADS in the environment still has the last word.
-void SetRendererThreads(int threads);
-
 // Right before the first GL context is made: llvmpipe's threads (LP_NUM_THREADS, unless it
-// is set already) as SetRendererThreads asked, and under a limit no more than fit half the
-// room it leaves, the other half kept for the frames and pictures. Throws std::runtime_error naming
-// the limit when the room left cannot hold the renderer.
+// is set already) fitted to half the room the limit leaves, the other half kept for the
+// frames and pictures, or none after ShareCoresWithOtherRenderers. Throws
+// std::runtime_error naming the limit when the room left cannot hold the renderer.
 void FitRendererToAddressSpace();
+
+// In a process that is one of many drawing side by side, a process on every core (a
+// batch's workers): llvmpipe draws on the drawing thread alone, with no thread of its own
+// to start, wait for and map per core, unless LP_NUM_THREADS says otherwise.
+void ShareCoresWithOtherRenderers();
+// Whether it was called: the process is to draw and encode on one core.
+bool SharingCoresWithOtherRenderers();
 
 // How many threads of a pool that take `bytesEach` besides their stacks fit in half the room
 // the limit leaves; 0 under no limit, for as many as the machine has.

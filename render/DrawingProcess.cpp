@@ -48,8 +48,7 @@ bool WriteAll(int fd, const void* data, std::size_t bytes) {
 
 } // namespace
 
-DrawingProcess::DrawingProcess(TGLMultyMesh& animation, const RenderOptions& options, int slots,
-                               int rendererThreads)
+DrawingProcess::DrawingProcess(TGLMultyMesh& animation, const RenderOptions& options, int slots)
     : pictureBytes_(static_cast<std::size_t>(options.Width) * options.Height * 4),
       slots_(static_cast<std::size_t>(slots)) {
     void* shared = mmap(nullptr, pictureBytes_ * slots_, PROT_READ | PROT_WRITE,
@@ -73,7 +72,7 @@ DrawingProcess::DrawingProcess(TGLMultyMesh& animation, const RenderOptions& opt
         if (getppid() != parent) _exit(1);
         for (const int signal : {SIGINT, SIGTERM, SIGHUP})
             std::signal(signal, SIG_IGN);
-        Serve(animation, options, rendererThreads);
+        Serve(animation, options);
     }
     const int error = errno;
     close(ends[1]);
@@ -93,13 +92,12 @@ DrawingProcess::~DrawingProcess() {
     munmap(shared_, pictureBytes_ * slots_);
 }
 
-void DrawingProcess::Serve(TGLMultyMesh& animation, const RenderOptions& options,
-                           int rendererThreads) {
+void DrawingProcess::Serve(TGLMultyMesh& animation, const RenderOptions& options) {
     // The answer to each request: 0 for a picture drawn, else the length of a message that
     // follows and ends the process.
     std::string failure;
     try {
-        SetRendererThreads(rendererThreads);
+        ShareCoresWithOtherRenderers();
         FrameDrawer drawer(animation, options);
         for (Request request; ReadAll(socket_, &request, sizeof request);) {
             drawer.DrawBottomUp(request.Frame,

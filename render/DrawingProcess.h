@@ -16,10 +16,10 @@
 class DrawingProcess {
 public:
     // Forks the process, with `slots` pictures of the options' size shared with it; its
-    // renderer draws on `rendererThreads` threads of its own (0: on the drawing thread alone).
-    // Fork while this process runs no other thread: the child runs only the forking one.
-    DrawingProcess(TGLMultyMesh& animation, const RenderOptions& options, int slots,
-                   int rendererThreads);
+    // renderer draws on the drawing thread alone, one of several processes side by side (its
+    // own threads cost more than they give at a video's sizes). Fork while this process runs
+    // no other thread: the child runs only the forking one.
+    DrawingProcess(TGLMultyMesh& animation, const RenderOptions& options, int slots);
     // Ends the process and waits for it.
     ~DrawingProcess();
     DrawingProcess(const DrawingProcess&) = delete;
@@ -33,8 +33,7 @@ public:
     const std::uint8_t* Next();
 
 private:
-    [[noreturn]] void Serve(TGLMultyMesh& animation, const RenderOptions& options,
-                            int rendererThreads);
+    [[noreturn]] void Serve(TGLMultyMesh& animation, const RenderOptions& options);
 
     std::size_t pictureBytes_, slots_;
     std::uint8_t* shared_ = nullptr; // the slots' pictures, one after another

@@ -170,19 +170,20 @@ std::unique_ptr<OffscreenContext> PrepareContext(const RenderOptions& options, b
     return context;
 }
 
-Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
+Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options,
+                        std::unique_ptr<OffscreenContext> context) {
     const int count = animation.FrameCount();
     const bool sheet = options.Columns > 0 && options.Rows > 0;
     if (!sheet && count > 0 && (options.Frame < 0 || options.Frame >= count))
         throw ENoSuchFrames("no frame " + std::to_string(options.Frame) +
                             "; the file holds frames 0 to " + std::to_string(count - 1));
 
+    if (!context) context = PrepareContext(options, animation.Imported);
     if (!sheet) {
-        FrameDrawer drawer(animation, options);
+        FrameDrawer drawer(animation, options, std::move(context));
         return {options.Width, options.Height, drawer.Draw(options.Frame)};
     }
 
-    OffscreenContext context(options.Width, options.Height);
     FigureBuffers imported(false); // each frame of a sheet drawn once
     SetLook(animation, options);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -205,7 +206,7 @@ Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options) {
             DrawLabel(frames[i], x, y, cellWidth, cellHeight);
         }
     }
-    return {options.Width, options.Height, context.ReadPixels()};
+    return {options.Width, options.Height, context->ReadPixels()};
 }
 
 FrameDrawer::FrameDrawer(TGLMultyMesh& animation, const RenderOptions& options)

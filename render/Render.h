@@ -42,8 +42,10 @@ struct RenderOptions {
 };
 
 // Throws ENoSuchFrames for a frame the animation does not hold, std::runtime_error for no
-// offscreen GL.
-Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options);
+// offscreen GL. Drawn into `context` where given (one PrepareContext made with these
+// options, while the animation was read), else into a context of its own.
+Picture RenderAnimation(TGLMultyMesh& animation, const RenderOptions& options,
+                        std::unique_ptr<OffscreenContext> context = nullptr);
 
 // An offscreen context of the options' size in the viewer's state, current on this thread,
 // with one triangle drawn as a GMS frame's, or an imported one's when `imported`: a software

@@ -49,8 +49,9 @@ VideoThreads PlanThreads(const VideoFormat& format, std::size_t frames) {
                        : std::clamp(cores / kCoresPerDrawingProcess, 1, kMostDrawingProcesses);
     plan.Lanes = std::max(1, cores / std::max(1, format.CoresPerEncoder));
     // Under a limit on address space one context here is fitted to the room it leaves, and
-    // one encoder's threads to what is left of it.
-    if (ThreadsThatFit(1) > 0) {
+    // one encoder's threads to what is left of it; in one of many processes drawing side by
+    // side (a batch's workers, a context kept in each) one context and one encoder do.
+    if (ThreadsThatFit(1) > 0 || SharingCoresWithOtherRenderers()) {
         plan.Drawers = 1;
         plan.InProcesses = false;
         plan.Lanes = 1;
@@ -140,6 +141,7 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
     if (const int fit = ThreadsThatFit(std::uint64_t{kEncoderFramesPerThread} * settings.Width *
                                        settings.Height * 4))
         opened.Threads = fit;
+    if (SharingCoresWithOtherRenderers()) opened.Threads = 1;
 
     const EndingSignals::Watch ending;
     // Before the drawers, which then only read it.
@@ -151,7 +153,7 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
     if (threads.InProcesses)
         for (int t = 0; t < drawers; ++t)
             processes.push_back(
-                std::make_unique<DrawingProcess>(animation, render, kPicturesInFlight, 0));
+                std::make_unique<DrawingProcess>(animation, render, kPicturesInFlight));
 
     OutputFile file(path);
     const std::unique_ptr<VideoEncoder> encoder =

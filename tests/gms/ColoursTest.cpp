@@ -182,14 +182,16 @@ TEST(Colours, AnMd2IsDrawnInItsPcxSkin) {
 }
 
 // A Quake III player's legs wear the texture their default skin names for their surface (a
-// TGA, named from the game's folder, found beside the parts); the torso and head, whose
-// files and skins name none, keep a plain material.
-TEST(Colours, AQuakePlayerWearsWhatItsSkinNames) {
+// TGA, named from the game's folder, found beside the parts, the skin named in any case as
+// players unpacked from a game's archive are); the torso and head, whose files and skins
+// name none, keep a plain material.
+class QuakePlayerSkin : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(QuakePlayerSkin, AQuakePlayerWearsWhatItsSkinNames) {
     TempFolder folder;
     const std::string dir = folder.Path().string();
     WritePlayer(dir);
-    std::ofstream(dir + "/lower_default.skin")
-        << "tag_torso,\r\nbody,models/players/test/legs.tga\r\n";
+    std::ofstream(dir + "/" + GetParam()) << "tag_torso,\r\nbody,models/players/test/legs.tga\r\n";
     const std::vector<std::uint8_t> green = {90, 160, 30, 255, 90, 160, 30, 255,
                                              90, 160, 30, 255, 90, 160, 30, 255};
     WriteImageTga(dir + "/legs.tga", 2, 2, green);
@@ -208,6 +210,28 @@ TEST(Colours, AQuakePlayerWearsWhatItsSkinNames) {
     for (std::size_t i = 0; i < faces.size(); ++i)
         EXPECT_EQ(m.Materials[faces[i]].Texture, i < 4 ? 0 : -1) << "face " << i; // legs first
 }
+
+// One part of a player opened alone wears what its own skin names, as it does in the player.
+TEST(Colours, ALoneMd3WearsWhatItsSkinNames) {
+    TempFolder folder;
+    const std::string dir = folder.Path().string();
+    WritePlayer(dir);
+    std::ofstream(dir + "/lower_default.skin") << "body,legs.tga\n";
+    const std::vector<std::uint8_t> red = {200, 20, 20, 255, 200, 20, 20, 255,
+                                           200, 20, 20, 255, 200, 20, 20, 255};
+    WriteImageTga(dir + "/legs.tga", 2, 2, red);
+    const std::vector<MeshFrame> frames = ImportColoured(dir + "/lower.md3");
+    ASSERT_FALSE(frames.empty());
+    ASSERT_TRUE(frames.front().Materials);
+    ASSERT_EQ(frames.front().Materials->Textures.size(), 1u);
+    EXPECT_EQ(frames.front().Materials->Textures.front().Rgba, red);
+    for (const std::uint32_t material : frames.front().Colours.FaceMaterials)
+        EXPECT_EQ(frames.front().Materials->Materials[material].Texture, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, QuakePlayerSkin,
+                         ::testing::Values("lower_default.skin", "LOWER_DEFAULT.SKIN",
+                                           "Lower_Default.skin"));
 
 // Broken and hostile images are the import child's to meet, as a hostile model is: each
 // mutation of a PNG and a TGA texture (cut short, bytes changed, sizes claimed that the

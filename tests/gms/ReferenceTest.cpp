@@ -66,6 +66,33 @@ TEST(References, ABufferOutsideTheModelsFolderIsNotReadAndTheImportFailsSayingWh
     }
 }
 
+// A model names its files with any bytes: an escape sequence among them reaches the
+// terminal shown, not obeyed, both in a warning (the import child's standard error) and in
+// the import's error (its answer to us).
+TEST(References, ControlsInTheNamesAModelGivesAreShownNotSent) {
+    TempFolder folder;
+    const std::string clear = "\x1b[2J", title = "\x1b]0;t\x07";
+    folder.Write(clear + ".bin", TriangleBytes());
+    folder.Write(title + ".mtl", "newmtl red\nKd 1 0 0\n");
+    const std::string gltf = folder.Write("model/m.gltf", GltfWithBuffer("../\\u001b[2J.bin"));
+    const std::string obj =
+        folder.Write("model/m.obj", "mtllib ../" + title + ".mtl\n" + std::string(kTriangleObj));
+    const struct {
+        std::string model, shown;
+        int exitCode;
+    } cases[] = {
+        {gltf, "buffer ../\\x1b[2J.bin outside the model's folder", 1},
+        {obj, "material library ../\\x1b]0;t\\x07.mtl outside the model's folder", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        const ProgramRun run = RunGms({"import", c.model, "-o", folder.File("out.gms")});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.shown), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+    }
+}
+
 TEST(References, FilesInTheModelsFolderAndBelowAreRead) {
     TempFolder folder;
     folder.Write("model/parts/tri.bin", TriangleBytes());

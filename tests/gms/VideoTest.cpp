@@ -559,8 +559,9 @@ TEST(Video, SegmentsJoinIntoOneStream) {
         std::vector<long long> shown;
         for (std::size_t i = 0; i < packets.size(); ++i) {
             EXPECT_GE(packets[i].pts, packets[i].dts) << "packet " << i;
-            if (i > 0 && packets[i - 1].dts != kNoTime)
+            if (i > 0 && packets[i - 1].dts != kNoTime) {
                 EXPECT_GT(packets[i].dts, packets[i - 1].dts) << "packet " << i;
+            }
             shown.push_back(packets[i].pts);
         }
         // Each frame shown once, at its own time: frame k at k times the first step.

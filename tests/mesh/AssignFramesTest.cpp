@@ -81,3 +81,22 @@ TEST(AssignFrames, ReplacesTheFramesThereWere) {
     AssignFrames(mesh, {});
     EXPECT_EQ(mesh.FrameCount(), 0);
 }
+
+// A large model's frame is taken over, not copied; the vertex normals a frame for a picture
+// in facets goes without read as zero, for a smooth drawing all the same.
+TEST(AssignFrames, TakesTheArraysOverAndReadsNormalsLackingAsZero) {
+    std::vector<MeshFrame> frames{Triangle({0, 0, 0}, {2, 0, 0}, {0, 2, 0})};
+    frames[0].VertexNormals.clear();
+    const TVertex* vertices = frames[0].Vertices.data();
+    const TVertex* faceNormals = frames[0].FaceNormals.data();
+    TGLMultyMesh mesh;
+    AssignFrames(mesh, std::move(frames));
+    const TGLMesh& frame = Frame(mesh, 0);
+    EXPECT_EQ(frame.Vertices, vertices);
+    EXPECT_EQ(frame.FaceNormals, faceNormals);
+    ASSERT_EQ(frame.VertexCount, 3);
+    ASSERT_NE(frame.VertexNormals, nullptr);
+    for (int v = 0; v < 3; ++v)
+        EXPECT_EQ(frame.VertexNormals[v], (TVertex{0, 0, 0})) << v;
+    EXPECT_EQ(frame.Extent, 0.5f);
+}

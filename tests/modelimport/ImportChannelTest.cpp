@@ -127,6 +127,28 @@ TEST(ImportChannel, FramesPutInAnyOrderArriveInOrderWithTheirRepeatedFaces) {
     EXPECT_EQ(repeats, frames.size() - 2);
 }
 
+TEST(ImportChannel, AFrameForFacetsComesWithoutVertexNormals) {
+    const std::vector<TFace> one{{0, 1, 2}};
+    MeshFrame flat = Frame(3, one);
+    flat.VertexNormals.clear();
+    // Flat, flat with the faces before, and whole again after them.
+    const std::vector<MeshFrame> frames{flat, flat, Frame(3, one)};
+    Pipe pipe;
+    std::thread send([&] {
+        const std::string bytes = SentBytes(frames);
+        [[maybe_unused]] const auto n = write(pipe.write, bytes.data(), bytes.size());
+        pipe.CloseWrite();
+    });
+    std::vector<MeshFrame> got;
+    for (const ChannelMessage& m : ReadAll(pipe.read))
+        if (m.kind == ChannelMessage::Frame) got.push_back(m.frame);
+    send.join();
+    EXPECT_EQ(got, frames);
+    // Their bytes are left out, not sent as zeros.
+    EXPECT_EQ(SentBytes({Frame(3, one)}).size() - SentBytes({flat}).size(),
+              3 * sizeof(TVertex) - std::string(" flat").size());
+}
+
 TEST(ImportChannel, AFailedImportSendsItsErrorAfterTheFramesMade) {
     Pipe pipe;
     std::thread send([&] {

@@ -65,7 +65,7 @@ TEST(ObjFile, WithoutVertexNormalsKeepsTheFaceNormals) {
     EXPECT_EQ(facets.Vertices, full.Vertices);
     EXPECT_EQ(facets.Faces, full.Faces);
     EXPECT_EQ(facets.FaceNormals, full.FaceNormals);
-    EXPECT_EQ(facets.VertexNormals, std::vector<TVertex>(full.Vertices.size(), {0, 0, 0}));
+    EXPECT_TRUE(facets.VertexNormals.empty());
 }
 
 // What assimp reads otherwise, or refuses with its own message.

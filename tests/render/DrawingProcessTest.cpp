@@ -41,7 +41,7 @@ TEST(DrawingProcess, DrawsThePixelsOfThisProcessInTheOrderAsked) {
     options.Width = 96;
     options.Height = 64;
     SetUpAnimation(a.mesh, options);
-    DrawingProcess process(a.mesh, options, 2, 0);
+    DrawingProcess process(a.mesh, options, 2);
     FrameDrawer here(a.mesh, options);
     const std::size_t bytes = 96 * 64 * 4;
     std::vector<std::uint8_t> expected(bytes);
