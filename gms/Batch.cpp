@@ -1,23 +1,17 @@
 #include "Batch.h"
 
+#include "BatchWorker.h"
 #include "FanOut.h"
 #include "Progress.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <spawn.h>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -25,85 +19,7 @@ namespace {
 
 std::vector<std::string> recordedArguments;
 
-// What one child left: its exit and what it wrote.
-struct ChildResult {
-    bool Succeeded = false;
-    std::string Out, Err;
-};
-
-// Reads both pipes to their ends at once, so a child that fills one is never stuck.
-void ReadBoth(int out, int err, ChildResult& result) {
-    char buffer[65536];
-    int open = 2;
-    while (open > 0) {
-        fd_set ready;
-        FD_ZERO(&ready);
-        if (out >= 0) FD_SET(out, &ready);
-        if (err >= 0) FD_SET(err, &ready);
-        if (select(std::max(out, err) + 1, &ready, nullptr, nullptr, nullptr) < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error(std::string("waiting for a child: ") + std::strerror(errno));
-        }
-        for (auto [fd, text] : {std::pair{&out, &result.Out}, std::pair{&err, &result.Err}}) {
-            if (*fd < 0 || !FD_ISSET(*fd, &ready)) continue;
-            const ssize_t got = read(*fd, buffer, sizeof buffer);
-            if (got > 0) {
-                text->append(buffer, static_cast<std::size_t>(got));
-            } else if (got == 0 || errno != EINTR) {
-                close(*fd);
-                *fd = -1;
-                --open;
-            }
-        }
-    }
-}
-
-// The recorded command with "--batch-item FILE" after the command's name.
-ChildResult RunChild(const std::string& file) {
-    std::vector<std::string> arguments = {"/proc/self/exe", recordedArguments.at(1), "--batch-item",
-                                          file};
-    arguments.insert(arguments.end(), recordedArguments.begin() + 2, recordedArguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error(std::strerror(errno));
-    if (pipe2(err, O_CLOEXEC) != 0) {
-        close(out[0]);
-        close(out[1]);
-        throw std::runtime_error(std::strerror(errno));
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    pid_t child = 0;
-    const int spawned =
-        posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    ChildResult result;
-    if (spawned != 0) {
-        close(out[0]);
-        close(err[0]);
-        result.Err = "gms: " + file + ": cannot start a process: " + std::strerror(spawned) + "\n";
-        return result;
-    }
-    ReadBoth(out[0], err[0], result);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.Succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (WIFSIGNALED(status) && result.Err.empty())
-        result.Err =
-            "gms: " + file + ": ended by signal " + std::to_string(WTERMSIG(status)) + "\n";
-    return result;
-}
-
-// A failure's one line: the last the child wrote, its message.
+// A failure's one line: the last its file wrote, its message.
 std::string LastLine(const std::string& text) {
     std::size_t end = text.size();
     while (end > 0 && text[end - 1] == '\n')
@@ -226,18 +142,18 @@ void RecordCommandLine(int argc, char** argv) {
 }
 
 int RunBatch(const std::vector<std::string>& files, const std::string& pattern, bool quiet,
-             bool summary) {
+             bool summary, double seconds) {
     if (!pattern.empty()) PrepareOutputs(files, pattern);
-    std::vector<std::optional<ChildResult>> results(files.size());
+    std::vector<std::optional<FileResult>> results(files.size());
     std::mutex mutex;
     std::size_t printed = 0, done = 0, failed = 0;
     // Each result is passed on as soon as those before it are.
-    const auto report = [&](std::size_t item, ChildResult&& result) {
+    const auto report = [&](std::size_t item, FileResult&& result) {
         const std::lock_guard lock(mutex);
         results[item] = std::move(result);
         ++done;
         for (; printed < files.size() && results[printed]; ++printed) {
-            ChildResult& r = *results[printed];
+            FileResult& r = *results[printed];
             if (!r.Succeeded) ++failed;
             const std::string err = !quiet ? r.Err : r.Succeeded ? "" : LastLine(r.Err);
             ClearProgress();
@@ -248,7 +164,15 @@ int RunBatch(const std::vector<std::string>& files, const std::string& pattern, 
         }
         ShowProgressIn("files", done, files.size());
     };
-    FanOut().Run(files.size(), [&](std::size_t item, int) { report(item, RunChild(files[item])); });
+    // A worker for each thread, started by it at its first file: a worker ends with the
+    // thread that started it (PR_SET_PDEATHSIG), so it must be that thread's alone.
+    const FanOut fan;
+    std::vector<std::unique_ptr<BatchWorker>> workers(static_cast<std::size_t>(fan.Threads()));
+    fan.Run(files.size(), [&](std::size_t item, int thread) {
+        std::unique_ptr<BatchWorker>& worker = workers[static_cast<std::size_t>(thread)];
+        if (!worker) worker = std::make_unique<BatchWorker>(recordedArguments, seconds);
+        report(item, worker->Run(files[item]));
+    });
     if (summary) PrintBatchSummary(files.size(), failed);
     return failed > 0 ? 1 : 0;
 }
@@ -257,6 +181,7 @@ void PrintBatchSummary(std::size_t files, std::size_t failed) {
     std::fprintf(stderr, "gms: %zu files: %zu done, %zu failed\n", files, files - failed, failed);
 }
 
-int RunOutputBatch(const BatchInputs& batch, const PathTest& wanted, const std::string& pattern) {
-    return RunBatch(FilesOf(batch, wanted), pattern, true, true);
+int RunOutputBatch(const BatchInputs& batch, const PathTest& wanted, const std::string& pattern,
+                   double seconds) {
+    return RunBatch(FilesOf(batch, wanted), pattern, true, true, seconds);
 }

@@ -2,11 +2,12 @@
 // Many files in one command: `gms thumbnail|check|info|import|render` over files and
 // folders (-r to descend into folders below), the files shared out over every core. A
 // command that writes a file per input names each by a pattern, such as
-// "thumbs/{stem}.png", and runs each input in a child process of this program, given the
-// same command line and that input alone: its limits, its GL context and its exit stay its
-// own, and memory is one file's per core. What each child prints comes out in the inputs'
-// order; on a terminal a progress bar counts the files, and where folders or a pattern were
-// given a summary ends the run.
+// "thumbs/{stem}.png", and runs each input in a worker process of this program, one per
+// core (BatchWorker.h), given the same command line and that input alone: its exit and
+// what it printed stay its own, a crash or a hang fails that input alone, and memory is
+// one worker's per core. What each input printed comes out in the inputs' order; on a
+// terminal a progress bar counts the files, and where folders or a pattern were given a
+// summary ends the run.
 
 #include <CLI/CLI.hpp>
 
@@ -17,7 +18,7 @@
 struct BatchInputs {
     std::vector<std::string> Paths; // files and folders, as given
     bool Recursive = false;         // -r: folders below folders too
-    std::string Item;               // in a child of a batch: the one file it takes (--batch-item)
+    std::string Item;               // in a batch's worker: the one file it takes (--batch-item)
 };
 
 // -r and the hidden --batch-item on `command`.
@@ -46,29 +47,31 @@ bool AsksForBatch(const BatchInputs& batch, const PathTest& single = nullptr);
 // How a command that writes an output per input takes its inputs.
 enum class BatchRole {
     Given, // the inputs as given, to the output as given (-r refused)
-    Batch, // the output is a pattern: each input file in a child of its own
-    Item,  // in such a child: batch.Item, to `output` made its own
+    Batch, // the output is a pattern: each input file alone in a worker
+    Item,  // in such a worker: batch.Item, to `output` made its own
 };
 // Throws CLI::ValidationError for -r without a pattern and for an unknown pattern name.
 BatchRole RoleOf(const BatchInputs& batch, std::string& output);
 
-// The program's own command line, which each child repeats for its file; main records it.
+// The program's own command line, which each worker repeats for its files; main records it.
 void RecordCommandLine(int argc, char** argv);
 
-// Runs the command of the recorded command line once for each of `files` in a child with
-// --batch-item, as many at a time as there are cores. Each child's standard output is
-// passed on, in the files' order, and its standard error: with `quiet` a failing child's
-// last line (its message) and nothing of a child that succeeded (its warnings), otherwise
+// Runs the command of the recorded command line once for each of `files` with
+// --batch-item, in workers, as many at a time as there are cores; a file that takes more
+// than `seconds` (0: no limit) fails and its worker is stopped. Each file's standard output
+// is passed on, in the files' order, and its standard error: with `quiet` a failing file's
+// last line (its message) and nothing of a file that succeeded (its warnings), otherwise
 // all it wrote. With `summary`, PrintBatchSummary ends the run. Where `pattern` is given,
 // two files whose outputs it names alike are refused before any runs (std::runtime_error),
 // and the outputs' folders are made. Returns 0 when every file succeeded, else 1.
 int RunBatch(const std::vector<std::string>& files, const std::string& pattern, bool quiet,
-             bool summary);
+             bool summary, double seconds = 0);
 
 // "gms: N files: M done, K failed", the line that ends a run over folders or to a pattern.
 void PrintBatchSummary(std::size_t files, std::size_t failed);
 
 // The batch of a command that writes an output per input (BatchRole::Batch): the files of
 // `batch` that `wanted` takes, each to the output `pattern` names, a failure its one line
-// and a summary at the end.
-int RunOutputBatch(const BatchInputs& batch, const PathTest& wanted, const std::string& pattern);
+// and a summary at the end; `seconds` as RunBatch takes it.
+int RunOutputBatch(const BatchInputs& batch, const PathTest& wanted, const std::string& pattern,
+                   double seconds = 0);

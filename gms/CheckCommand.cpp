@@ -13,8 +13,8 @@ struct CheckOptions {
     bool Strict = false;
 };
 
-// Several files are checked on every core, each in a child of its own; its findings come
-// out in the files' order, as one process would print them.
+// Several files are checked on every core, each alone in a worker; its findings come out
+// in the files' order, as one process would print them.
 int RunCheckCommand(const CheckOptions& options) {
     if (!options.Batch.Item.empty()) return RunCheck({options.Batch.Item}, options.Strict);
     const bool folders = AsksForBatch(options.Batch);

@@ -22,8 +22,8 @@
 
 namespace {
 
-// A scene file takes a tenth of a second; a file manager gives up long before this.
-constexpr unsigned kTimeLimitSeconds = 5;
+// A scene file takes a tenth of a second.
+constexpr unsigned kTimeLimitSeconds = kThumbnailSeconds;
 // The import child's own limit comes first, so a model that hangs it is told as such and
 // the child is gone before we end (the kernel ends it with us too). A shorter limit set
 // in the environment (KORVELDWARF_IMPORT_SECONDS) is kept.
@@ -44,9 +44,18 @@ extern "C" void onTimeLimit(int) {
     _exit(1);
 }
 
-void LimitProcess() {
-    std::signal(SIGALRM, onTimeLimit);
-    alarm(kTimeLimitSeconds);
+// The time limit, from its start until it ends.
+struct TimeLimit {
+    TimeLimit() {
+        std::signal(SIGALRM, onTimeLimit);
+        alarm(kTimeLimitSeconds);
+    }
+    ~TimeLimit() { alarm(0); }
+    TimeLimit(const TimeLimit&) = delete;
+    TimeLimit& operator=(const TimeLimit&) = delete;
+};
+
+void LimitMemory() {
     rlimit memory{};
     if (getrlimit(RLIMIT_AS, &memory) == 0 &&
         (memory.rlim_max == RLIM_INFINITY || memory.rlim_max > kAddressSpaceBytes)) {
@@ -74,7 +83,8 @@ void ImportFirstPose(TGLMultyMesh& animation, const std::string& path, bool ownC
 } // namespace
 
 void MakeThumbnail(const ThumbnailOptions& options) {
-    LimitProcess();
+    const TimeLimit limit;
+    LimitMemory();
     RequireInputFile(options.Input);
 
     // The file is read (a model in the import child) while the GL context starts and
@@ -98,9 +108,4 @@ void MakeThumbnail(const ThumbnailOptions& options) {
     // A file manager that made the output and holds it open reads the picture through it.
     WritePng(options.Output, {options.Size, options.Size, drawer.Draw(0)},
              OutputFile::Placing::kIntoEmptyFile);
-    // Done: the GL driver's teardown and the frame's release would take longer than
-    // drawing a small model did (12 ms for an MD2, 37 ms for 100,000 triangles), and the
-    // kernel takes it all back at once.
-    std::fflush(nullptr);
-    _exit(0);
 }

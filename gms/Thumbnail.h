@@ -6,6 +6,9 @@
 
 #include <string>
 
+// The time a thumbnail may take; a file manager gives up long before this.
+inline constexpr unsigned kThumbnailSeconds = 5;
+
 struct ThumbnailOptions {
     int Size = 128;
     std::string Input, Output;
@@ -13,7 +16,8 @@ struct ThumbnailOptions {
     bool Plain = false; // an imported model in the viewer's colours, not its own
 };
 
-// Sets the process's limits (for the rest of its life), then renders frame 0 (a model's
-// first pose) framed in a square of Size pixels and ends the process with exit status 0
-// once the picture is in place. Throws std::runtime_error, EInOutError or EOutOfMemory.
-[[noreturn]] void MakeThumbnail(const ThumbnailOptions& options);
+// Sets the process's limit on memory (for the rest of its life) and on time (until it
+// returns: past it the process ends with exit status 1), then renders frame 0 (a model's
+// first pose) framed in a square of Size pixels. Throws std::runtime_error, EInOutError or
+// EOutOfMemory.
+void MakeThumbnail(const ThumbnailOptions& options);

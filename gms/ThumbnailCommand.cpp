@@ -1,10 +1,13 @@
 #include "Batch.h"
+#include "BatchWorker.h"
 #include "Commands.h"
 #include "Info.h"
 #include "ModelFormats.h"
 #include "Thumbnail.h"
 
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -71,7 +74,14 @@ Command SetupThumbnailCommand(CLI::App& app) {
                 return RunOutputBatch(
                     options->Batch,
                     [](const std::string& path) { return KindOfFile(path) != FileKind::Unknown; },
-                    options->Thumbnail.Output);
+                    // A worker that cannot end itself at the limit is stopped soon after.
+                    options->Thumbnail.Output, kThumbnailSeconds + 1);
             MakeThumbnail(options->Thumbnail);
+            if (InBatchWorker()) return 0; // its context kept for the next file
+            // Done: the GL driver's teardown and the frame's release would take longer
+            // than drawing a small model did (12 ms for an MD2, 37 ms for 100,000
+            // triangles), and the kernel takes it all back at once.
+            std::fflush(nullptr);
+            _exit(0);
         }};
 }

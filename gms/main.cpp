@@ -1,9 +1,11 @@
 // gms: the command-line companion of korveldwarf. It only parses the command line and runs
-// the command chosen; each command's options are set up in its own *Command.cpp, its work
-// in the file named for it.
+// the command chosen (in a batch's worker, once for each file it is given: BatchWorker.h);
+// each command's options are set up in its own *Command.cpp, its work in the file named
+// for it.
 
 #include "AddressSpace.h"
 #include "Batch.h"
+#include "BatchWorker.h"
 #include "Commands.h"
 #include "EndingSignals.h"
 #include "Facing.h"
@@ -13,6 +15,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,11 +40,15 @@ template <std::size_t N> std::string CommandNames(const Command (&commands)[N]) 
     return names;
 }
 
-} // namespace
+// The command `words` (argv) ask for, parsed and run; its exit status.
+int RunCommandLine(const std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    for (const std::string& word : words)
+        pointers.push_back(const_cast<char*>(word.c_str()));
+    pointers.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+    char** argv = pointers.data();
 
-int main(int argc, char** argv) {
-    ShareMallocArenaUnderLimit();
-    RecordCommandLine(argc, argv);
     CLI::App app("Inspect, check, import, export and render GMS animations, the meshes "
                  "korveldwarf plays.",
                  "gms");
@@ -88,4 +95,14 @@ int main(int argc, char** argv) {
         return 128 + signal;
     }
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ShareMallocArenaUnderLimit();
+    if (argc > 1 && std::string(argv[1]) == kBatchWorkerWord)
+        ServeBatchFiles(argc, argv, RunCommandLine);
+    RecordCommandLine(argc, argv);
+    return RunCommandLine(std::vector<std::string>(argv, argv + argc));
 }

@@ -49,6 +49,7 @@ struct FormatConvention {
 const FormatConvention kConventions[] = {
     {".blend", nullptr, "Blender", "Blender (.blend)", {{2, 1.0f}, {1, -1.0f}}, false},
     {".md5mesh", nullptr, "MD5", "MD5 (.md5mesh)", kQuakeFacing, true},
+    {".iqm", nullptr, "IQM", "IQM (.iqm)", kQuakeFacing, true},
     {nullptr, "IDP2", "the Quake family", "MD2, MD3, MDL, Quake III players", kQuakeFacing, true},
     {nullptr, "IDP3", "the Quake family", nullptr, kQuakeFacing, false},
     {nullptr, "IDPO", "the Quake family", nullptr, kQuakeFacing, false},

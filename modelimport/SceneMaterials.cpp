@@ -15,8 +15,11 @@ namespace {
 std::array<float, 4> BaseColour(const aiMaterial& material) {
     aiColor4D colour(1.0f, 1.0f, 1.0f, 1.0f);
     if (material.Get(AI_MATKEY_BASE_COLOR, colour) != aiReturn_SUCCESS) {
-        aiColor3D diffuse(1.0f, 1.0f, 1.0f);
-        material.Get(AI_MATKEY_COLOR_DIFFUSE, diffuse);
+        // assimp's Get of a colour of three writes black where the key is missing (MD5's
+        // and IQM's materials name a texture alone): only a colour the file gives counts.
+        aiColor3D diffuse;
+        if (material.Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) != aiReturn_SUCCESS)
+            diffuse = aiColor3D(1.0f, 1.0f, 1.0f);
         colour = {diffuse.r, diffuse.g, diffuse.b, 1.0f};
         float opacity = 1.0f;
         if (material.Get(AI_MATKEY_OPACITY, opacity) == aiReturn_SUCCESS) colour.a = opacity;

@@ -61,6 +61,8 @@ std::string MiB(std::uint64_t bytes) {
     return std::to_string(bytes / kMiB) + " MiB";
 }
 
+bool sharingCores = false;
+
 } // namespace
 
 void ShareMallocArenaUnderLimit() {
@@ -69,17 +71,29 @@ void ShareMallocArenaUnderLimit() {
 
 void FitRendererToAddressSpace() {
     const std::uint64_t limit = AddressLimit();
-    if (limit == 0) return;
-    const std::uint64_t room = RoomLeft(limit);
-    if (room < kRendererBytes + kLeastWorkBytes)
+    const std::uint64_t room = limit > 0 ? RoomLeft(limit) : 0;
+    if (limit > 0 && room < kRendererBytes + kLeastWorkBytes)
         throw std::runtime_error("the limit on address space (ulimit -v) of " + MiB(limit) +
                                  " leaves " + MiB(room) + " for drawing, which needs " +
                                  MiB(kRendererBytes + kLeastWorkBytes));
     if (std::getenv("LP_NUM_THREADS")) return;
+    if (sharingCores) {
+        setenv("LP_NUM_THREADS", "0", 1);
+        return;
+    }
+    if (limit == 0) return;
     const std::uint64_t forThreads = room / 2 > kRendererBytes ? room / 2 - kRendererBytes : 0;
     const std::uint64_t threads =
         std::min(OnlineCores(), forThreads / (ThreadStackBytes() + kThreadBytes));
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+}
+
+void ShareCoresWithOtherRenderers() {
+    sharingCores = true;
+}
+
+bool SharingCoresWithOtherRenderers() {
+    return sharingCores;
 }
 
 int ThreadsThatFit(std::uint64_t bytesEach) {

@@ -13,9 +13,16 @@ void ShareMallocArenaUnderLimit();
 
 // Right before the first GL context is made: llvmpipe's threads (LP_NUM_THREADS, unless it
 // is set already) fitted to half the room the limit leaves, the other half kept for the
-// frames and pictures. Throws std::runtime_error naming the limit when the room left cannot
-// hold the renderer.
+// frames and pictures, or none after ShareCoresWithOtherRenderers. Throws
+// std::runtime_error naming the limit when the room left cannot hold the renderer.
 void FitRendererToAddressSpace();
+
+// In a process that is one of many drawing side by side, a process on every core (a
+// batch's workers): llvmpipe draws on the drawing thread alone, with no thread of its own
+// to start, wait for and map per core, unless LP_NUM_THREADS says otherwise.
+void ShareCoresWithOtherRenderers();
+// Whether it was called: the process is to draw and encode on one core.
+bool SharingCoresWithOtherRenderers();
 
 // How many threads of a pool that take `bytesEach` besides their stacks fit in half the room
 // the limit leaves; 0 under no limit, for as many as the machine has.

@@ -14,6 +14,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -84,9 +87,36 @@ AVPixelFormat EncoderPixels(const VideoFormat& format, bool transparent) {
     return transparent ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P;
 }
 
+// The YUV of a picture smaller than HD is BT.601's, as video of that size has been (and
+// FFmpeg's and x264's own tools convert pictures to), HD's and larger BT.709's; the file says
+// which, and that its colours are sRGB's (BT.709 primaries), so every player that reads the
+// tags shows the very colours drawn.
+bool StandardDefinition(const VideoSettings& settings) {
+    return settings.Width < 1280 && settings.Height < 720;
+}
+
 bool Yuv(AVPixelFormat pixels) {
     return pixels == AV_PIX_FMT_YUV420P || pixels == AV_PIX_FMT_YUVA420P;
 }
+
+// One encoder of the video and the frames it encodes: the whole video, or a segment of it.
+struct Segment {
+    AVCodecContext* codec = nullptr;
+    AVFrame* picture = nullptr; // the converted frame, copied for the encoder, which may keep it
+    AVPacket* packet = nullptr;
+    std::int64_t start = 0;      // its first frame's number in the video
+    std::int64_t nextPts = 0;    // in the segment
+    std::vector<AVPacket*> held; // packets waiting for the segments before to be written
+    bool ended = false;
+
+    ~Segment() {
+        avcodec_free_context(&codec);
+        av_frame_free(&picture);
+        av_packet_free(&packet);
+        for (AVPacket*& p : held)
+            av_packet_free(&p);
+    }
+};
 
 struct State {
     const VideoFormat& format;
@@ -94,29 +124,28 @@ struct State {
     std::string shownAs; // the file's name in messages
     AVFormatContext* output = nullptr;
     AVStream* stream = nullptr;
-    AVCodecContext* codec = nullptr;
     AVPixelFormat into = AV_PIX_FMT_NONE; // what the encoder or the filters take
     std::vector<SwsContext*> scalers;     // one for each thread that converts
-    AVFrame* picture = nullptr;  // the drawn frame converted for the encoder or the filters
-    AVFrame* filtered = nullptr; // a GIF frame out of the filters
-    AVPacket* packet = nullptr;
+    AVFrame* filtered = nullptr;          // a GIF frame out of the filters
     AVFilterGraph* filters = nullptr;
     AVFilterContext* source = nullptr;
     AVFilterContext* sink = nullptr;
-    std::int64_t nextPts = 0;
+
+    std::size_t segmentFrames = 0;                  // 0: one segment
+    std::mutex segmentsMutex;                       // the list, the held packets, the file
+    std::vector<std::unique_ptr<Segment>> segments; // null once written, or not yet opened
+    std::size_t writing = 0; // the segment whose packets go straight to the file
 
     State(const VideoFormat& f, const VideoSettings& s, const std::string& name)
         : format(f), settings(s), shownAs(name) {}
     ~State() {
+        segments.clear();
         if (output && output->pb) avio_closep(&output->pb);
         avformat_free_context(output);
-        avcodec_free_context(&codec);
         for (SwsContext* scaler : scalers)
             sws_freeContext(scaler);
-        av_frame_free(&picture);
         av_frame_free(&indexed);
         av_frame_free(&filtered);
-        av_packet_free(&packet);
         avfilter_graph_free(&filters);
     }
 
@@ -125,10 +154,13 @@ struct State {
     bool surveyed = false;      // the frames are coming: one palette serves, or filters
     AVFrame* indexed = nullptr; // a GIF frame on the one palette
 
-    void OpenCodec(const std::string& path);
-    void OpenFilters();
+    std::unique_ptr<Segment> OpenSegment(std::size_t index);
     void OpenFile(const std::string& path);
-    void Encode(const AVFrame* frame);
+    void OpenFilters();
+    void PlanSegments();
+    Segment& SegmentAt(std::size_t index);
+    void Encode(std::size_t index, Segment& segment, const AVFrame* frame);
+    void Write(AVPacket* packet);
     void DrainFilters();
 };
 
@@ -140,25 +172,28 @@ public:
     bool SurveysFrames() const override { return s_.Gif(); }
     void Survey(const std::uint8_t* converted) override;
     void Convert(const std::uint8_t* rgba, std::uint8_t* converted, int worker) const override;
-    void Add(const std::uint8_t* converted) override;
+    std::size_t SegmentFrames() const override { return s_.segmentFrames; }
+    void Add(std::size_t segment, const std::uint8_t* converted) override;
+    void EndSegment(std::size_t segment) override;
     void Finish() override;
 
 private:
     State s_; // first, so what a failing constructor opened is closed
 };
 
-void State::OpenCodec(const std::string& path) {
+std::unique_ptr<Segment> State::OpenSegment(std::size_t index) {
     const AVCodec* encoder = avcodec_find_encoder_by_name(format.Encoder);
     if (!encoder)
         throw std::runtime_error(std::string("the installed FFmpeg has no ") + format.Codec +
                                  " encoder (" + format.Encoder + "), which " + format.Name +
                                  " needs; Debian's " + format.Packages + " bring it");
-    Check(avformat_alloc_output_context2(&output, nullptr, format.Muxer, path.c_str()),
-          std::string("no ") + format.Name + " container");
-
+    auto segment = std::make_unique<Segment>();
+    segment->start = static_cast<std::int64_t>(index * segmentFrames);
     const AVRational rate = av_d2q(settings.Fps, 100000);
-    codec = avcodec_alloc_context3(encoder);
-    if (!codec) throw std::bad_alloc();
+    AVCodecContext* codec = segment->codec = avcodec_alloc_context3(encoder);
+    segment->picture = av_frame_alloc();
+    segment->packet = av_packet_alloc();
+    if (!codec || !segment->picture || !segment->packet) throw std::bad_alloc();
     codec->width = settings.Width;
     codec->height = settings.Height;
     codec->time_base = av_inv_q(rate);
@@ -166,8 +201,7 @@ void State::OpenCodec(const std::string& path) {
     codec->pix_fmt = EncoderPixels(format, settings.Transparent);
     codec->thread_count = settings.Threads;
     if (Yuv(codec->pix_fmt)) {
-        // Told as players assume for pictures of a screen: BT.709 colours, video range.
-        codec->colorspace = AVCOL_SPC_BT709;
+        codec->colorspace = StandardDefinition(settings) ? AVCOL_SPC_SMPTE170M : AVCOL_SPC_BT709;
         codec->color_primaries = AVCOL_PRI_BT709;
         codec->color_trc = AVCOL_TRC_BT709;
         codec->color_range = AVCOL_RANGE_MPEG;
@@ -176,24 +210,67 @@ void State::OpenCodec(const std::string& path) {
 
     AVDictionary* options = nullptr;
     if (settings.Quality >= 0) av_dict_set_int(&options, "crf", settings.Quality, 0);
-    // x264's veryfast keeps a short look-ahead, so the encoder ends close behind the drawing
-    // (medium's 40 frames ahead doubled the time of a 96-frame dance, for a file 20% smaller).
-    if (std::string(format.Encoder) == "libx264") av_dict_set(&options, "preset", "veryfast", 0);
+    // x264's faster keeps a short look-ahead, so the encoder ends close behind the drawing
+    // (medium's 40 frames ahead doubled the time of a 96-frame dance, for a file 20% smaller),
+    // and at the default CRF gives the dance 0.2 dB more than veryfast's PSNR for its size.
+    if (std::string(format.Encoder) == "libx264") av_dict_set(&options, "preset", "faster", 0);
     if (std::string(format.Encoder) == "libvpx-vp9") {
-        // Constant quality with no bitrate cap, rows in parallel, libvpx's quicker speeds.
+        // Constant quality with no bitrate cap, rows in parallel, and libvpx's good quality at
+        // FFmpeg's own speed: cpu-used 4 made the dance's file a quarter larger and 0.2 dB
+        // worse, 2 still 0.03 dB worse for its size.
         av_dict_set(&options, "b", "0", 0);
         av_dict_set(&options, "row-mt", "1", 0);
         av_dict_set(&options, "deadline", "good", 0);
-        av_dict_set(&options, "cpu-used", "4", 0);
+        av_dict_set(&options, "cpu-used", "1", 0);
     }
     const int opened = avcodec_open2(codec, encoder, &options);
     av_dict_free(&options);
     Check(opened, std::string("cannot open the ") + format.Codec + " encoder");
+
+    AVFrame* picture = segment->picture;
+    picture->format = codec->pix_fmt;
+    picture->width = settings.Width;
+    picture->height = settings.Height;
+    Check(av_frame_get_buffer(picture, 0), "video frame");
+    return segment;
+}
+
+// Segments when the video is longer than one and a second encoder begins its stream with the
+// very headers of the first (H.264's parameter sets), so that the one stream's headers serve
+// every segment; one encoder otherwise.
+void State::PlanSegments() {
+    const std::size_t length = settings.SegmentFrames;
+    if (length == 0 || settings.Frames <= length) {
+        segments.resize(1);
+        return;
+    }
+    segmentFrames = length;
+    std::unique_ptr<Segment> second = OpenSegment(1);
+    const AVCodecContext* a = segments[0]->codec;
+    const AVCodecContext* b = second->codec;
+    if (a->extradata_size != b->extradata_size ||
+        (a->extradata_size > 0 &&
+         std::memcmp(a->extradata, b->extradata, static_cast<std::size_t>(a->extradata_size)))) {
+        segmentFrames = 0;
+        segments.resize(1);
+        return;
+    }
+    segments.resize((settings.Frames + length - 1) / length);
+    segments[1] = std::move(second);
+}
+
+Segment& State::SegmentAt(std::size_t index) {
+    const std::lock_guard lock(segmentsMutex);
+    if (index >= segments.size() || index < writing)
+        throw std::logic_error("no segment " + std::to_string(index) + " of the video");
+    if (!segments[index]) segments[index] = OpenSegment(index);
+    return *segments[index];
 }
 
 void State::OpenFilters() {
     filters = avfilter_graph_alloc();
     if (!filters) throw std::bad_alloc();
+    const AVCodecContext* codec = segments[0]->codec;
     char arguments[160];
     std::snprintf(arguments, sizeof arguments,
                   "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=1/1", settings.Width,
@@ -222,6 +299,10 @@ void State::OpenFilters() {
 }
 
 void State::OpenFile(const std::string& path) {
+    Check(avformat_alloc_output_context2(&output, nullptr, format.Muxer, path.c_str()),
+          std::string("no ") + format.Name + " container");
+    segments.push_back(OpenSegment(0));
+    const AVCodecContext* codec = segments[0]->codec;
     stream = avformat_new_stream(output, nullptr);
     if (!stream) throw std::bad_alloc();
     stream->time_base = codec->time_base;
@@ -239,16 +320,34 @@ void State::OpenFile(const std::string& path) {
     Check(written, shownAs);
 }
 
-void State::Encode(const AVFrame* frame) {
+// The file takes a packet in the stream's time, the caller holding segmentsMutex.
+void State::Write(AVPacket* packet) {
+    Check(av_interleaved_write_frame(output, packet), shownAs);
+}
+
+void State::Encode(std::size_t index, Segment& segment, const AVFrame* frame) {
+    AVCodecContext* codec = segment.codec;
     Check(avcodec_send_frame(codec, frame), std::string(format.Codec) + " encoder");
     for (;;) {
+        AVPacket* packet = segment.packet;
         const int received = avcodec_receive_packet(codec, packet);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
         Check(received, std::string(format.Codec) + " encoder");
         if (packet->duration == 0) packet->duration = 1;
+        // The segment's own times from its first frame, the stream's from the video's.
+        packet->pts += segment.start;
+        packet->dts += segment.start;
         av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
-        Check(av_interleaved_write_frame(output, packet), shownAs);
+        const std::lock_guard lock(segmentsMutex);
+        if (index == writing) {
+            Write(packet);
+        } else {
+            AVPacket* kept = av_packet_alloc();
+            if (!kept) throw std::bad_alloc();
+            av_packet_move_ref(kept, packet);
+            segment.held.push_back(kept);
+        }
     }
 }
 
@@ -257,7 +356,7 @@ void State::DrainFilters() {
         const int got = av_buffersink_get_frame(sink, filtered);
         if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
         Check(got, "GIF palette filters");
-        Encode(filtered);
+        Encode(0, *segments[0], filtered);
         av_frame_unref(filtered);
     }
 }
@@ -268,12 +367,12 @@ FfmpegVideo::FfmpegVideo(const VideoFormat& format, const VideoSettings& setting
     // The libraries' chatter stays quiet; their errors reach the user as ours.
     av_log_set_level(AV_LOG_FATAL);
     State& s = s_;
-    s.OpenCodec(path);
     s.OpenFile(path);
+    s.PlanSegments();
 
     // The drawn RGBA to what the encoder or the palette filters take, at the same size: a
     // conversion for each thread that converts.
-    s.into = s.Gif() ? AV_PIX_FMT_RGB32 : s.codec->pix_fmt;
+    s.into = s.Gif() ? AV_PIX_FMT_RGB32 : s.segments[0]->codec->pix_fmt;
     for (int k = 0; k < std::max(1, settings.Workers); ++k) {
         SwsContext* scaler =
             sws_getContext(settings.Width, settings.Height, AV_PIX_FMT_RGBA, settings.Width,
@@ -282,15 +381,11 @@ FfmpegVideo::FfmpegVideo(const VideoFormat& format, const VideoSettings& setting
         s.scalers.push_back(scaler);
         if (Yuv(s.into))
             sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                                     sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+                                     sws_getCoefficients(StandardDefinition(settings)
+                                                             ? SWS_CS_SMPTE170M
+                                                             : SWS_CS_ITU709),
+                                     0, 0, 1 << 16, 1 << 16);
     }
-    s.picture = av_frame_alloc();
-    s.packet = av_packet_alloc();
-    if (!s.picture || !s.packet) throw std::bad_alloc();
-    s.picture->format = s.into;
-    s.picture->width = settings.Width;
-    s.picture->height = settings.Height;
-    Check(av_frame_get_buffer(s.picture, 0), "video frame");
 }
 
 std::size_t FfmpegVideo::ConvertedBytes() const {
@@ -317,8 +412,9 @@ void FfmpegVideo::Survey(const std::uint8_t* converted) {
                       static_cast<std::size_t>(s_.settings.Width) * s_.settings.Height);
 }
 
-void FfmpegVideo::Add(const std::uint8_t* converted) {
+void FfmpegVideo::Add(std::size_t index, const std::uint8_t* converted) {
     State& s = s_;
+    Segment& segment = s.SegmentAt(index);
     if (s.Gif() && !s.surveyed) {
         s.surveyed = true;
         if (s.palette.Serves()) {
@@ -335,35 +431,60 @@ void FfmpegVideo::Add(const std::uint8_t* converted) {
     if (s.indexed) {
         Check(av_frame_make_writable(s.indexed), "video frame");
         s.palette.Map(reinterpret_cast<const std::uint32_t*>(converted), *s.indexed);
-        s.indexed->pts = s.nextPts++;
-        s.Encode(s.indexed);
+        s.indexed->pts = segment.nextPts++;
+        s.Encode(index, segment, s.indexed);
         return;
     }
     // Into a frame of the encoder's own: an encoder or filter may keep it past this call.
-    Check(av_frame_make_writable(s.picture), "video frame");
+    AVFrame* picture = segment.picture;
+    Check(av_frame_make_writable(picture), "video frame");
     const std::uint8_t* planes[4];
     int lines[4];
     av_image_fill_arrays(const_cast<std::uint8_t**>(planes), lines, converted, s.into,
                          s.settings.Width, s.settings.Height, 1);
-    av_image_copy(s.picture->data, s.picture->linesize, planes, lines, s.into, s.settings.Width,
+    av_image_copy(picture->data, picture->linesize, planes, lines, s.into, s.settings.Width,
                   s.settings.Height);
-    s.picture->pts = s.nextPts++;
+    picture->pts = segment.nextPts++;
     if (s.Gif()) {
-        Check(av_buffersrc_add_frame_flags(s.source, s.picture, AV_BUFFERSRC_FLAG_KEEP_REF),
+        Check(av_buffersrc_add_frame_flags(s.source, picture, AV_BUFFERSRC_FLAG_KEEP_REF),
               "GIF palette filters");
         s.DrainFilters();
     } else {
-        s.Encode(s.picture);
+        s.Encode(index, segment, picture);
+    }
+}
+
+void FfmpegVideo::EndSegment(std::size_t index) {
+    State& s = s_;
+    Segment& segment = s.SegmentAt(index);
+    if (s.filters) {
+        Check(av_buffersrc_add_frame_flags(s.source, nullptr, 0), "GIF palette filters");
+        s.DrainFilters();
+    }
+    s.Encode(index, segment, nullptr);
+    // The encoder's frames go now; what it made waits, if it must, as packets.
+    avcodec_free_context(&segment.codec);
+    av_frame_free(&segment.picture);
+    // Done, the segments written that wait for no other: each one's packets in order, then
+    // its successor's so far, which goes straight to the file from now on unless it ended too.
+    const std::lock_guard lock(s.segmentsMutex);
+    segment.ended = true;
+    while (s.writing < s.segments.size() && s.segments[s.writing] && s.segments[s.writing]->ended) {
+        s.segments[s.writing].reset();
+        if (++s.writing == s.segments.size() || !s.segments[s.writing]) break;
+        Segment& next = *s.segments[s.writing];
+        for (AVPacket*& packet : next.held) {
+            s.Write(packet);
+            av_packet_free(&packet);
+        }
+        next.held.clear();
     }
 }
 
 void FfmpegVideo::Finish() {
     State& s = s_;
-    if (s.filters) {
-        Check(av_buffersrc_add_frame_flags(s.source, nullptr, 0), "GIF palette filters");
-        s.DrainFilters();
-    }
-    s.Encode(nullptr);
+    if (s.writing != s.segments.size())
+        throw std::logic_error("a segment of the video was not ended");
     Check(av_write_trailer(s.output), s.shownAs);
     Check(avio_closep(&s.output->pb), s.shownAs);
 }

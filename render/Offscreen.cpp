@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,9 +52,61 @@ void ReleaseDisplay(EGLDisplay display) {
     if (--displayUsers == 0) eglTerminate(display);
 }
 
+// Contexts kept for the next of their size (KeepForReuse), current on no thread. Each
+// holds its user of the display, which so stays initialised.
+struct KeptContext {
+    int Width, Height;
+    EGLDisplay Display;
+    EGLSurface Surface;
+    EGLContext Context;
+};
+std::mutex keptMutex;
+std::vector<KeptContext> kept;
+bool keeping = false;
+// More than a video's drawers need at once; any more go when they end.
+constexpr std::size_t kMostKept = 32;
+
+// A new context's state, kept on its attribute stacks to be put back when it is reused.
+void SaveNewState() {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+}
+
+// The current context back in the state SaveNewState saved, saved again.
+void RestoreNewState() {
+    for (const GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
+        glMatrixMode(mode);
+        glLoadIdentity();
+    }
+    glPopClientAttrib();
+    glPopAttrib();
+    SaveNewState();
+}
+
 } // namespace
 
+void OffscreenContext::KeepForReuse() {
+    const std::lock_guard lock(keptMutex);
+    keeping = true;
+}
+
+bool OffscreenContext::TakeKept() {
+    const std::lock_guard lock(keptMutex);
+    for (auto k = kept.begin(); k != kept.end(); ++k) {
+        if (k->Width != width_ || k->Height != height_) continue;
+        if (!eglMakeCurrent(k->Display, k->Surface, k->Surface, k->Context)) return false;
+        display_ = k->Display;
+        surface_ = k->Surface;
+        context_ = k->Context;
+        reusable_ = true;
+        kept.erase(k);
+        return true;
+    }
+    return false;
+}
+
 OffscreenContext::OffscreenContext(int width, int height) : width_(width), height_(height) {
+    if (keeping && TakeKept()) return;
     display_ = InitializedDisplay();
     if (!eglBindAPI(EGL_OPENGL_API)) Fail("no desktop OpenGL");
 
@@ -86,9 +139,22 @@ OffscreenContext::OffscreenContext(int width, int height) : width_(width), heigh
     context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, nullptr);
     if (context_ == EGL_NO_CONTEXT) Fail("no context");
     if (!eglMakeCurrent(display_, surface_, surface_, context_)) Fail("context not current");
+    if (keeping) {
+        SaveNewState();
+        reusable_ = true;
+    }
 }
 
 OffscreenContext::~OffscreenContext() {
+    if (reusable_ && eglGetCurrentContext() == context_) {
+        const std::lock_guard lock(keptMutex);
+        if (kept.size() < kMostKept) {
+            RestoreNewState();
+            eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            kept.push_back({width_, height_, display_, surface_, context_});
+            return;
+        }
+    }
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
     if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);

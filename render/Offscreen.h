@@ -17,14 +17,23 @@ public:
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;
 
+    // From now on a context's end keeps it, in the GL state of a new one, for the next
+    // context of its size that this process makes: a process that draws file after file
+    // (a batch's worker) then pays once for the context and for the shaders llvmpipe
+    // compiles for the look, not once per file.
+    static void KeepForReuse();
+
     // The picture drawn so far, RGBA, the top row first.
     std::vector<std::uint8_t> ReadPixels() const;
     // The same into `rgba` (width x height x 4 bytes), the bottom row first as GL keeps it.
     void ReadPixelsBottomUp(std::uint8_t* rgba) const;
 
 private:
+    bool TakeKept();
+
     int width_, height_;
     EGLDisplay display_ = EGL_NO_DISPLAY;
     EGLSurface surface_ = EGL_NO_SURFACE;
     EGLContext context_ = EGL_NO_CONTEXT;
+    bool reusable_ = false; // made or taken while contexts are kept, its first state saved
 };

@@ -23,9 +23,16 @@ public:
     // looks for one palette that serves them all. Survey each frame, in order, then Add each.
     virtual bool SurveysFrames() const = 0;
     virtual void Survey(const std::uint8_t* converted) = 0;
-    // The next frame, as Convert made it.
-    virtual void Add(const std::uint8_t* converted) = 0;
-    // Writes what the encoder holds back and the container's end, and closes the file.
+    // The frames of each segment the video is encoded in: segment s holds the frames from
+    // s x SegmentFrames() on, each segment its own encoder starting on a keyframe, and the
+    // segments' packets are joined into one stream in order. 0: the video is one segment.
+    virtual std::size_t SegmentFrames() const = 0;
+    // The next frame of `segment`, as Convert made it. Threads may add to different segments
+    // side by side; each segment takes its frames from one thread at a time, in order.
+    virtual void Add(std::size_t segment, const std::uint8_t* converted) = 0;
+    // The segment's last frame is added: what its encoder holds back is written.
+    virtual void EndSegment(std::size_t segment) = 0;
+    // Writes the container's end, every segment ended, and closes the file.
     virtual void Finish() = 0;
 };
 

@@ -2,17 +2,20 @@
 
 #include "FileNames.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 const VideoFormat kFormats[] = {
-    {".mp4", "MP4", "mp4", "libx264", "H.264", "libavcodec59 and libx264-164", false, true, 23, 51},
+    {".mp4", "MP4", "mp4", "libx264", "H.264", "libavcodec59 and libx264-164", false, true, 23, 51,
+     250, 3},
     {".mkv", "Matroska", "matroska", "libx264", "H.264", "libavcodec59 and libx264-164", false,
-     true, 23, 51},
-    {".webm", "WebM", "webm", "libvpx-vp9", "VP9", "libavcodec59 and libvpx7", true, false, 31, 63},
-    {".gif", "GIF", "gif", "gif", "GIF", "libavcodec59", true, false, -1, -1},
-    {".apng", "APNG", "apng", "apng", "APNG", "libavcodec59", true, false, -1, -1},
+     true, 23, 51, 250, 3},
+    {".webm", "WebM", "webm", "libvpx-vp9", "VP9", "libavcodec59 and libvpx7", true, false, 31, 63,
+     128, 1},
+    {".gif", "GIF", "gif", "gif", "GIF", "libavcodec59", true, false, -1, -1, 0, 0},
+    {".apng", "APNG", "apng", "apng", "APNG", "libavcodec59", true, false, -1, -1, 0, 0},
 };
 
 // GIF delays are whole hundredths of a second, and players show a delay under two as ten.
@@ -56,4 +59,11 @@ VideoSettings FitToFormat(const VideoFormat& format, VideoSettings asked,
     }
     if (fit.Quality < 0) fit.Quality = format.DefaultQuality;
     return fit;
+}
+
+std::size_t SegmentFramesFor(const VideoFormat& format, std::size_t frames, int shorter) {
+    if (format.KeyframeDistance == 0) return 0;
+    const int length =
+        shorter > 0 ? std::min(shorter, format.KeyframeDistance) : format.KeyframeDistance;
+    return frames > static_cast<std::size_t>(length) ? static_cast<std::size_t>(length) : 0;
 }

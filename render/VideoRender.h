@@ -16,6 +16,7 @@ struct VideoRenderOptions {
     VideoSettings Video;      // its size is Render's
     int First = 0, Last = -1; // the frames to take, both included; -1: to the last
     int Loops = 1;            // the frames taken, this many times over
+    int SegmentFrames = 0;    // shorter segments than the format's keyframe distance, if above 0
 };
 
 using FrameProgress = void (*)(std::size_t done, std::size_t total);

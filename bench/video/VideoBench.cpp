@@ -6,7 +6,7 @@
 //   - the 96 frames of the dance drawn offscreen to memory alone, against the same frames
 //     drawn and encoded to MP4 in this process;
 //   - the way without video support: `gms render --frame N` for every frame, then ffmpeg
-//     to join the pictures with our settings (libx264 veryfast, CRF 23, yuv420p), against
+//     to join the pictures with our settings (libx264 faster, CRF 23, yuv420p), against
 //     `gms render -o dance.mp4` (goal 5 times);
 //   - quality for the size: the PSNR (in RGB, against those pictures) of our MP4 and WebM
 //     at the default --crf, against ffmpeg's from the pictures (libx264 -preset veryfast;
@@ -14,7 +14,9 @@
 //     a range of CRFs (goal: no worse);
 //   - our GIF against ffmpeg's palettegen and paletteuse of the same pictures (goal: no
 //     larger);
-//   - the program's peak memory for 3,000 frames against 100 (goal 1.2 times).
+//   - the peak memory of the program and the processes it draws in, summed (their
+//     proportional set sizes, so pages they share count once), for 3,000 frames against 100
+//     (goal 1.2 times) and against 1,000.
 //
 //   video_bench [GMS_FILE [ROUNDS]]   default: the built scene's 3/1.gms (or ""), 5 rounds
 
@@ -31,10 +33,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -66,6 +71,40 @@ long RunProgram(const std::vector<std::string>& arguments) {
         std::exit(1);
     }
     return usage.ru_maxrss;
+}
+
+// The proportional set size of a process and of its children (the ones its first thread
+// started, as a video's drawing processes are), in KiB; 0 once it is gone.
+long TreePss(pid_t process) {
+    long kib = 0;
+    std::ifstream rollup("/proc/" + std::to_string(process) + "/smaps_rollup");
+    for (std::string name; rollup >> name;)
+        if (name == "Pss:") {
+            rollup >> kib;
+            break;
+        }
+    std::ifstream children("/proc/" + std::to_string(process) + "/task/" + std::to_string(process) +
+                           "/children");
+    for (pid_t child; children >> child;)
+        kib += TreePss(child);
+    return kib;
+}
+
+// Runs the program with its output thrown away, its memory and its children's summed every
+// 5 ms; returns the largest sum in KiB, and exits when it fails.
+long PeakTreeMemory(const std::vector<std::string>& arguments) {
+    const pid_t child = StartQuietly(arguments);
+    long peak = 0;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        peak = std::max(peak, TreePss(child));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "video_bench: %s failed\n", arguments[0].c_str());
+        std::exit(1);
+    }
+    return peak;
 }
 
 double FileBytes(const std::string& path) {
@@ -190,7 +229,7 @@ int main(int argc, char** argv) {
             RunProgram({gms, "render", input, "-o", pictures + name, "--frame", std::to_string(f)});
         }
         RunProgram({"ffmpeg", "-nostdin", "-y", "-framerate", "60", "-i", pictures + "/%04d.png",
-                    "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p",
+                    "-c:v", "libx264", "-preset", "faster", "-crf", "23", "-pix_fmt", "yuv420p",
                     "-movflags", "+faststart", in("joined.mp4")});
     });
     std::vector<double> program;
@@ -245,12 +284,16 @@ int main(int argc, char** argv) {
                 FileBytes(ourGif) / 1000, Psnr(ourGif, pictures), FileBytes(theirGif) / 1000,
                 Psnr(theirGif, pictures), FileBytes(ourGif) / FileBytes(theirGif));
 
-    // 100 and 3,000 frames: the first 50 frames over and over.
-    const long few =
-        RunProgram({gms, "render", input, "-o", mp4, "--frames", "0:49", "--loops", "2"});
-    const long many =
-        RunProgram({gms, "render", input, "-o", mp4, "--frames", "0:49", "--loops", "60"});
-    std::printf("peak memory: 100 frames %ld KiB, 3000 frames %ld KiB (%.2f times; goal 1.2)\n",
-                few, many, static_cast<double>(many) / few);
+    // 100, 1,000 and 3,000 frames: the first 50 frames over and over. Past one segment's
+    // frames a video is encoded in segments side by side, each encoder with frames of its own.
+    const auto peak = [&](int loops) {
+        return PeakTreeMemory({gms, "render", input, "-o", mp4, "--frames", "0:49", "--loops",
+                               std::to_string(loops)});
+    };
+    const long few = peak(2), some = peak(20), many = peak(60);
+    std::printf("peak memory, the program and its drawing processes: 100 frames %ld KiB, 1000 "
+                "frames %ld KiB, 3000 frames %ld KiB: 3000 against 100 %.2f times (goal 1.2), "
+                "against 1000 %.2f times\n",
+                few, some, many, static_cast<double>(many) / few, static_cast<double>(many) / some);
     return 0;
 }

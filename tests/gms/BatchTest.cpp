@@ -1,12 +1,17 @@
 // Many files in one command: folders (-r below), outputs named by a pattern, a line per
 // failure, the files' order kept, and a summary.
 
+#include "ColouredModels.h"
 #include "ModelFiles.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -79,9 +84,12 @@ TEST(Batch, ManyFilesKeepTheirOrder) {
     }
     std::vector<std::string> arguments{"check"};
     arguments.insert(arguments.end(), files.begin(), files.end());
-    const ProgramRun together = RunGms(arguments);
-    EXPECT_EQ(together.exitCode, 1);
-    EXPECT_EQ(together.err, alone);
+    for (const int cores : {0, 1, 2}) {
+        const ProgramRun together = RunGms(arguments, {.cores = cores});
+        EXPECT_EQ(together.exitCode, 1);
+        EXPECT_EQ(together.err, alone) << cores << " cores";
+        EXPECT_EQ(together.out, "");
+    }
 
     arguments[0] = "info";
     arguments.insert(arguments.begin() + 1, "--json");
@@ -117,6 +125,164 @@ TEST(Batch, MistakesAreRefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(run.exitCode, 2) << arguments[1] << " " << run.err;
     }
     EXPECT_FALSE(fs::exists(out));
+}
+
+// The environment of the programs a test runs, for as long as it lives.
+class Environment {
+public:
+    Environment(const char* name, const std::string& value) : name_(name) {
+        setenv(name, value.c_str(), 1);
+    }
+    ~Environment() { unsetenv(name_); }
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+private:
+    const char* name_;
+};
+
+// The files of a folder and the folders below, by their paths relative to it.
+std::vector<std::string> FilesBelow(const fs::path& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (!entry.is_directory()) files.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A model of each kind a command takes, the textured and coloured ones among them, so that
+// a worker that draws one after another would show what one file left to the next.
+struct ModelsOfEachKind : ModelTree {
+    ModelsOfEachKind() {
+        folder.Remove("models/sub/broken.gms");
+        WriteTexturedCube(top);
+        WriteColouredPly(top + "/square.ply", {30, 200, 90, 255});
+        WriteBaseColourGltf(top + "/base.gltf", {0.9f, 0.2f, 0.1f, 1.0f});
+        WriteObj(top + "/wide.obj", {{0, 0, 0}, {4, 0, 0}, {0, 1, 1}, {4, 1, 1}},
+                 {{0, 1, 2}, {1, 3, 2}});
+    }
+};
+
+// Each output of a batch is the very file that one run of the command for that input
+// writes, on one core (one worker for all the inputs) or on every core.
+TEST(Batch, EachOutputIsTheOneItsFileGivesAlone) {
+    ModelsOfEachKind tree;
+    const std::vector<std::vector<std::string>> commands = {
+        {"thumbnail", "-s", "48"},
+        {"thumbnail", "-s", "48", "--transparent", "--plain"},
+        {"render", "--size", "40x30"},
+        {"render", "--size", "64x48", "--sheet", "2x1", "--smooth"},
+        {"import"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        const std::string extension = command[0] == "import" ? ".gms" : ".png";
+        const fs::path batch = tree.folder.Path() / "batch", alone = tree.folder.Path() / "alone";
+        for (const int cores : {1, 0}) {
+            fs::remove_all(batch);
+            std::vector<std::string> words = command;
+            words.insert(words.end(),
+                         {"-r", tree.top, "-o", batch.string() + "/{name}" + extension});
+            const ProgramRun run = RunGms(words, {.cores = cores});
+            ASSERT_EQ(run.exitCode, 0) << command[0] << " " << run.err;
+            const std::vector<std::string> made = FilesBelow(batch);
+            ASSERT_GE(made.size(), command[0] == "import" ? 6u : 7u) << command[0];
+            for (const std::string& output : made) {
+                const std::string name = output.substr(0, output.size() - extension.size());
+                const std::string input = fs::exists(tree.top + "/" + name)
+                                              ? tree.top + "/" + name
+                                              : tree.top + "/sub/" + name;
+                std::vector<std::string> one = command;
+                const std::string out = (alone / output).string();
+                one.insert(one.end(), {"-o", out, input});
+                fs::create_directories(alone);
+                ASSERT_EQ(RunGms(one).exitCode, 0) << input;
+                EXPECT_EQ(ReadFile((batch / output).string()), ReadFile(out))
+                    << command[0] << " " << command.back() << " of " << input << " on " << cores
+                    << " cores";
+            }
+        }
+    }
+}
+
+// A worker that crashes on a file, or hangs where its own time limit cannot end it, fails
+// that file alone: its line comes in the files' order with the others', what it printed
+// before it crashed is kept, and a new worker takes the files after it. On one core one
+// worker would take them all.
+TEST(Batch, AWorkerThatCrashesOrHangsFailsItsFileAlone) {
+    TempFolder folder;
+    const std::string models = (folder.Path() / "models").string();
+    fs::create_directories(models);
+    const std::vector<TVertex> triangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    for (const char* name : {"a.obj", "c.obj", "d.obj", "e.obj", "f.obj"})
+        WriteObj(models + "/" + name, triangle, {{0, 1, 2}});
+    folder.Write("models/b.gms", kBroken);
+    const Environment crash("KORVELDWARF_TEST_CRASH", "c.obj");
+    const Environment hang("KORVELDWARF_TEST_HANG", "e.obj");
+    const fs::path thumbs = folder.Path() / "thumbs";
+    const ProgramRun run = RunGms(
+        {"thumbnail", "-s", "32", models, "-o", thumbs.string() + "/{stem}.png"}, {.cores = 1});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "out of " + models + "/c.obj\n");
+    EXPECT_EQ(run.err, "gms: " + models +
+                           "/b.gms:5:5: Invalid numeric input: \"x3\"\n"
+                           "gms: " +
+                           models +
+                           "/c.obj: ended by signal 11\n"
+                           "gms: " +
+                           models +
+                           "/e.obj: time limit reached (6 s)\n"
+                           "gms: 6 files: 3 done, 3 failed\n");
+    EXPECT_EQ(FilesBelow(thumbs), (std::vector<std::string>{"a.png", "d.png", "f.png"}));
+    const std::string alone = (folder.Path() / "alone.png").string();
+    ASSERT_EQ(RunGms({"thumbnail", "-s", "32", models + "/f.obj", alone}).exitCode, 0);
+    EXPECT_EQ(ReadFile((thumbs / "f.png").string()), ReadFile(alone));
+}
+
+// The processes of a batch, the program's workers, that work in `folder`.
+std::vector<pid_t> WorkersIn(const fs::path& folder) {
+    std::vector<pid_t> workers;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string line = ReadFile(entry.path().string() + "/cmdline");
+        if (line.find("--batch-worker") != std::string::npos &&
+            line.find(folder.string()) != std::string::npos)
+            workers.push_back(std::stoi(pid));
+    }
+    return workers;
+}
+
+bool HasTemporary(const fs::path& folder) {
+    for (const std::string& file : FilesBelow(folder))
+        if (file.find("-tmp-") != std::string::npos) return true;
+    return false;
+}
+
+// A batch ended by a signal, to the program alone, takes its workers with it, and they take
+// the temporaries of the videos they were writing, which would have taken them hours.
+TEST(Batch, ABatchEndedByASignalLeavesNoWorkerNorTemporary) {
+    TempFolder folder;
+    const std::string models = (folder.Path() / "models").string();
+    fs::create_directories(models);
+    for (const char* name : {"a.md2", "b.md2", "c.md2"})
+        WriteMd2(models + "/" + name, 3);
+    const fs::path videos = folder.Path() / "videos";
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const pid_t gms = StartGms({"render", models, "-o", videos.string() + "/{stem}.mp4",
+                                    "--size", "64x48", "--loops", "100000"});
+        const auto start = std::chrono::steady_clock::now();
+        const auto waited = [&start] { return std::chrono::steady_clock::now() - start; };
+        while (!(fs::exists(videos) && HasTemporary(videos)) && waited() < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(HasTemporary(videos));
+        ASSERT_FALSE(WorkersIn(folder.Path()).empty());
+        kill(gms, signal);
+        EXPECT_EQ(FinishGms(gms), -1) << signal;
+        while (!WorkersIn(folder.Path()).empty() && waited() < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(WorkersIn(folder.Path()).empty()) << signal;
+        EXPECT_EQ(FilesBelow(videos), std::vector<std::string>()) << signal;
+    }
 }
 
 TEST(Batch, ProgressBarOnATerminal) {

@@ -166,6 +166,15 @@ TEST(Colours, ATextureOutsideTheModelsFolderIsLeftOutWithAWarning) {
     }
 }
 
+// A material that names a texture alone (MD5's, IQM's) has no colour of its own to darken
+// it: where the texture is missing it is white under the light, not black.
+TEST(Colours, AMaterialOfATextureAloneIsWhiteWithoutIt) {
+    TempFolder folder;
+    const std::string iqm = (folder.Path() / "square.iqm").string();
+    WriteIqm(iqm);
+    ExpectNear(CentreOf(iqm), LitHeadOn({255, 255, 255, 255}));
+}
+
 // A Quake II model's skin, named from the game's folder and found beside the model, or
 // not named at all and found by the model's own name; PCX either way.
 TEST(Colours, AnMd2IsDrawnInItsPcxSkin) {

@@ -693,6 +693,38 @@ Connections:  {
 )");
 }
 
+void WriteIqm(const std::string& path) {
+    const std::string text("\0skin.png\0\0\0", 12); // the mesh's name "", its material
+    const float corners[4][3] = {{0, -1, 0}, {0, 1, 0}, {0, 1, 2}, {0, -1, 2}};
+    const std::uint32_t triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    const std::uint32_t ofsText = 124, ofsMesh = ofsText + 12, ofsArray = ofsMesh + 24,
+                        ofsCorners = ofsArray + 20, ofsTriangles = ofsCorners + sizeof corners,
+                        size = ofsTriangles + sizeof triangles;
+    std::string file("INTERQUAKEMODEL\0", 16);
+    std::uint32_t fields[27] = {};
+    fields[0] = 2; // version
+    fields[1] = size;
+    fields[3] = 12, fields[4] = ofsText;
+    fields[5] = 1, fields[6] = ofsMesh;
+    fields[7] = 1, fields[8] = 4, fields[9] = ofsArray;
+    fields[10] = 2, fields[11] = ofsTriangles;
+    for (const std::uint32_t field : fields)
+        put(file, field);
+    file += text;
+    for (const std::uint32_t field :
+         {0u, 1u, 0u, 4u, 0u, 2u}) // name, material, vertices, triangles
+        put(file, field);
+    for (const std::uint32_t field : {0u, 0u, 7u, 3u, ofsCorners}) // positions, floats of 3
+        put(file, field);
+    for (const auto& corner : corners)
+        for (const float c : corner)
+            put(file, c);
+    for (const auto& triangle : triangles)
+        for (const std::uint32_t v : triangle)
+            put(file, v);
+    writeBytes(path, file);
+}
+
 void WriteAnimationsOnlyIqm(const std::string& path) {
     std::string file("INTERQUAKEMODEL\0", 16);
     std::uint32_t fields[27] = {};

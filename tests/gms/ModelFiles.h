@@ -91,3 +91,8 @@ void WriteZUpFbx(const std::string& path);
 
 // The header of an IQM file that holds one animation and no mesh, all else empty.
 void WriteAnimationsOnlyIqm(const std::string& path);
+
+// An IQM file of a square facing the file's front (+X, Z up, as the Quake family's), from
+// (0, -1, 0) to (0, 1, 2), its one material naming the texture "skin.png" alone (not
+// written), as IQM's materials do: no colour of its own.
+void WriteIqm(const std::string& path);

@@ -37,6 +37,7 @@ const RealModel kRealModels[] = {
     {"B3D/WusonBlitz.b3d", "", 1, false},
     {"3DS/fels.3ds", "", 1, false},
     {"BLEND/HUMAN.blend", "", 1, false}, // Z up, facing -Y; no feet to tell its front by
+    {"IQM/mrfixit.iqm", "", 1, true},    // Z up, facing +X (assimp reads no IQM animation)
 };
 
 struct Box {
@@ -131,6 +132,7 @@ TEST(RealModels, AxesComeFromTheFileThenItsFormat) {
           {"FBX/huesitos.fbx", "the file's own axes (Y up, facing +Z)"},
           {"BLEND/HUMAN.blend", "Blender's convention (Z up, facing -Y)"},
           {"MD2/faerie.md2", "the Quake family's convention (Z up, facing +X)"},
+          {"IQM/mrfixit.iqm", "IQM's convention (Z up, facing +X)"},
           {"3DS/fels.3ds", "assimp's convention (Y up, facing +Z)"}}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(DescribeModel(kModels + path, {}).Axes, rule);

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <pty.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +48,17 @@ ProgramRun Run(const std::vector<std::string>& arguments, const ProgramLimits& l
         limit(RLIMIT_CPU, limits.cpuSeconds);
         if (limits.fileBytes > 0) std::signal(SIGXFSZ, limits.fileSizeSignal ? SIG_DFL : SIG_IGN);
         limit(RLIMIT_FSIZE, limits.fileBytes);
+        if (limits.cores > 0) {
+            cpu_set_t allowed, cores;
+            CPU_ZERO(&cores);
+            if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) _exit(126);
+            for (int core = 0, taken = 0; core < CPU_SETSIZE && taken < limits.cores; ++core)
+                if (CPU_ISSET(core, &allowed)) {
+                    CPU_SET(core, &cores);
+                    ++taken;
+                }
+            if (sched_setaffinity(0, sizeof cores, &cores) != 0) _exit(126);
+        }
         if (withoutThreads) {
             rlimit stack{};
             getrlimit(RLIMIT_STACK, &stack);

@@ -16,6 +16,7 @@ struct ProgramLimits {
     int cpuSeconds = 0;          // RLIMIT_CPU: the program is killed past it
     long long fileBytes = 0;     // RLIMIT_FSIZE, SIGXFSZ ignored: a write past it fails
     bool fileSizeSignal = false; // SIGXFSZ left at its default instead, as `ulimit -f` leaves it
+    int cores = 0;               // the cores it may run on (taskset): the first so many of ours
 };
 
 ProgramRun RunGms(const std::vector<std::string>& arguments, const ProgramLimits& limits = {});

@@ -3,12 +3,15 @@
 // PNG pictures `gms render --frame N` draws.
 
 #include "GmsWriter.h"
+#include "LoadGms.h"
 #include "MeshFrame.h"
 #include "ModelFiles.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
 #include "VideoEncoder.h"
+#include "VideoRender.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -487,5 +490,149 @@ TEST(Video, ModelKeepsItsTimeAtEveryRate) {
         std::map<std::string, std::string> probe = Probe(out);
         EXPECT_NEAR(std::stod(probe["duration"]), 1.0, 1.0 / c.played) << out;
         EXPECT_EQ(std::stoi(probe["nb_read_frames"]), static_cast<int>(c.played));
+    }
+}
+
+namespace {
+
+struct Packet {
+    long long pts, dts; // dts: kNoTime where the container does not tell it (Matroska's first)
+    bool key;
+};
+constexpr long long kNoTime = -(1LL << 62);
+
+// The video stream's packets in the file's order, as ffprobe reads them.
+std::vector<Packet> PacketsOf(const std::string& path) {
+    std::istringstream lines(Capture("ffprobe -v error -select_streams v:0 -show_entries "
+                                     "packet=pts,dts,flags -of csv=p=0 " +
+                                     Quoted(path)));
+    std::vector<Packet> packets;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string pts, dts, flags;
+        std::getline(fields, pts, ',');
+        std::getline(fields, dts, ',');
+        std::getline(fields, flags);
+        packets.push_back({std::stoll(pts), dts == "N/A" ? kNoTime : std::stoll(dts),
+                           !flags.empty() && flags[0] == 'K'});
+    }
+    return packets;
+}
+
+// The moving square's frames through RenderVideo, in segments of `segmentFrames` (0: one
+// encoder for these few frames), at the default size and 25 frames a second.
+void RenderInSegments(const Drawn& d, const std::string& out, int segmentFrames, int loops = 1) {
+    TGLMultyMesh animation;
+    LoadGms(animation, d.input);
+    VideoRenderOptions options;
+    options.Video.Fps = 25;
+    options.Loops = loops;
+    options.SegmentFrames = segmentFrames;
+    RenderVideo(animation, options, *VideoFormatFor(out), out, nullptr, [](const std::string&) {});
+}
+
+} // namespace
+
+// A long video is encoded in segments side by side, each its own encoder starting on a
+// keyframe, their packets joined into one stream: it plays as one, every frame in its place,
+// with the frames on both sides of each join as good as the others.
+TEST(Video, SegmentsJoinIntoOneStream) {
+    Drawn d;
+    struct Case {
+        const char* name;
+        int segmentFrames;
+        std::vector<int> keys; // the frames that must start on a keyframe
+    };
+    // Segments of 4 (even ones) and of 5 (the last one shorter), in H.264 with its B-frames
+    // (decoding times before presentation times) and in VP9.
+    for (const Case& c : {Case{"four.mp4", 4, {0, 4, 8}}, Case{"five.mp4", 5, {0, 5, 10}},
+                          Case{"four.mkv", 4, {0, 4, 8}}, Case{"five.webm", 5, {0, 5, 10}}}) {
+        SCOPED_TRACE(c.name);
+        const std::string out = d.path(c.name);
+        RenderInSegments(d, out, c.segmentFrames);
+
+        std::map<std::string, std::string> probe = Probe(out);
+        EXPECT_EQ(probe["nb_read_frames"], std::to_string(kFrames));
+        EXPECT_NEAR(std::stod(probe["duration"]), kFrames / 25.0, 1e-3);
+        const std::vector<Packet> packets = PacketsOf(out);
+        ASSERT_EQ(packets.size(), static_cast<std::size_t>(kFrames));
+        std::vector<long long> shown;
+        for (std::size_t i = 0; i < packets.size(); ++i) {
+            EXPECT_GE(packets[i].pts, packets[i].dts) << "packet " << i;
+            if (i > 0 && packets[i - 1].dts != kNoTime) {
+                EXPECT_GT(packets[i].dts, packets[i - 1].dts) << "packet " << i;
+            }
+            shown.push_back(packets[i].pts);
+        }
+        // Each frame shown once, at its own time: frame k at k times the first step.
+        std::sort(shown.begin(), shown.end());
+        for (std::size_t k = 0; k < shown.size(); ++k)
+            EXPECT_EQ(shown[k] - shown[0], (shown[1] - shown[0]) * static_cast<long long>(k))
+                << "frame " << k;
+        for (const int key : c.keys) {
+            const auto at = std::find_if(packets.begin(), packets.end(), [&](const Packet& p) {
+                return p.pts - shown[0] == (shown[1] - shown[0]) * key;
+            });
+            ASSERT_NE(at, packets.end()) << "frame " << key;
+            EXPECT_TRUE(at->key) << "frame " << key;
+        }
+
+        const std::string frames = DecodeRgba(out);
+        const std::size_t bytes = 800 * 600 * 4;
+        ASSERT_EQ(frames.size(), bytes * kFrames);
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const std::string& picture = d.Picture(frame, {});
+            const double psnr = Psnr(frames, bytes * frame, picture, bytes);
+            EXPECT_GE(psnr, 35) << "frame " << frame;
+            const int other = frame == 0 ? 1 : frame - 1;
+            EXPECT_LT(Psnr(frames, bytes * other, picture, bytes), psnr) << "frame " << frame;
+        }
+    }
+}
+
+// Segments cost a keyframe each and nothing more: the file of a segmented video is close to
+// one encoder's of the same frames.
+TEST(Video, SegmentsCostLittleSize) {
+    Drawn d;
+    for (const char* name : {"long.mp4", "long.webm"}) {
+        SCOPED_TRACE(name);
+        const std::string whole = d.path(std::string("whole-") + name);
+        const std::string parts = d.path(std::string("parts-") + name);
+        RenderInSegments(d, whole, 0, 10);
+        RenderInSegments(d, parts, 40, 10);
+        EXPECT_EQ(Probe(parts)["nb_read_frames"], std::to_string(kFrames * 10));
+        const double ratio = static_cast<double>(std::filesystem::file_size(parts)) /
+                             static_cast<double>(std::filesystem::file_size(whole));
+        EXPECT_GT(ratio, 0.9);
+        EXPECT_LT(ratio, 1.25);
+    }
+}
+
+// Below HD the YUV is BT.601's, from HD up BT.709's, and the file says which (with sRGB's
+// primaries), so a player that reads the tags shows the colours drawn: FFmpeg decodes by them.
+TEST(Video, ColourMatrixByTheSizeAndTold) {
+    Drawn d;
+    struct Case {
+        std::string size, matrix;
+    };
+    for (const Case& c : {Case{"640x480", "smpte170m"}, Case{"1280x720", "bt709"}}) {
+        for (const char* extension : {".mp4", ".webm"}) {
+            SCOPED_TRACE(c.size + extension);
+            const std::string out = d.path("tagged" + c.size + extension);
+            ASSERT_EQ(RunGms({"render", d.input, "-o", out, "--size", c.size, "--frames", "4:5"})
+                          .exitCode,
+                      0);
+            std::istringstream tags(Capture("ffprobe -v error -show_entries "
+                                            "stream=color_space,color_primaries,color_range -of "
+                                            "csv=p=0 " +
+                                            Quoted(out)));
+            std::string line;
+            std::getline(tags, line);
+            EXPECT_EQ(line, "tv," + c.matrix + ",bt709");
+            const std::string frames = DecodeRgba(out);
+            const std::string& picture = d.Picture(4, {"--size", c.size});
+            ASSERT_GE(frames.size(), picture.size());
+            EXPECT_GE(Psnr(frames, 0, picture, picture.size()), 35);
+        }
     }
 }
