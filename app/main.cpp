@@ -7,6 +7,7 @@
 #include "Application.h"
 #include "CommandLine.h"
 #include "FloatingPoint.h"
+#include "MallocThresholds.h"
 #include "Unit1.h"
 #include "korveldwarf.h"
 
@@ -15,6 +16,7 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
+    SteadyMallocThresholds();
     ShareMallocArenaUnderLimit();
     SetFloatingPointControl();
 

@@ -11,18 +11,23 @@
 #include <cstring>
 #include <numeric>
 
-// One corner as the buffers hold it.
-struct FigureBuffers::Corner {
+// A corner's shape, all that a frame in the current colour or its materials' needs: the
+// software driver reads every corner's whole stride each frame, and at 1,000,000 triangles
+// a frame drew a tenth slower with the paint beside the shape.
+struct FigureBuffers::Shape {
     TVertex Position;
     TVertex Normal;
+};
+struct FigureBuffers::Paint {
     TexturePoint Point;
     std::uint8_t Colour[4];
 };
-static_assert(sizeof(FigureBuffers::Corner) == 36);
+static_assert(sizeof(FigureBuffers::Shape) == 24 && sizeof(FigureBuffers::Paint) == 12);
 
 namespace {
 
-using Corner = FigureBuffers::Corner;
+using Shape = FigureBuffers::Shape;
+using Paint = FigureBuffers::Paint;
 
 // Buffers kept for frames already drawn, so an animation's second round fills nothing;
 // past this, a frame's buffer is filled again each time it comes (a long animation of a
@@ -36,17 +41,23 @@ std::uint8_t Byte(float c) {
     return static_cast<std::uint8_t>(!(c > 0.0f) ? 0 : c >= 1.0f ? 255 : c * 255.0f + 0.5f);
 }
 
-// The corners' arrays, at `base` in memory or, for null, at the start of the bound buffer.
-void SetArrays(const Corner* base) {
+// The corners' arrays: the shapes at `shapes` and the paints at `paints` (none for 0), as
+// addresses in memory or as offsets into the bound buffer.
+void SetArrays(std::uintptr_t shapes, std::uintptr_t paints) {
     // An offset into a buffer is no pointer into memory: it is made as a number, since
     // adding to a null pointer is undefined.
-    const auto at = [base](std::size_t offset) {
-        return reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(base) + offset);
+    const auto at = [](std::uintptr_t base, std::size_t offset) {
+        return reinterpret_cast<const void*>(base + offset);
     };
-    glVertexPointer(3, GL_FLOAT, sizeof(Corner), at(offsetof(Corner, Position)));
-    glNormalPointer(GL_FLOAT, sizeof(Corner), at(offsetof(Corner, Normal)));
-    glTexCoordPointer(2, GL_FLOAT, sizeof(Corner), at(offsetof(Corner, Point)));
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Corner), at(offsetof(Corner, Colour)));
+    glVertexPointer(3, GL_FLOAT, sizeof(Shape), at(shapes, offsetof(Shape, Position)));
+    glNormalPointer(GL_FLOAT, sizeof(Shape), at(shapes, offsetof(Shape, Normal)));
+    if (paints == 0) return;
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Paint), at(paints, offsetof(Paint, Point)));
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Paint), at(paints, offsetof(Paint, Colour)));
+}
+
+template <class Item> std::uintptr_t Address(const Item* items) {
+    return reinterpret_cast<std::uintptr_t>(items);
 }
 
 } // namespace
@@ -145,6 +156,8 @@ void FigureBuffers::Plan(FrameBuffer& buffer, const TGLMesh& mesh, std::size_t f
     const auto vertices = static_cast<std::size_t>(std::max(mesh.VertexCount, 0));
     const bool byMaterial = colours && colours->FaceMaterials.size() == faces;
     buffer.Tints = colours && colours->VertexColours.size() == vertices;
+    // Offscreen every part is textured, in white where the model gives no texture.
+    buffer.Painted = buffer.Tints || !keepFrames_;
     buffer.Order.resize(faces);
     buffer.Batches.clear();
     if (!byMaterial) {
@@ -164,14 +177,28 @@ void FigureBuffers::Plan(FrameBuffer& buffer, const TGLMesh& mesh, std::size_t f
                                       static_cast<std::int32_t>(3 * (starts[m + 1] - starts[m]))});
     for (std::size_t i = 0; i < faces; ++i)
         buffer.Order[starts[colours->FaceMaterials[i]]++] = static_cast<std::uint32_t>(i);
+    for (const Batch& batch : buffer.Batches)
+        buffer.Painted = buffer.Painted || TextureOf(batch) != 0;
 }
 
-// The corners of the planned faces from `first` on, `count` of them, into `out`: each with
-// its face's normal (or its vertex's when smooth), its texture point and, where the model
-// has vertex colours, that colour times its material's base colour.
-void FigureBuffers::WriteCorners(Corner* out, const FrameBuffer& buffer, const TGLMesh& mesh,
-                                 std::size_t frame, bool smooth, std::size_t first,
-                                 std::size_t count) const {
+// The texture a batch is drawn in, 0 for none of the model's.
+unsigned FigureBuffers::TextureOf(const Batch& batch) const {
+    const ModelMaterials* materials = figure_ ? figure_->Materials.get() : nullptr;
+    if (!materials || batch.Material < 0) return 0;
+    const std::int32_t texture =
+        materials->Materials[static_cast<std::size_t>(batch.Material)].Texture;
+    return texture >= 0 && static_cast<std::size_t>(texture) < textures_.size()
+               ? textures_[static_cast<std::size_t>(texture)]
+               : 0;
+}
+
+// The corners of the planned faces from `first` on, `count` of them, into `shapes` and,
+// where the frame is painted, `paints`: each with its face's normal (or its vertex's when
+// smooth), its texture point and, where the model has vertex colours, that colour times
+// its material's base colour.
+void FigureBuffers::WriteCorners(Shape* shapes, Paint* paints, const FrameBuffer& buffer,
+                                 const TGLMesh& mesh, std::size_t frame, bool smooth,
+                                 std::size_t first, std::size_t count) const {
     const ModelMaterials* materials = figure_ ? figure_->Materials.get() : nullptr;
     const FrameColours* colours =
         materials && frame < figure_->Frames.size() ? &figure_->Frames[frame] : nullptr;
@@ -181,11 +208,11 @@ void FigureBuffers::WriteCorners(Corner* out, const FrameBuffer& buffer, const T
         const std::uint32_t i = buffer.Order[k];
         const TFace& face = mesh.Faces[i];
         for (const std::int32_t v : {face.a, face.b, face.c}) {
+            *shapes++ = {mesh.Vertices[v], smooth ? mesh.VertexNormals[v] : mesh.FaceNormals[i]};
+            if (!buffer.Painted) continue;
             const auto at = static_cast<std::size_t>(v);
-            *out = {mesh.Vertices[v],
-                    smooth ? mesh.VertexNormals[v] : mesh.FaceNormals[i],
-                    points ? colours->TexturePoints[at] : TexturePoint{0, 0},
-                    {255, 255, 255, 255}};
+            Paint* out = paints++;
+            *out = {points ? colours->TexturePoints[at] : TexturePoint{0, 0}, {255, 255, 255, 255}};
             if (buffer.Tints) {
                 const std::array<float, 4>& base =
                     materials
@@ -197,7 +224,6 @@ void FigureBuffers::WriteCorners(Corner* out, const FrameBuffer& buffer, const T
                 out->Colour[2] = Byte(base[2] * tint.b / 255.0f);
                 out->Colour[3] = Byte(base[3] * tint.a / 255.0f);
             }
-            ++out;
         }
     }
 }
@@ -205,12 +231,17 @@ void FigureBuffers::WriteCorners(Corner* out, const FrameBuffer& buffer, const T
 void FigureBuffers::Fill(FrameBuffer& buffer, const TGLMesh& mesh, std::size_t frame,
                          bool smooth) const {
     Plan(buffer, mesh, frame);
-    std::vector<Corner> corners(buffer.Order.size() * 3);
-    WriteCorners(corners.data(), buffer, mesh, frame, smooth, 0, buffer.Order.size());
+    // The shapes, then the paints where there are any, in one buffer.
+    const std::size_t corners = buffer.Order.size() * 3;
+    const std::size_t shapeBytes = corners * sizeof(Shape);
+    std::vector<std::uint8_t> bytes(shapeBytes + (buffer.Painted ? corners * sizeof(Paint) : 0));
+    WriteCorners(reinterpret_cast<Shape*>(bytes.data()),
+                 reinterpret_cast<Paint*>(bytes.data() + shapeBytes), buffer, mesh, frame, smooth,
+                 0, buffer.Order.size());
     if (!buffer.Name) glGenBuffers(1, &buffer.Name);
     glBindBuffer(GL_ARRAY_BUFFER, buffer.Name);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(Corner)),
-                 corners.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(),
+                 GL_STATIC_DRAW);
     buffer.Order = {};
     buffer.Smooth = smooth;
 }
@@ -224,8 +255,9 @@ void FigureBuffers::DrawFrame(const TGLMultyMesh& animation, std::int32_t frame,
     const auto index = static_cast<std::size_t>(frame);
     const TGLMesh& mesh = *(*animation.Meshes)[index];
     FrameBuffer& buffer = frames_[index];
+    // Counted as painted, which a frame may not be: the budget errs on the side of room.
     const std::size_t bytes =
-        static_cast<std::size_t>(std::max(mesh.FaceCount, 0)) * 3 * sizeof(Corner);
+        static_cast<std::size_t>(std::max(mesh.FaceCount, 0)) * 3 * (sizeof(Shape) + sizeof(Paint));
     // A frame is kept in a buffer where it will be drawn again and the budget holds it;
     // else its corners go from memory in parts, each made as the one before is drawn.
     const bool kept =
@@ -246,27 +278,24 @@ void FigureBuffers::DrawFrame(const TGLMultyMesh& animation, std::int32_t frame,
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     if (buffer.Tints) glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    if (kept) SetArrays(nullptr);
-    glEnable(GL_TEXTURE_2D);
+    const std::size_t corners = static_cast<std::size_t>(std::max(mesh.FaceCount, 0)) * 3;
+    if (kept) SetArrays(0, buffer.Painted ? corners * sizeof(Shape) : 0);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    std::vector<Corner> part;
+    std::vector<Shape> shapes;
+    std::vector<Paint> paints;
     for (const Batch& batch : buffer.Batches) {
         const Material* material =
             materials && batch.Material >= 0
                 ? &materials->Materials[static_cast<std::size_t>(batch.Material)]
                 : nullptr;
         if (material && !buffer.Tints) glColor4fv(material->BaseColour.data());
-        const bool textured = material && material->Texture >= 0 &&
-                              static_cast<std::size_t>(material->Texture) < textures_.size();
+        const unsigned texture = TextureOf(batch);
         // Offscreen, where a frame is drawn once, the white texture saves a shader; the
         // viewer, which draws on, saves the texture's work on every pixel instead.
-        if (textured || !keepFrames_) {
+        if (texture || !keepFrames_) {
             glEnable(GL_TEXTURE_2D);
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glBindTexture(GL_TEXTURE_2D,
-                          textured ? textures_[static_cast<std::size_t>(material->Texture)]
-                                   : white_);
+            glBindTexture(GL_TEXTURE_2D, texture ? texture : white_);
         } else {
             glDisable(GL_TEXTURE_2D);
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -277,11 +306,12 @@ void FigureBuffers::DrawFrame(const TGLMultyMesh& animation, std::int32_t frame,
         if (kept) glDrawArrays(GL_TRIANGLES, batch.First, batch.Count);
         for (std::int32_t first = 0; !kept && first < batch.Count; first += kPartCorners) {
             const std::int32_t count = std::min(kPartCorners, batch.Count - first);
-            part.resize(static_cast<std::size_t>(count));
-            WriteCorners(part.data(), buffer, mesh, index, smooth,
+            shapes.resize(static_cast<std::size_t>(count));
+            paints.resize(buffer.Painted ? static_cast<std::size_t>(count) : 0);
+            WriteCorners(shapes.data(), paints.data(), buffer, mesh, index, smooth,
                          static_cast<std::size_t>(batch.First + first) / 3,
                          static_cast<std::size_t>(count) / 3);
-            SetArrays(part.data());
+            SetArrays(Address(shapes.data()), Address(paints.data()));
             glDrawArrays(GL_TRIANGLES, 0, count);
             glFlush();
         }

@@ -34,7 +34,10 @@ public:
     // The GL objects freed (the context current).
     void Release();
 
-    struct Corner; // one corner as the buffers hold it
+    // One corner as the buffers hold it: its shape, and apart from it, only where the
+    // frame is drawn textured or in vertex colours, its paint.
+    struct Shape;
+    struct Paint;
 
 private:
     struct Batch {
@@ -44,14 +47,16 @@ private:
     struct FrameBuffer {
         unsigned Name = 0; // 0: not filled
         bool Smooth = false;
-        bool Tints = false; // the corners' colours are the vertex colours, else the batch's
+        bool Tints = false;   // the corners' colours are the vertex colours, else the batch's
+        bool Painted = false; // with texture points and colours, after the shapes
         std::vector<Batch> Batches;
         std::vector<std::uint32_t> Order; // the faces in the batches' order, while drawn
     };
 
     void Adopt(const TGLMultyMesh& animation);
     void Plan(FrameBuffer& buffer, const TGLMesh& mesh, std::size_t frame) const;
-    void WriteCorners(Corner* out, const FrameBuffer& buffer, const TGLMesh& mesh,
+    unsigned TextureOf(const Batch& batch) const;
+    void WriteCorners(Shape* shapes, Paint* paints, const FrameBuffer& buffer, const TGLMesh& mesh,
                       std::size_t frame, bool smooth, std::size_t first, std::size_t count) const;
     void Fill(FrameBuffer& buffer, const TGLMesh& mesh, std::size_t frame, bool smooth) const;
 

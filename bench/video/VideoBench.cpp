@@ -146,6 +146,7 @@ double PsnrAtSize(std::vector<std::pair<double, double>> points, double bytes) {
 
 struct Scaling {
     double All, Two;
+    std::string Turns; // "all/two" of each turn, for the record
 };
 
 // The program on every core and pinned to two, in turns.
@@ -153,11 +154,15 @@ Scaling AllAgainstTwo(const std::vector<std::string>& render, int rounds) {
     std::vector<double> all, two;
     std::vector<std::string> pinned{"taskset", "-c", "0,1"};
     pinned.insert(pinned.end(), render.begin(), render.end());
+    std::string turns;
     for (int r = 0; r < rounds; ++r) {
         all.push_back(Seconds([&] { RunProgram(render); }));
         two.push_back(Seconds([&] { RunProgram(pinned); }));
+        char turn[40];
+        std::snprintf(turn, sizeof turn, "%s%.2f/%.2f", r ? " " : "", all.back(), two.back());
+        turns += turn;
     }
-    return {Median(all), Median(two)};
+    return {Median(all), Median(two), turns};
 }
 
 } // namespace
@@ -192,8 +197,8 @@ int main(int argc, char** argv) {
             AllAgainstTwo({gms, "render", input, "-o", in(std::string("long.") + name), "--frames",
                            "0:49", "--loops", "20"},
                           rounds);
-        std::printf("  %-5s %ld cores %6.2f s, 2 cores %6.2f s: %.2f times (goal %.0f)\n", name,
-                    cores, s.All, s.Two, s.Two / s.All, goal);
+        std::printf("  %-5s %ld cores %6.2f s, 2 cores %6.2f s: %.2f times (goal %.0f); turns %s\n",
+                    name, cores, s.All, s.Two, s.Two / s.All, goal, s.Turns.c_str());
     }
 
     RenderOptions render; // 800 x 600, as gms render draws by default
