@@ -101,6 +101,20 @@ Lanes PlanLanes(std::size_t steps, std::size_t surveys, std::size_t segmentFrame
     return plan;
 }
 
+// `count` drawing processes; none where no process or shared memory is to be had (a limit
+// on processes), the contexts then made in this one.
+std::vector<std::unique_ptr<DrawingProcess>>
+StartDrawingProcesses(TGLMultyMesh& animation, const RenderOptions& render, int count, int slots) {
+    std::vector<std::unique_ptr<DrawingProcess>> processes;
+    try {
+        for (int t = 0; t < count; ++t)
+            processes.push_back(std::make_unique<DrawingProcess>(animation, render, slots));
+    } catch (const std::exception&) {
+        processes.clear();
+    }
+    return processes;
+}
+
 } // namespace
 
 void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
@@ -153,9 +167,8 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
     constexpr int kPicturesInFlight = 2;
     std::vector<std::unique_ptr<DrawingProcess>> processes;
     if (threads.InProcesses)
-        for (int t = 0; t < drawers; ++t)
-            processes.push_back(
-                std::make_unique<DrawingProcess>(animation, render, kPicturesInFlight));
+        processes = StartDrawingProcesses(animation, render, drawers, kPicturesInFlight);
+    const bool inProcesses = !processes.empty();
 
     OutputFile file(path);
     const std::unique_ptr<VideoEncoder> encoder =
@@ -211,7 +224,7 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
         FanOut(drawers).Run(static_cast<std::size_t>(drawers), [&](std::size_t t, int) {
             try {
                 const std::size_t stride = static_cast<std::size_t>(drawers);
-                if (threads.InProcesses) {
+                if (inProcesses) {
                     DrawingProcess& process = *processes[t];
                     int slot = 0;
                     std::size_t n = nextTurn(t);
