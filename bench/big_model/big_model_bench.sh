@@ -39,8 +39,8 @@ ourMemory=$(cut -d' ' -f2 "$work/gms" | sort -n | tail -1)
 theirMemory=$(cut -d' ' -f2 "$work/f3d" | sort -n | tail -1)
 echo "PNG of a 1,000,000-triangle OBJ at 800x600, median of $rounds turns each:"
 awk -v a="$ours" -v b="$theirs" -v m="$ourMemory" -v n="$theirMemory" 'BEGIN {
-  printf "  gms render  %.3f s  %4d MB\n  f3d         %.3f s  %4d MB   (f3d / gms: %.2f times; goal 2)\n",
-         a, m / 1024, b, n / 1024, b / a }'
+  printf "  gms render  %.3f s  %4d MB\n  f3d         %.3f s  %4d MB\n", a, m / 1024, b, n / 1024
+  printf "  time f3d / gms %.2f (goal: at least 2), memory gms / f3d %.2f (goal: at most 1)\n", b / a, m / n }'
 
 md2=/usr/share/assimp/models/MD2/faerie.md2
 if [ -f "$md2" ]; then

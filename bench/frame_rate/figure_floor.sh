@@ -7,12 +7,14 @@
 #
 #   figure_floor.sh PROGRAM SWAP_COUNTER GLX_FLOOR GMS SCENE_FOLDER [SECONDS] [ROUNDS]
 #
-# Each program starts afresh ROUNDS times (default 10) at each size, in pairs (floor,
-# viewer, floor, viewer ...) on one private Xvfb, so that each pair sees much the same load
-# from the rest of the machine; a turn counts the frames of SECONDS (default 3), the
-# viewer's from 2 s after its first frame, once the model has loaded. It prints every
-# turn's rates and ratio (the viewer's against the floor's just before it), the lowest
-# ratio and the median. Mesa's vblank_mode=0 lets the frames go as fast as they are drawn.
+# Each program starts afresh ROUNDS times (default 10) at each size, in turns (floor,
+# viewer, floor, viewer ... floor) on one private Xvfb, so that each viewer turn sees much
+# the same load from the rest of the machine as the floor turns on either side of it; a
+# turn counts the frames of SECONDS (default 3), the viewer's from 2 s after its first
+# frame, once the model has loaded. It prints every turn's rate, each viewer turn's ratio to
+# the mean of the floor turns around it, the lowest ratio and the median, and how far the
+# floor's own turns spread (the lowest against the highest): the noise the machine's load
+# puts on a start. Mesa's vblank_mode=0 lets the frames go as fast as they are drawn.
 set -eu
 # --help: this file's opening comment.
 case ${1-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
@@ -61,15 +63,16 @@ for quads in "250 200" "1000 500"; do
     "$(dirname "$(readlink -f "$0")")/../torus_obj.sh" $quads >"$work/torus.obj"
     "$gms" import "$work/torus.obj" -o "$work/torus.gms" >/dev/null 2>&1
     triangles=$(awk -v q="$quads" 'BEGIN { split(q, n, " "); printf "%d", 2 * n[1] * n[2] }')
-    floors=() viewers=() ratios=()
-    for _ in $(seq "$rounds"); do
-        f=$(floor_turn "$work/torus.gms")
+    floors=("$(floor_turn "$work/torus.gms")") viewers=() ratios=()
+    for i in $(seq "$rounds"); do
         v=$(viewer_turn "$work/torus.obj" | cut -d' ' -f1)
-        floors+=("$f") viewers+=("$v")
-        ratios+=("$(awk -v v="$v" -v f="$f" 'BEGIN { printf "%.3f", v / f }')")
+        floors+=("$(floor_turn "$work/torus.gms")") viewers+=("$v")
+        ratios+=("$(awk -v v="$v" -v a="${floors[$((i - 1))]}" -v b="${floors[$i]}" \
+            'BEGIN { printf "%.3f", 2 * v / (a + b) }')")
     done
     lowest=$(printf '%s\n' "${ratios[@]}" | sort -g | head -n 1)
-    echo "$triangles triangles: viewer / floor lowest $lowest, median $(median "${ratios[@]}") (goal: at least 0.95 in every start)"
+    spread=$(printf '%s\n' "${floors[@]}" | sort -g | awk '{ f[NR] = $1 } END { printf "%.3f", f[1] / f[NR] }')
+    echo "$triangles triangles: viewer / floor lowest $lowest, median $(median "${ratios[@]}") (goal: at least 0.95 in every start); the floor's lowest turn / its highest $spread"
     echo "    floor turns (fps):  ${floors[*]}"
     echo "    viewer turns (fps): ${viewers[*]}"
     echo "    turn by turn:       ${ratios[*]}"
