@@ -19,13 +19,24 @@ namespace {
 
 std::vector<std::string> recordedArguments;
 
-// A failure's one line: the last its file wrote, its message.
-std::string LastLine(const std::string& text) {
+// A failure's message, the last its file wrote: from the last line that begins as the
+// program's messages do ("gms: ", "gms thumbnail: "), for a path in it may hold a newline;
+// else its last line.
+std::string LastMessage(const std::string& text) {
     std::size_t end = text.size();
     while (end > 0 && text[end - 1] == '\n')
         --end;
-    const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
-    const std::size_t first = start == std::string::npos ? 0 : start + 1;
+    // Where the line that ends at `before` begins.
+    const auto lineAt = [&text](std::size_t before) {
+        const std::size_t newline = before == 0 ? std::string::npos : text.rfind('\n', before - 1);
+        return newline == std::string::npos ? 0 : newline + 1;
+    };
+    const auto ours = [&text](std::size_t line) { return text.compare(line, 3, "gms") == 0; };
+    const std::size_t last = lineAt(end);
+    std::size_t first = last;
+    while (!ours(first) && first > 0)
+        first = lineAt(first - 1);
+    if (!ours(first)) first = last;
     return text.substr(first, end - first) + "\n";
 }
 
@@ -155,7 +166,7 @@ int RunBatch(const std::vector<std::string>& files, const std::string& pattern, 
         for (; printed < files.size() && results[printed]; ++printed) {
             FileResult& r = *results[printed];
             if (!r.Succeeded) ++failed;
-            const std::string err = !quiet ? r.Err : r.Succeeded ? "" : LastLine(r.Err);
+            const std::string err = !quiet ? r.Err : r.Succeeded ? "" : LastMessage(r.Err);
             ClearProgress();
             std::fwrite(r.Out.data(), 1, r.Out.size(), stdout);
             std::fflush(stdout);

@@ -62,10 +62,11 @@ void RecordCommandLine(int argc, char** argv);
 // --batch-item, in workers, as many at a time as there are cores; a file that takes more
 // than `seconds` (0: no limit) fails and its worker is stopped. Each file's standard output
 // is passed on, in the files' order, and its standard error: with `quiet` a failing file's
-// last line (its message) and nothing of a file that succeeded (its warnings), otherwise
-// all it wrote. With `summary`, PrintBatchSummary ends the run. Where `pattern` is given,
-// two files whose outputs it names alike are refused before any runs (std::runtime_error),
-// and the outputs' folders are made. Returns 0 when every file succeeded, else 1.
+// last message (its last line, or more where a path in it holds a newline) and nothing of
+// a file that succeeded (its warnings), otherwise all it wrote. With `summary`,
+// PrintBatchSummary ends the run. Where `pattern` is given, two files whose outputs it
+// names alike are refused before any runs (std::runtime_error), and the outputs' folders
+// are made. Returns 0 when every file succeeded, else 1.
 int RunBatch(const std::vector<std::string>& files, const std::string& pattern, bool quiet,
              bool summary, double seconds = 0);
 
@@ -73,7 +74,7 @@ int RunBatch(const std::vector<std::string>& files, const std::string& pattern, 
 void PrintBatchSummary(std::size_t files, std::size_t failed);
 
 // The batch of a command that writes an output per input (BatchRole::Batch): the files of
-// `batch` that `wanted` takes, each to the output `pattern` names, a failure its one line
+// `batch` that `wanted` takes, each to the output `pattern` names, a failure its message
 // and a summary at the end; `seconds` as RunBatch takes it.
 int RunOutputBatch(const BatchInputs& batch, const PathTest& wanted, const std::string& pattern,
                    double seconds = 0);

@@ -171,6 +171,25 @@ TEST(Batch, AnEmptyPathFailsAsItFailsAlone) {
     }
 }
 
+// A failure's message is whole where the path it names holds a newline, and the crash of a
+// worker on such a file is told on it.
+TEST(Batch, AFailureIsToldWholeForAPathWithANewline) {
+    TempFolder folder;
+    const std::string broken = folder.Write("broken\nname.gms", kBroken);
+    const std::string crashing = (folder.Path() / "crash\nname.obj").string();
+    WriteObj(crashing, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    const std::string good = folder.Write("good.gms", kTriangle);
+    const Environment crash("KORVELDWARF_TEST_CRASH", "crash\nname.obj");
+    const std::string thumbs = (folder.Path() / "thumbs").string();
+    const ProgramRun run =
+        RunGms({"thumbnail", "-s", "32", "-o", thumbs + "/{stem}.png", broken, crashing, good});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "gms: " + broken + ":5:5: Invalid numeric input: \"x3\"\n" +
+                           "gms: " + crashing + ": ended by signal 11\n" +
+                           "gms: 3 files: 1 done, 2 failed\n");
+    EXPECT_EQ(FilesBelow(thumbs), std::vector<std::string>{"good.png"});
+}
+
 // A model of each kind a command takes, the textured and coloured ones among them, so that
 // a worker that draws one after another would show what one file left to the next.
 struct ModelsOfEachKind : ModelTree {
