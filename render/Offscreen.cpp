@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,14 +73,27 @@ void SaveNewState() {
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
 }
 
-// The current context back in the state SaveNewState saved, saved again.
+// The current context back in the state SaveNewState saved, saved again. A drawing that
+// ended by an exception half-way may have left more pushed: that goes too, down to the
+// state saved, so that no file's drawing reaches the next file's.
 void RestoreNewState() {
-    for (const GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
+    const auto depth = [](GLenum name) {
+        GLint value = 0;
+        glGetIntegerv(name, &value);
+        return value;
+    };
+    for (GLint n = depth(GL_CLIENT_ATTRIB_STACK_DEPTH); n > 0; --n)
+        glPopClientAttrib();
+    for (GLint n = depth(GL_ATTRIB_STACK_DEPTH); n > 0; --n)
+        glPopAttrib();
+    for (const auto& [mode, stack] : {std::pair{GL_TEXTURE, GL_TEXTURE_STACK_DEPTH},
+                                      {GL_PROJECTION, GL_PROJECTION_STACK_DEPTH},
+                                      {GL_MODELVIEW, GL_MODELVIEW_STACK_DEPTH}}) {
         glMatrixMode(mode);
+        for (GLint n = depth(stack); n > 1; --n)
+            glPopMatrix();
         glLoadIdentity();
     }
-    glPopClientAttrib();
-    glPopAttrib();
     SaveNewState();
 }
 

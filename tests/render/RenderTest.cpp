@@ -5,9 +5,13 @@
 #include "GmsWriter.h"
 #include "Mesh.h"
 #include "MeshFrame.h"
+#include "Offscreen.h"
 #include "TempFolder.h"
 
+#include <GL/gl.h>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -202,6 +206,46 @@ TEST(Render, FileWithoutFramesIsAllBackground) {
     options.Height = 32;
     const Picture p = RenderAnimation(empty, options);
     ExpectColour(PixelAt(p, 0.5, 0.5), kPink);
+}
+
+// A context kept for the next file (a batch's worker), taken again after a drawing that
+// left its stacks pushed, as one that ended by an exception half-way does; what the next
+// sees, on standard error.
+void ReuseAKeptContext() {
+    OffscreenContext::KeepForReuse();
+    EGLContext first = EGL_NO_CONTEXT;
+    {
+        OffscreenContext drawn(16, 16);
+        first = eglGetCurrentContext();
+        glClearColor(1, 0, 0, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glTranslatef(1, 2, 3);
+        glPushAttrib(GL_COLOR_BUFFER_BIT | GL_TRANSFORM_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    }
+    const OffscreenContext next(16, 16);
+    GLint mode = 0, depth = 0, pack = 0;
+    GLfloat clear[4] = {}, matrix[16] = {};
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    glGetFloatv(GL_MODELVIEW_MATRIX, matrix);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
+    std::fprintf(stderr, "reused %d, modelview %d, depth %d, x %g, red %g, pack %d\n",
+                 eglGetCurrentContext() == first, mode == GL_MODELVIEW, depth, matrix[12], clear[0],
+                 pack);
+    std::exit(0);
+}
+
+// A kept context comes back as a new one is, whatever the drawing before left pushed. In a
+// process of its own: keeping lasts for the rest of the process.
+TEST(Render, AKeptContextComesBackAsANewOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ReuseAKeptContext(), ::testing::ExitedWithCode(0),
+                "reused 1, modelview 1, depth 1, x 0, red 0, pack 4\n");
 }
 
 } // namespace
