@@ -129,11 +129,11 @@ BatchRole RoleOf(const BatchInputs& batch, std::string& output) {
                                              "names by a pattern such as 'out/{stem}.png'");
         return BatchRole::Given;
     }
-    if (batch.Item.empty()) {
+    if (!batch.Item) {
         OutputFor(output, "a"); // a name it does not know is a usage error now
         return BatchRole::Batch;
     }
-    output = OutputFor(output, batch.Item);
+    output = OutputFor(output, *batch.Item);
     return BatchRole::Item;
 }
 

@@ -12,13 +12,15 @@
 #include <CLI/CLI.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 struct BatchInputs {
-    std::vector<std::string> Paths; // files and folders, as given
-    bool Recursive = false;         // -r: folders below folders too
-    std::string Item;               // in a batch's worker: the one file it takes (--batch-item)
+    std::vector<std::string> Paths;  // files and folders, as given
+    bool Recursive = false;          // -r: folders below folders too
+    std::optional<std::string> Item; // in a batch's worker: the one file it takes (--batch-item),
+                                     // which may be any path, "" too
 };
 
 // -r and the hidden --batch-item on `command`.
@@ -48,7 +50,7 @@ bool AsksForBatch(const BatchInputs& batch, const PathTest& single = nullptr);
 enum class BatchRole {
     Given, // the inputs as given, to the output as given (-r refused)
     Batch, // the output is a pattern: each input file alone in a worker
-    Item,  // in such a worker: batch.Item, to `output` made its own
+    Item,  // in such a worker: *batch.Item, to `output` made its own
 };
 // Throws CLI::ValidationError for -r without a pattern and for an unknown pattern name.
 BatchRole RoleOf(const BatchInputs& batch, std::string& output);

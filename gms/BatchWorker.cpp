@@ -81,7 +81,8 @@ bool SendRequest(int socket, const std::string& file, int out, int err) {
     return sent == static_cast<ssize_t>(file.size());
 }
 
-// The next request; false when the batch has closed the socket (or is gone).
+// The next request; false when the batch has closed the socket (or is gone). An empty path
+// is a message of no bytes, told from the socket's end by the descriptors it carries.
 bool ReceiveRequest(std::string& file, int& out, int& err) {
     file.resize(kMostPathBytes);
     iovec data{file.data(), file.size()};
@@ -95,7 +96,7 @@ bool ReceiveRequest(std::string& file, int& out, int& err) {
     while ((got = recvmsg(kWorkerSocket, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
     }
     const cmsghdr* header = CMSG_FIRSTHDR(&message);
-    if (got <= 0 || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) || !header ||
+    if (got < 0 || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) || !header ||
         header->cmsg_type != SCM_RIGHTS || header->cmsg_len != CMSG_LEN(2 * sizeof(int)))
         return false;
     int fds[2];

@@ -16,7 +16,7 @@ struct CheckOptions {
 // Several files are checked on every core, each alone in a worker; its findings come out
 // in the files' order, as one process would print them.
 int RunCheckCommand(const CheckOptions& options) {
-    if (!options.Batch.Item.empty()) return RunCheck({options.Batch.Item}, options.Strict);
+    if (options.Batch.Item) return RunCheck({*options.Batch.Item}, options.Strict);
     const bool folders = AsksForBatch(options.Batch);
     const std::vector<std::string> files = FilesOf(
         options.Batch, [](const std::string& path) { return KindOfFile(path) == FileKind::Gms; });

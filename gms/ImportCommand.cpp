@@ -23,7 +23,7 @@ struct ImportCommandOptions {
 void TakeInputs(ImportCommandOptions& options) {
     options.Role = RoleOf(options.Batch, options.Output);
     if (options.Role == BatchRole::Given) options.Import.Models = options.Batch.Paths;
-    if (options.Role == BatchRole::Item) options.Import.Models = {options.Batch.Item};
+    if (options.Role == BatchRole::Item) options.Import.Models = {*options.Batch.Item};
 }
 
 int RunImport(const ImportCommandOptions& options) {

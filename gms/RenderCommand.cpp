@@ -120,7 +120,7 @@ bool ParseRange(const std::string& text, int& first, int& last) {
 // CLI::ValidationError, a usage error.
 void CheckOutput(RenderCommandOptions& options, const CLI::App& command) {
     options.Role = RoleOf(options.Batch, options.Output);
-    if (options.Role == BatchRole::Item) options.Input = options.Batch.Item;
+    if (options.Role == BatchRole::Item) options.Input = *options.Batch.Item;
     if (options.Role == BatchRole::Given) {
         if (options.Batch.Paths.size() != 1)
             throw CLI::ValidationError("FILE", "takes one file; for many, name the outputs by a "

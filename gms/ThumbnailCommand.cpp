@@ -33,7 +33,7 @@ void TakeInputs(ThumbnailCommandOptions& options, const CLI::App& command) {
         return;
     }
     options.Role = RoleOf(options.Batch, thumbnail.Output);
-    if (options.Role == BatchRole::Item) thumbnail.Input = options.Batch.Item;
+    if (options.Role == BatchRole::Item) thumbnail.Input = *options.Batch.Item;
     if (options.Role == BatchRole::Given) {
         if (paths.size() != 1)
             throw CLI::ValidationError("INPUT", "takes one file for --output FILE; for many, "

@@ -9,7 +9,6 @@
 #include "VideoEncoder.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <stdexcept>

@@ -150,6 +150,27 @@ std::vector<std::string> FilesBelow(const fs::path& folder) {
     return files;
 }
 
+// An empty path is an input of its own in a batch, as it is alone: it fails, and the files
+// beside it are not taken for a batch within the batch.
+TEST(Batch, AnEmptyPathFailsAsItFailsAlone) {
+    TempFolder folder;
+    const std::string good = folder.Write("good.gms", kTriangle);
+    const ProgramRun alone = RunGms({"check", ""});
+    ASSERT_EQ(alone.exitCode, 1);
+    ASSERT_EQ(alone.err, "gms: : File not found\n");
+    for (const int cores : {1, 0}) {
+        ProgramRun run = RunGms({"check", "", good, ""}, {.cores = cores});
+        EXPECT_EQ(run.exitCode, 1) << cores << " cores";
+        EXPECT_EQ(run.err, alone.err + alone.err) << cores << " cores";
+        const std::string thumbs = (folder.Path() / "thumbs").string();
+        run = RunGms({"thumbnail", "-s", "32", "-o", thumbs + "/{name}.png", good, ""},
+                     {.cores = cores});
+        EXPECT_EQ(run.exitCode, 1) << cores << " cores";
+        EXPECT_EQ(run.err, alone.err + "gms: 2 files: 1 done, 1 failed\n") << cores << " cores";
+        EXPECT_EQ(FilesBelow(thumbs), std::vector<std::string>{"good.gms.png"});
+    }
+}
+
 // A model of each kind a command takes, the textured and coloured ones among them, so that
 // a worker that draws one after another would show what one file left to the next.
 struct ModelsOfEachKind : ModelTree {
