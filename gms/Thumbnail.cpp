@@ -92,6 +92,9 @@ void MakeThumbnail(const ThumbnailOptions& options) {
     TGLMultyMesh animation;
     // A file manager asks for GMS files by name and by their first line, as KindOfFile tells.
     const bool gms = KindOfFile(options.Input) == FileKind::Gms;
+    // Before the reading starts: fitting the renderer may set the environment, which the
+    // reading thread's start of the import child reads.
+    FitRendererToAddressSpace();
     std::future<void> loaded = std::async(std::launch::async, [&animation, &options, gms] {
         if (gms)
             LoadGmsInput(animation, options.Input);
