@@ -237,6 +237,10 @@ void RenderVideo(TGLMultyMesh& animation, const VideoRenderOptions& options,
                         hand(n, rgba, static_cast<int>(t));
                         n = following;
                     }
+                    // Ended here, once its last picture is taken: the processes' teardowns
+                    // (a few milliseconds each) then overlap one another and the encoders'
+                    // last frames, where one after another they ended the video.
+                    processes[t].reset();
                 } else {
                     FrameDrawer drawer(animation, render);
                     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(settings.Width) *
