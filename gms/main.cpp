@@ -11,7 +11,9 @@
 #include "Facing.h"
 #include "HelpFormatter.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -97,6 +99,17 @@ int RunCommandLine(const std::vector<std::string>& words) {
     return status;
 }
 
+// What the command printed, written out: output that could not be written (a full disk, a
+// file past its size limit) is a failure, not an exit 0 with the output lost.
+int WithOutputWritten(int status) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    const int error = errno;
+    std::fprintf(stderr, "gms: cannot write the output: %s\n",
+                 error ? std::strerror(error) : "write error");
+    return status == 0 ? 1 : status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -104,5 +117,5 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == kBatchWorkerWord)
         ServeBatchFiles(argc, argv, RunCommandLine);
     RecordCommandLine(argc, argv);
-    return RunCommandLine(std::vector<std::string>(argv, argv + argc));
+    return WithOutputWritten(RunCommandLine(std::vector<std::string>(argv, argv + argc)));
 }

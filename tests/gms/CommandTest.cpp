@@ -129,6 +129,18 @@ TEST(Command, FailuresNameTheFileAndExitOne) {
     EXPECT_EQ(run.err, "gms: Cannot write /dev/full: No space left on device\n");
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 
+    // Output to standard output that cannot be written is a failure too, said on standard
+    // error (here a file past its size limit: 60 bytes, which the message fits in).
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"info", gms}, {"--help"}, {"info", "--json", gms}}) {
+        SCOPED_TRACE(command.front());
+        ProgramLimits small;
+        small.fileBytes = 60;
+        run = RunGms(command, small);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "gms: cannot write the output: File too large\n");
+    }
+
     // A format no exporter writes is a usage error, as it is for render.
     run = RunGms({"export", gms, "-o", (folder.Path() / "out.nothing").string()});
     EXPECT_EQ(run.exitCode, 2);
