@@ -60,15 +60,27 @@ std::string ReadAll(int fd) {
     }
 }
 
-// The request for one file: its path, and the memory files for its output and errors.
-bool SendRequest(int socket, const std::string& file, int out, int err) {
-    iovec data{const_cast<char*>(file.data()), file.size()};
+// A request's message as both ends make it: `size` bytes at `bytes` (a path), and room for
+// the two descriptors that go with them.
+struct RequestMessage {
+    iovec data;
     char control[CMSG_SPACE(2 * sizeof(int))] = {};
     msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+
+    RequestMessage(char* bytes, std::size_t size) : data{bytes, size} {
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+    }
+    RequestMessage(const RequestMessage&) = delete;
+    RequestMessage& operator=(const RequestMessage&) = delete;
+};
+
+// The request for one file: its path, and the memory files for its output and errors.
+bool SendRequest(int socket, const std::string& file, int out, int err) {
+    RequestMessage request(const_cast<char*>(file.data()), file.size());
+    msghdr& message = request.message;
     cmsghdr* header = CMSG_FIRSTHDR(&message);
     header->cmsg_level = SOL_SOCKET;
     header->cmsg_type = SCM_RIGHTS;
@@ -85,13 +97,8 @@ bool SendRequest(int socket, const std::string& file, int out, int err) {
 // is a message of no bytes, told from the socket's end by the descriptors it carries.
 bool ReceiveRequest(std::string& file, int& out, int& err) {
     file.resize(kMostPathBytes);
-    iovec data{file.data(), file.size()};
-    char control[CMSG_SPACE(2 * sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    RequestMessage request(file.data(), file.size());
+    msghdr& message = request.message;
     ssize_t got;
     while ((got = recvmsg(kWorkerSocket, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
     }
